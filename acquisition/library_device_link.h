@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "acquisition/device_link.h"
+
+namespace virelo {
+
+// Binds libvx310d at run time: from the program's folder first, then by
+// plain name through the system's library search.
+class LibraryDeviceLink final : public DeviceLink {
+public:
+    static constexpr const char* kLibraryFile = "libvx310d.so";
+
+    // Loads the library and resolves its six operations. Returns null with
+    // a message for the user when the library is missing or unusable, or
+    // when it could not create its command block.
+    static std::unique_ptr<LibraryDeviceLink> Load(std::string* error);
+    ~LibraryDeviceLink() override;
+
+    void StartDevice() override;
+    void StopDevice() override;
+    void LEDon() override;
+    void LEDoff() override;
+    void SetGain(int channel, int gainCode) override;
+    void ReadData(SampleFrame& frame) override;
+
+    // Called once, from the thread that made the call, the first time a call
+    // waited the library's whole bound for the recorder to answer.
+    void setOnRecorderSilent(std::function<void()> callback);
+    bool recorderSilent() const;
+
+private:
+    struct Exports;
+    LibraryDeviceLink(void* handle, std::unique_ptr<Exports> exports);
+    template <typename Call>
+    void timed(Call&& call);
+
+    void* handle_;
+    std::unique_ptr<Exports> exports_;
+    mutable std::mutex mutex_;
+    std::function<void()> onSilent_;
+    bool silentReported_ = false;
+};
+
+// The text shown when the recorder does not answer.
+extern const char* const kRecorderSilentMessage;
+
+}  // namespace virelo

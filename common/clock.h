@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace virelo {
+
+// A local date and time of day, as the wall clock shows it.
+struct LocalDateTime {
+    int year = 1970;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// Where time comes from: a monotonic millisecond count for pacing and elapsed
+// time, and the local wall clock for the texts written into files and labels.
+// The program uses SteadyClock; tests use a fake that they move by hand.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual int64_t nowMs() const = 0;
+    virtual LocalDateTime localNow() const = 0;
+};
+
+class SteadyClock final : public Clock {
+public:
+    int64_t nowMs() const override;
+    LocalDateTime localNow() const override;
+};
+
+}  // namespace virelo

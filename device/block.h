@@ -1,0 +1,99 @@
+#pragma once
+
+// The device command block shared by libvx310d and the VX310E server: its slot
+// layout, its name, and the POSIX shared memory object behind it.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vx310 {
+
+constexpr int kSlotCount = 104;
+constexpr size_t kBlockBytes = kSlotCount * sizeof(int32_t);  // 416
+
+enum Slot : int {
+    kCommandSlot = 0,
+    kArgument1Slot = 1,
+    kArgument2Slot = 2,
+    kFrameFirstSlot = 10,  // slots 10..17 hold one frame
+    kStatusSlot = 100,
+    kStartRequestSlot = 101,
+    kStartClearSlot1 = 102,
+    kStartClearSlot2 = 103,
+};
+constexpr int kFrameSlots = 8;
+
+enum Command : int32_t {
+    kNoCommand = 0,
+    kLedOn = 1,
+    kLedOff = 2,
+    kSetGain = 3,
+    kReadFrame = 4,
+};
+
+constexpr int32_t kServing = 123;
+constexpr int32_t kStopRequest = 333;
+constexpr int32_t kStartRequest = 222;
+
+// The server writes its process id here while it serves; the library never
+// touches it. Tools and tests use it to find the server.
+constexpr int kServerPidSlot = 90;
+
+// How long a command may wait for the server before the library gives up on
+// it. Far beyond any healthy answer (microseconds), short enough that a dead
+// server never looks like a frozen program.
+constexpr int kServerWaitBoundMs = 500;
+
+// Name of the shared memory object. "/ShareVX310Data" unless the environment
+// variable VX310_BLOCK_NAME names another one (tests run side by side).
+std::string BlockName();
+constexpr const char* kBlockNameVariable = "VX310_BLOCK_NAME";
+
+// One process's handle on the shared block. Every process that opens the
+// block holds a shared lock on it; the first opener of a block nobody else
+// holds clears it (a fresh block holds zeros), and the last one to release
+// it removes the name, as a named block disappears with its last handle.
+class SharedBlock {
+public:
+    // Creates the block or opens the existing one. Returns null and fills
+    // error when it cannot be created or mapped.
+    static std::unique_ptr<SharedBlock> Open(const std::string& name, std::string* error);
+    ~SharedBlock();
+    SharedBlock(const SharedBlock&) = delete;
+    SharedBlock& operator=(const SharedBlock&) = delete;
+
+    int32_t load(int slot) const {
+        return std::atomic_ref<int32_t>(slots_[slot]).load(std::memory_order_acquire);
+    }
+    void store(int slot, int32_t value) {
+        std::atomic_ref<int32_t>(slots_[slot]).store(value, std::memory_order_release);
+    }
+    int32_t* address(int slot) { return &slots_[slot]; }
+
+private:
+    SharedBlock(std::string name, int fd, int32_t* slots);
+    std::string name_;
+    int fd_;
+    int32_t* slots_;
+};
+
+// Futex calls on a slot, shared between processes (no private flag).
+void FutexWakeAll(int32_t* address);
+// Sleeps while *address == expected, at most timeoutNs; returns on a wake,
+// a change, a signal or the timeout.
+void FutexWait(int32_t* address, int32_t expected, int64_t timeoutNs);
+
+// A short busy wait for a value change before falling back to the futex.
+// About a microsecond: long enough to catch a back-to-back exchange, too short
+// to cost anything at sampling rates.
+constexpr int kSpinIterations = 400;
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace vx310

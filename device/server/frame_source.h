@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vx310 {
+
+// Channels 1 to 4, each 0..255, as the server puts them into slots 12..15.
+using ChannelValues = std::array<int32_t, 4>;
+
+// Where the server's samples come from. next() is called once per read
+// command, with the seconds since the server started serving.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual ChannelValues next(double seconds) = 0;
+    virtual std::string describe() const = 0;
+};
+
+}  // namespace vx310

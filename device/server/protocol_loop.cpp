@@ -1,0 +1,117 @@
+#include "device/server/protocol_loop.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "device/server/server_log.h"
+
+namespace vx310 {
+namespace {
+
+bool OwnerGone(pid_t owner) { return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH; }
+
+// Takes slot 100 over for serving, unless a stop request came before the
+// server got going (StopDevice right after StartDevice).
+bool ClaimStatus(SharedBlock& block) {
+    int32_t* status = block.address(kStatusSlot);
+    for (;;) {
+        int32_t seen = block.load(kStatusSlot);
+        bool stopWaiting = seen == kStopRequest;
+        if (stopWaiting && block.load(kStartRequestSlot) != kStartRequest) {
+            return false;
+        }
+        if (std::atomic_ref<int32_t>(*status).compare_exchange_strong(seen, kServing)) {
+            if (stopWaiting && block.load(kStartRequestSlot) != kStartRequest) {
+                // The stop came between the two looks: give it back.
+                int32_t serving = kServing;
+                std::atomic_ref<int32_t>(*status).compare_exchange_strong(serving, kStopRequest);
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+void Carry(SharedBlock& block, int32_t command, FrameSource& source, ServerState& state,
+           double seconds) {
+    switch (command) {
+        case kLedOn:
+        case kLedOff:
+            state.ledOn = command == kLedOn;
+            ServerLog("LED %s", state.ledOn ? "on" : "off");
+            break;
+        case kSetGain: {
+            int32_t channel = block.load(kArgument1Slot);
+            int32_t gain = block.load(kArgument2Slot);
+            if (channel >= 1 && channel <= 4) {
+                state.gains[static_cast<size_t>(channel - 1)] = gain;
+                ServerLog("gain of channel %d set to code %d", channel, gain);
+            } else {
+                ++state.ignoredCommands;
+                ServerLog("gain command for channel %d ignored", channel);
+            }
+            break;
+        }
+        case kReadFrame: {
+            ChannelValues values = source.next(seconds);
+            block.store(kFrameFirstSlot + 0, 0);
+            block.store(kFrameFirstSlot + 1, 0);
+            for (int i = 0; i < 4; ++i) {
+                block.store(kFrameFirstSlot + 2 + i, values[static_cast<size_t>(i)]);
+            }
+            block.store(kFrameFirstSlot + 6, 0);
+            block.store(kFrameFirstSlot + 7, 0);
+            ++state.framesServed;
+            break;
+        }
+        default:
+            if (++state.ignoredCommands <= 10) {
+                ServerLog("unknown command %d ignored", command);
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+ServeEnd ServeCommands(SharedBlock& block, FrameSource& source, ServerState& state,
+                       const ServeOptions& options) {
+    if (!ClaimStatus(block)) {
+        return ServeEnd::StoppedBeforeStart;
+    }
+    block.store(kServerPidSlot, static_cast<int32_t>(getpid()));
+    const auto started = std::chrono::steady_clock::now();
+    int32_t* commandSlot = block.address(kCommandSlot);
+    for (;;) {
+        if (block.load(kStatusSlot) == kStopRequest) {
+            return ServeEnd::StopRequested;
+        }
+        int32_t command = block.load(kCommandSlot);
+        if (command == kNoCommand) {
+            for (int i = 0; i < kSpinIterations && command == kNoCommand; ++i) {
+                CpuRelax();
+                command = block.load(kCommandSlot);
+            }
+            if (command == kNoCommand) {
+                FutexWait(commandSlot, kNoCommand, int64_t{options.idleWakeMs} * 1000000);
+                if (OwnerGone(options.ownerPid)) {
+                    return ServeEnd::OwnerGone;
+                }
+                continue;
+            }
+        }
+        if (block.load(kStatusSlot) == kStopRequest) {
+            return ServeEnd::StopRequested;
+        }
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        Carry(block, command, source, state, seconds);
+        block.store(kCommandSlot, kNoCommand);
+        FutexWakeAll(commandSlot);
+    }
+}
+
+}  // namespace vx310

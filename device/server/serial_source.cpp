@@ -1,0 +1,183 @@
+#include "device/server/serial_source.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "device/server/server_log.h"
+
+namespace vx310 {
+
+std::optional<ChannelValues> ParseSerialLine(std::string_view line) {
+    ChannelValues values{};
+    size_t count = 0;
+    size_t i = 0;
+    auto isSeparator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; };
+    while (i < line.size()) {
+        while (i < line.size() && isSeparator(line[i])) ++i;
+        if (i == line.size()) break;
+        if (line[i] < '0' || line[i] > '9') return std::nullopt;
+        int value = 0;
+        size_t digits = 0;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+            value = value * 10 + (line[i] - '0');
+            if (++digits > 3 || value > 255) return std::nullopt;
+            ++i;
+        }
+        if (i < line.size() && !isSeparator(line[i])) return std::nullopt;
+        if (count == values.size()) return std::nullopt;
+        values[count++] = value;
+    }
+    if (count != values.size()) return std::nullopt;
+    return values;
+}
+
+namespace {
+
+speed_t BaudConstant(int baud) {
+    switch (baud) {
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        case 500000: return B500000;
+        case 921600: return B921600;
+        case 1000000: return B1000000;
+        default: return B9600;
+    }
+}
+
+uint32_t Pack(const ChannelValues& v) {
+    return static_cast<uint32_t>(v[0]) | static_cast<uint32_t>(v[1]) << 8 |
+           static_cast<uint32_t>(v[2]) << 16 | static_cast<uint32_t>(v[3]) << 24;
+}
+
+}  // namespace
+
+SerialSource::SerialSource(std::string device, int baud) : device_(std::move(device)), baud_(baud) {
+    if (pipe2(wakePipe_, O_CLOEXEC) != 0) {
+        wakePipe_[0] = wakePipe_[1] = -1;
+    }
+    reader_ = std::thread([this] { run(); });
+}
+
+SerialSource::~SerialSource() {
+    stopping_ = true;
+    if (wakePipe_[1] >= 0) {
+        char c = 0;
+        [[maybe_unused]] ssize_t n = write(wakePipe_[1], &c, 1);
+    }
+    reader_.join();
+    for (int fd : wakePipe_) {
+        if (fd >= 0) close(fd);
+    }
+}
+
+std::string SerialSource::describe() const {
+    return "serial:" + device_ + "@" + std::to_string(baud_);
+}
+
+ChannelValues SerialSource::next(double) {
+    uint32_t packed = latest_.load(std::memory_order_acquire);
+    return {static_cast<int32_t>(packed & 0xFF), static_cast<int32_t>((packed >> 8) & 0xFF),
+            static_cast<int32_t>((packed >> 16) & 0xFF), static_cast<int32_t>(packed >> 24)};
+}
+
+int SerialSource::openDevice() {
+    int fd = open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    termios tio{};
+    if (tcgetattr(fd, &tio) == 0) {
+        cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        cfsetispeed(&tio, BaudConstant(baud_));
+        cfsetospeed(&tio, BaudConstant(baud_));
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+    return fd;
+}
+
+void SerialSource::consume(std::string_view line) {
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+        return;  // blank lines carry nothing
+    }
+    if (auto values = ParseSerialLine(line)) {
+        latest_.store(Pack(*values), std::memory_order_release);
+        ++good_;
+    } else {
+        uint64_t count = ++malformed_;
+        if (count <= 10 || count % 1000 == 0) {
+            ServerLog("serial: skipped malformed line %llu: '%.*s'",
+                      static_cast<unsigned long long>(count), static_cast<int>(line.size()),
+                      line.data());
+        }
+    }
+}
+
+void SerialSource::run() {
+    std::string pending;
+    bool reportedMissing = false;
+    while (!stopping_) {
+        int fd = openDevice();
+        if (fd < 0) {
+            if (!reportedMissing) {
+                ServerLog("serial: cannot open %s (%s); keeping the last frame", device_.c_str(),
+                          std::strerror(errno));
+                reportedMissing = true;
+            }
+            pollfd wake{wakePipe_[0], POLLIN, 0};
+            poll(&wake, 1, 1000);
+            continue;
+        }
+        if (reportedMissing) {
+            ServerLog("serial: %s is back", device_.c_str());
+            reportedMissing = false;
+        }
+        pending.clear();
+        char buffer[512];
+        while (!stopping_) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+            int ready = poll(fds, 2, 1000);
+            if (ready < 0 && errno != EINTR) break;
+            if (fds[1].revents != 0) break;
+            if (ready <= 0 || fds[0].revents == 0) continue;
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0) {
+                ServerLog("serial: %s vanished (%s); keeping the last frame", device_.c_str(),
+                          n == 0 ? "end of file" : std::strerror(errno));
+                reportedMissing = true;
+                break;
+            }
+            pending.append(buffer, static_cast<size_t>(n));
+            size_t start = 0;
+            for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
+                consume(std::string_view(pending).substr(start, nl - start));
+            }
+            pending.erase(0, start);
+            if (pending.size() > 4096) {
+                ++malformed_;  // a line without end: drop it
+                pending.clear();
+            }
+        }
+        close(fd);
+        if (!stopping_ && reportedMissing) {
+            pollfd wake{wakePipe_[0], POLLIN, 0};
+            poll(&wake, 1, 1000);
+        }
+    }
+}
+
+}  // namespace vx310
