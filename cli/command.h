@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace virelo::cli {
+
+using Arguments = std::vector<std::string>;
+
+// One command of virelo-cli. run() gets the words after the command name and
+// returns the exit status; errors go to standard error with a non-zero status.
+struct Command {
+    const char* name;
+    const char* usage;  // e.g. "info FILE"
+    int (*run)(const Arguments& args);
+};
+
+// Prints "virelo-cli: <message>" to standard error and returns 1.
+int Fail(const std::string& message);
+
+}  // namespace virelo::cli

@@ -1,0 +1,52 @@
+// virelo-cli: the program's libraries from the command line.
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "cli/command.h"
+#include "cli/commands.h"
+
+namespace virelo::cli {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "virelo-cli: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace virelo::cli
+
+namespace {
+
+// Every command, in the order the usage text lists them.
+const virelo::cli::Command kCommands[] = {
+    VIRELO_CLI_COMMANDS
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fputs("usage: virelo-cli COMMAND [ARGUMENTS]\ncommands:\n", out);
+    for (const auto& command : kCommands) {
+        std::fprintf(out, "  virelo-cli %s\n", command.usage);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const auto& command : kCommands) {
+        if (std::strcmp(argv[1], command.name) == 0) {
+            return command.run(virelo::cli::Arguments(argv + 2, argv + argc));
+        }
+    }
+    std::fprintf(stderr, "virelo-cli: unknown command '%s'\n", argv[1]);
+    PrintUsage(stderr);
+    return 2;
+}
