@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "common/program_folder.h"
 #include "device/block.h"
 
 namespace virelo {
@@ -26,14 +27,6 @@ struct LibraryDeviceLink::Exports {
 };
 
 namespace {
-
-std::string ProgramFolder() {
-    std::vector<char> path(4096);
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    std::string exe(path.data(), static_cast<size_t>(n));
-    return exe.substr(0, exe.find_last_of('/'));
-}
 
 template <typename Function>
 bool Resolve(void* handle, const char* name, Function& target, std::string* error) {
@@ -58,7 +51,7 @@ bool BlockExists() {
 }  // namespace
 
 std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error) {
-    std::string local = ProgramFolder() + "/" + kLibraryFile;
+    std::string local = ExecutableFolder() + "/" + kLibraryFile;
     void* handle = dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         handle = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);

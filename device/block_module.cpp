@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_folder.h"
 #include "device/block_module.h"
 
 extern char** environ;
@@ -37,16 +38,6 @@ BlockModule& Module() {
 // Created as the library is loaded, not at the first call.
 [[maybe_unused]] const bool kLoadedAtStart = (Module(), true);
 
-std::string ProgramFolder() {
-    std::vector<char> path(4096);
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) {
-        return ".";
-    }
-    std::string exe(path.data(), static_cast<size_t>(n));
-    return exe.substr(0, exe.find_last_of('/'));
-}
-
 bool IsExecutable(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -54,7 +45,7 @@ bool IsExecutable(const std::string& path) {
 
 // The program's own folder first, then the folders of PATH.
 std::string FindServer() {
-    std::string local = ProgramFolder() + "/" + kServerFile;
+    std::string local = virelo::ExecutableFolder() + "/" + kServerFile;
     if (IsExecutable(local)) {
         return local;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_folder.h"
 #include "device/block.h"
 #include "device/server/protocol_loop.h"
 #include "device/server/server_log.h"
@@ -17,14 +18,6 @@
 #include "device/server/source_spec.h"
 
 namespace {
-
-std::string ExecutableFolder() {
-    std::vector<char> path(4096);
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    std::string exe(path.data(), static_cast<size_t>(n));
-    return exe.substr(0, exe.find_last_of('/'));
-}
 
 // One server per block: a second one started while the first serves leaves.
 // The lock dies with the process.
@@ -52,7 +45,7 @@ int main() {
         shm_unlink(lockName.c_str());
         return 1;
     }
-    auto source = MakeSource(ChooseSourceText(ExecutableFolder()));
+    auto source = MakeSource(ChooseSourceText(virelo::ExecutableFolder()));
     ServeOptions options;
     if (const char* owner = std::getenv("VX310E_OWNER_PID")) {
         options.ownerPid = static_cast<pid_t>(std::atol(owner));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace virelo {
+
+// "The program's folder", where the annotation database and the colour file
+// live: the folder named by VIRELO_HOME when set; else the folder of the
+// executable when it is writable (a portable install); else the user's data
+// folder ($XDG_DATA_HOME/virelo, or ~/.local/share/virelo), created when
+// missing. Never empty.
+std::string ProgramFolder();
+
+// The folder of the running executable.
+std::string ExecutableFolder();
+
+constexpr const char* kProgramFolderVariable = "VIRELO_HOME";
+
+}  // namespace virelo
