@@ -50,8 +50,9 @@ bool BlockExists() {
 
 }  // namespace
 
-std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error) {
-    std::string local = ExecutableFolder() + "/" + kLibraryFile;
+std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
+                                                           const std::string& folder) {
+    std::string local = (folder.empty() ? ExecutableFolder() : folder) + "/" + kLibraryFile;
     void* handle = dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         handle = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);

@@ -15,10 +15,12 @@ class LibraryDeviceLink final : public DeviceLink {
 public:
     static constexpr const char* kLibraryFile = "libvx310d.so";
 
-    // Loads the library and resolves its six operations. Returns null with
-    // a message for the user when the library is missing or unusable, or
-    // when it could not create its command block.
-    static std::unique_ptr<LibraryDeviceLink> Load(std::string* error);
+    // Loads the library (from folder, else by plain name) and resolves its
+    // six operations. Returns null with a message for the user when the
+    // library is missing or unusable, or when it could not create its
+    // command block. The folder is the program's own unless given.
+    static std::unique_ptr<LibraryDeviceLink> Load(std::string* error,
+                                                   const std::string& folder = {});
     ~LibraryDeviceLink() override;
 
     void StartDevice() override;

@@ -1,0 +1,117 @@
+// The serial-line ADC source, driven through a pseudo-terminal.
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "device/server/serial_source.h"
+#include "tests/device/device_test_support.h"
+
+namespace virelo::testing {
+namespace {
+
+using vx310::ChannelValues;
+using vx310::ParseSerialLine;
+using vx310::SerialSource;
+
+TEST(SerialLine, ParsesFourWholeNumbersAndRejectsEverythingElse) {
+    struct Case {
+        const char* line;
+        std::optional<ChannelValues> expected;
+    };
+    const Case cases[] = {
+        {"1 2 3 4", ChannelValues{1, 2, 3, 4}},
+        {"0,255,128,7", ChannelValues{0, 255, 128, 7}},
+        {"  10, 20 ,30\t40\r", ChannelValues{10, 20, 30, 40}},
+        {"1,,2 3 4", ChannelValues{1, 2, 3, 4}},
+        {"256 1 1 1", std::nullopt},
+        {"1 2 3", std::nullopt},
+        {"1 2 3 4 5", std::nullopt},
+        {"a b c d", std::nullopt},
+        {"1.5 2 3 4", std::nullopt},
+        {"-1 2 3 4", std::nullopt},
+        {"1 2 3 4x", std::nullopt},
+        {"0001 2 3 4", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseSerialLine(c.line), c.expected) << "line: '" << c.line << "'";
+    }
+}
+
+class SerialThroughPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[256] = {};
+        ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+        device_ = name;
+    }
+    void TearDown() override {
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+    }
+    void send(const std::string& text) {
+        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string device_;
+};
+
+TEST_F(SerialThroughPty, ServesTheLatestCompleteLineAndCountsMalformedOnes) {
+    SerialSource source(device_, 115200);
+    send("10 20 30 40\n");
+    ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 1; }));
+    EXPECT_EQ(source.next(0), (ChannelValues{10, 20, 30, 40}));
+
+    send("garbage\n1 2 3\n\n");
+    ASSERT_TRUE(WaitUntil([&] { return source.malformedLines() == 2; }));
+    EXPECT_EQ(source.next(0), (ChannelValues{10, 20, 30, 40}));
+
+    send("5,6");
+    send(",7,8\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 2; }));
+    EXPECT_EQ(source.next(0), (ChannelValues{5, 6, 7, 8}));
+    EXPECT_EQ(source.malformedLines(), 2u);
+}
+
+TEST_F(SerialThroughPty, AVanishedDeviceKeepsTheLastFrame) {
+    SerialSource source(device_, 9600);
+    send("1 2 3 4\n");
+    ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 1; }));
+    close(master_);
+    master_ = -1;
+    close(slave_);
+    slave_ = -1;
+    // Reads go on serving the last frame whatever the device does.
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(source.next(0), (ChannelValues{1, 2, 3, 4}));
+        usleep(1000);
+    }
+}
+
+TEST_F(SerialThroughPty, TheServerServesTheSerialSourceThroughTheLibrary) {
+    ScopedBlockName blockName;
+    ScopedEnv source("VX310E_SOURCE", "serial:" + device_ + "@57600");
+    LoadedLibrary loaded = LoadLibraryAndObserve(blockName.name());
+    ASSERT_TRUE(loaded.link);
+    loaded.link->StartDevice();
+    ASSERT_TRUE(WaitUntil([&] { return loaded.observer->load(vx310::kStatusSlot) == vx310::kServing; }));
+    // The server opens the device on its own thread: keep sending until a
+    // read shows the line.
+    SampleFrame frame{};
+    bool seen = WaitUntil([&] {
+        send("11 22 33 44\n");
+        loaded.link->ReadData(frame);
+        return frame[2] == 11 && frame[3] == 22 && frame[4] == 33 && frame[5] == 44;
+    });
+    EXPECT_TRUE(seen);
+    StopServer(loaded);
+}
+
+}  // namespace
+}  // namespace virelo::testing

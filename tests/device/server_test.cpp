@@ -1,0 +1,140 @@
+// The library against the real VX310E server process.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+
+#include "tests/device/device_test_support.h"
+
+namespace virelo::testing {
+namespace {
+
+using namespace vx310;
+
+class LibraryWithServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loaded_ = LoadLibraryAndObserve(blockName_.name());
+        ASSERT_TRUE(loaded_.link && loaded_.observer);
+        loaded_.link->StartDevice();
+        EXPECT_EQ(loaded_.observer->load(kStartRequestSlot), kStartRequest);
+        ASSERT_TRUE(WaitUntil([&] { return loaded_.observer->load(kStatusSlot) == kServing; }))
+            << "the server did not start serving";
+        serverPid_ = loaded_.observer->load(kServerPidSlot);
+        ASSERT_GT(serverPid_, 0);
+    }
+    void TearDown() override {
+        if (serverPid_ > 0 && !ProcessGone(serverPid_)) {
+            StopServer(loaded_);
+        }
+    }
+
+    ScopedBlockName blockName_;
+    ScopedEnv source_{"VX310E_SOURCE", "sim:5"};
+    LoadedLibrary loaded_;
+    pid_t serverPid_ = 0;
+};
+
+TEST_F(LibraryWithServer, FramesCarryFourChannelsInRange) {
+    std::set<int32_t> rippleValues;
+    for (int i = 0; i < 300; ++i) {
+        SampleFrame frame;
+        frame.fill(-1);
+        loaded_.link->ReadData(frame);
+        EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
+        for (int channel = 1; channel <= 4; ++channel) {
+            int32_t v = frame[ChannelPosition(channel)];
+            EXPECT_GE(v, 0);
+            EXPECT_LE(v, 255);
+        }
+        EXPECT_EQ(frame[0], 0);
+        EXPECT_EQ(frame[1], 0);
+        EXPECT_EQ(frame[6], 0);
+        EXPECT_EQ(frame[7], 0);
+        rippleValues.insert(frame[ChannelPosition(1)]);
+    }
+    EXPECT_GT(rippleValues.size(), 3u) << "every read must serve a fresh frame";
+}
+
+TEST_F(LibraryWithServer, LedAndGainCommandsComplete) {
+    loaded_.link->LEDon();
+    EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
+    loaded_.link->SetGain(3, 5);
+    EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
+    loaded_.link->LEDoff();
+    EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
+    EXPECT_FALSE(loaded_.link->recorderSilent());
+}
+
+TEST_F(LibraryWithServer, AnUnknownCommandIsClearedAndServingGoesOn) {
+    loaded_.observer->store(kCommandSlot, 77);
+    FutexWakeAll(loaded_.observer->address(kCommandSlot));
+    EXPECT_TRUE(WaitUntil([&] { return loaded_.observer->load(kCommandSlot) == 0; }));
+    SampleFrame frame{};
+    loaded_.link->ReadData(frame);
+    EXPECT_GT(frame[ChannelPosition(2)], 0);
+    EXPECT_FALSE(ProcessGone(serverPid_));
+}
+
+TEST_F(LibraryWithServer, StopDeviceMakesTheServerExit) {
+    loaded_.link->StopDevice();
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(serverPid_); }));
+    auto started = std::chrono::steady_clock::now();
+    SampleFrame frame{};
+    loaded_.link->ReadData(frame);  // slot 100 holds 333: no wait
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+}
+
+TEST_F(LibraryWithServer, AKilledServerCostsOneBoundedWaitAndOneReport) {
+    std::atomic<int> reports{0};
+    loaded_.link->setOnRecorderSilent([&] { ++reports; });
+    ASSERT_EQ(kill(serverPid_, SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ProcessGone(serverPid_); }));
+    ASSERT_EQ(loaded_.observer->load(kStatusSlot), kServing);
+
+    auto started = std::chrono::steady_clock::now();
+    SampleFrame frame{};
+    loaded_.link->ReadData(frame);
+    auto firstWait = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(firstWait, std::chrono::milliseconds(kServerWaitBoundMs));
+    EXPECT_LT(firstWait, std::chrono::milliseconds(kServerWaitBoundMs + 2000));
+
+    started = std::chrono::steady_clock::now();
+    loaded_.link->ReadData(frame);
+    loaded_.link->LEDoff();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kServerWaitBoundMs));
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_TRUE(loaded_.link->recorderSilent());
+}
+
+TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {
+    ScopedBlockName blockName;
+    ScopedEnv source("VX310E_SOURCE", "sim");
+    std::string error;
+    auto observer = SharedBlock::Open(blockName.name(), &error);
+    ASSERT_TRUE(observer) << error;
+    pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        std::string childError;
+        auto link = LibraryDeviceLink::Load(&childError);
+        if (!link) _exit(1);
+        link->StartDevice();
+        bool serving = WaitUntil([&] { return observer->load(kServerPidSlot) > 0; });
+        _exit(serving ? 0 : 2);  // no StopDevice: the program "crashes"
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    pid_t server = observer->load(kServerPidSlot);
+    ASSERT_GT(server, 0);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(server); }));
+}
+
+}  // namespace
+}  // namespace virelo::testing
