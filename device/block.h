@@ -4,6 +4,7 @@
 // layout, its name, and the POSIX shared memory object behind it.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -86,14 +87,29 @@ void FutexWakeAll(int32_t* address);
 // a change, a signal or the timeout.
 void FutexWait(int32_t* address, int32_t expected, int64_t timeoutNs);
 
-// A short busy wait for a value change before falling back to the futex.
-// About a microsecond: long enough to catch a back-to-back exchange, too short
-// to cost anything at sampling rates.
-constexpr int kSpinIterations = 400;
+// A short busy wait before falling back to the futex: a few microseconds,
+// long enough to catch a back-to-back exchange, too short to cost anything at
+// sampling rates. Bounded by time, not by a count of pause instructions,
+// whose cost differs tenfold between processors.
+constexpr int64_t kSpinNs = 3000;
+
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+}
+
+// Spins until done() holds or kSpinNs have passed; returns done().
+template <typename Done>
+bool SpinBriefly(Done&& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+    for (;;) {
+        for (int i = 0; i < 8; ++i) {
+            if (done()) return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+    }
 }
 
 }  // namespace vx310

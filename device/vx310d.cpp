@@ -24,12 +24,9 @@ int64_t NowNs() {
 
 void WaitForCompletion(SharedBlock& block) {
     int32_t* commandSlot = block.address(kCommandSlot);
-    for (int i = 0; i < kSpinIterations; ++i) {
-        if (block.load(kCommandSlot) == kNoCommand) {
-            serverSilent = false;
-            return;
-        }
-        CpuRelax();
+    if (SpinBriefly([&] { return block.load(kCommandSlot) == kNoCommand; })) {
+        serverSilent = false;
+        return;
     }
     if (serverSilent) {
         return;

@@ -91,10 +91,7 @@ ServeEnd ServeCommands(SharedBlock& block, FrameSource& source, ServerState& sta
         }
         int32_t command = block.load(kCommandSlot);
         if (command == kNoCommand) {
-            for (int i = 0; i < kSpinIterations && command == kNoCommand; ++i) {
-                CpuRelax();
-                command = block.load(kCommandSlot);
-            }
+            SpinBriefly([&] { return (command = block.load(kCommandSlot)) != kNoCommand; });
             if (command == kNoCommand) {
                 FutexWait(commandSlot, kNoCommand, int64_t{options.idleWakeMs} * 1000000);
                 if (OwnerGone(options.ownerPid)) {
