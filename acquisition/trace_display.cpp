@@ -1,0 +1,119 @@
+#include "acquisition/trace_display.h"
+
+#include "acquisition/trace_geometry.h"
+#include "common/vb_colour.h"
+
+namespace virelo {
+
+void AlertLamps::resetScreen() {
+    for (bool& lamp : screen) {
+        changed |= lamp;
+        lamp = false;
+    }
+}
+
+void AlertLamps::resetPermanent() {
+    for (bool& lamp : permanent) {
+        changed |= lamp;
+        lamp = false;
+    }
+}
+
+TraceDisplay::TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, ProgramState& state,
+                           AlertLamps& lamps)
+    : main_(main), channels34_(channels34), state_(state), lamps_(lamps) {}
+
+QFont TraceDisplay::GridFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    return font;
+}
+
+void TraceDisplay::DrawGrid() {
+    if (state_.channelWindowShown) {
+        DrawChannels34Grid();
+    }
+    drawGridOn(main_, true);
+}
+
+void TraceDisplay::DrawChannels34Grid() { drawGridOn(channels34_, false); }
+
+void TraceDisplay::drawGridOn(TraceSurfaces& surfaces, bool withScaleBar) {
+    CanvasImage& trace = surfaces.trace;
+    CanvasImage& panel = surfaces.panel;
+    const double w = trace.scaleWidth();
+    const double h = trace.scaleHeight();
+    const QColor grid = FromVbColour(vbcolour::kGridColour);
+    const QColor red = FromVbColour(vbcolour::kRed);
+    const QColor blue = FromVbColour(vbcolour::kBlue);
+    const QColor green = FromVbColour(vbcolour::kGreen);
+
+    trace.clear();
+    panel.clear();
+    for (double x = 0; x <= w; x += kGridCell) trace.line(x, 0, x, h, grid, 1);
+    for (double y = 0; y <= h; y += kGridCell) trace.line(0, y, w, y, grid, 1);
+    for (int quarter = 1; quarter <= 4; ++quarter) {
+        double x = w * quarter / 4;
+        trace.line(x, h, x, h - 200, red, 1);
+    }
+    trace.line(0, h / 2, w, h / 2, blue, 2);
+    panel.text(w + 200, 30, QStringLiteral("+1"), GridFont(), green);
+    panel.text(w + 150, h / 2 + 300, QStringLiteral(" -1"), GridFont(), green);
+    trace.line(1, 1, 1, h, blue, 2);
+    trace.line(w, 1, w, h, blue, 2);
+    trace.line(1, 1, w, 1, blue, 2);
+    trace.line(1, h, w, h, blue, 2);
+    if (withScaleBar) {
+        const double left = surfaces.traceLeftInPanel;
+        const double bottom = panel.scaleHeight();
+        panel.line(left + 30, bottom - 400, left + 630, bottom - 400, red, 1);
+        panel.line(left + 30, bottom - 350, left + 30, bottom - 450, red, 1);
+        panel.line(left + 630, bottom - 350, left + 630, bottom - 450, red, 1);
+    }
+}
+
+void TraceDisplay::DrawSampleStep(const SampleFrame& frame, const StepSettings& settings) {
+    for (int channel = 1; channel <= 4; ++channel) {
+        if (settings.channelEnabled[static_cast<size_t>(channel - 1)]) {
+            drawChannel(channel, frame, settings);
+        }
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        state_.prevY[k] = state_.currentY[k];
+    }
+    state_.traceX = static_cast<int>(RoundHalfEven(state_.traceXNext));
+    state_.traceXNext += state_.xStep;
+}
+
+void TraceDisplay::drawChannel(int channel, const SampleFrame& frame,
+                               const StepSettings& settings) {
+    const size_t k = static_cast<size_t>(channel - 1);
+    const bool ripple = channel == 1 || channel == 3;
+    int y = SampleY(frame[static_cast<size_t>(ChannelPosition(channel))]);
+    if (ripple) {
+        for (int i = 0; i < 5; ++i) {
+            if (BeyondLevel(y, state_.triggerLevels[static_cast<size_t>(i)])) {
+                size_t lamp = static_cast<size_t>(4 - i);
+                if (!lamps_.screen[lamp] || !lamps_.permanent[lamp]) {
+                    lamps_.screen[lamp] = lamps_.permanent[lamp] = true;
+                    lamps_.changed = true;
+                }
+            }
+        }
+    }
+    y = kTraceHeight - y;
+    state_.currentY[k] = y;
+    if (!state_.prevY[k]) {
+        state_.prevY[k] = y;
+    }
+    uint32_t colour = ripple ? settings.rippleColour : settings.tideColour;
+    if (ripple && settings.triggerOn && settings.triggerCells >= 0 && settings.triggerCells < 6 &&
+        BeyondLevel(y, state_.triggerLevels[static_cast<size_t>(settings.triggerCells)])) {
+        colour = vbcolour::kAlertOrange;
+    }
+    CanvasImage& target =
+        (channel >= 3 && state_.channelWindowShown) ? channels34_.trace : main_.trace;
+    target.line(state_.traceX, *state_.prevY[k], state_.traceXNext, y, FromVbColour(colour), 1);
+}
+
+}  // namespace virelo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+namespace virelo {
+
+// Message box flags, as the program's texts were written with them.
+namespace box {
+constexpr int kOkOnly = 0;
+constexpr int kYesNo = 4;
+constexpr int kCritical = 16;
+constexpr int kQuestion = 32;
+constexpr int kExclamation = 48;
+constexpr int kInformation = 64;
+constexpr int kDefaultButton2 = 256;
+}  // namespace box
+
+// Every message box, question, input box, file dialog and colour dialog of
+// the program goes through this interface: the program shows real dialogs,
+// tests answer from a script and read what was shown.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A question with Yes and No (flags as in box::, kYesNo included);
+    // true for Yes. An empty title means the program's title.
+    virtual bool askYesNo(const QString& text, int flags, const QString& title = {}) = 0;
+    // A message with an OK button.
+    virtual void inform(const QString& text, int flags = box::kOkOnly,
+                        const QString& title = {}) = 0;
+    // The chosen file's full path, or empty when cancelled. filter is
+    // written as "Text files (*.txt)|*.txt".
+    virtual QString openFile(const QString& filter) = 0;
+    // As openFile; asks before replacing an existing file (a No asks again).
+    virtual QString saveFile(const QString& filter) = 0;
+    // The typed text, or nothing when cancelled.
+    virtual std::optional<QString> inputText(const QString& prompt, const QString& title,
+                                             const QString& initial = {}) = 0;
+    // The chosen colour, or nothing when cancelled.
+    virtual std::optional<QColor> chooseColour(QColor initial) = 0;
+};
+
+// The title of every box that names none.
+inline QString ProgramTitle() { return QStringLiteral("Virelo"); }
+
+// "Text files (*.txt)|*.txt" to Qt's "Text files (*.txt)".
+QString QtFilter(const QString& filter);
+
+}  // namespace virelo

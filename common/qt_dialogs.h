@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "common/dialogs.h"
+
+namespace virelo {
+
+// The program's dialogs: QMessageBox, QFileDialog, QInputDialog and
+// QColorDialog, modal on the given window.
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+
+    bool askYesNo(const QString& text, int flags, const QString& title) override;
+    void inform(const QString& text, int flags, const QString& title) override;
+    QString openFile(const QString& filter) override;
+    QString saveFile(const QString& filter) override;
+    std::optional<QString> inputText(const QString& prompt, const QString& title,
+                                     const QString& initial) override;
+    std::optional<QColor> chooseColour(QColor initial) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace virelo

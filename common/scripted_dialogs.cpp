@@ -1,0 +1,69 @@
+#include "common/scripted_dialogs.h"
+
+namespace virelo {
+
+std::optional<ScriptedDialogs::Answer> ScriptedDialogs::nextAnswer() {
+    if (answers_.empty()) return std::nullopt;
+    Answer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+bool ScriptedDialogs::askYesNo(const QString& text, int flags, const QString& title) {
+    shown_.push_back({Shown::Kind::Question, text, title, flags});
+    auto answer = nextAnswer();
+    return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
+}
+
+void ScriptedDialogs::inform(const QString& text, int flags, const QString& title) {
+    shown_.push_back({Shown::Kind::Message, text, title, flags});
+}
+
+QString ScriptedDialogs::openFile(const QString& filter) {
+    shown_.push_back({Shown::Kind::OpenFile, filter, {}, 0});
+    auto answer = nextAnswer();
+    if (answer && std::holds_alternative<QString>(*answer)) return std::get<QString>(*answer);
+    return {};
+}
+
+QString ScriptedDialogs::saveFile(const QString& filter) {
+    shown_.push_back({Shown::Kind::SaveFile, filter, {}, 0});
+    auto answer = nextAnswer();
+    if (answer && std::holds_alternative<QString>(*answer)) return std::get<QString>(*answer);
+    return {};
+}
+
+std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const QString& title,
+                                                  const QString&) {
+    shown_.push_back({Shown::Kind::Input, prompt, title, 0});
+    auto answer = nextAnswer();
+    if (answer && std::holds_alternative<std::optional<QString>>(*answer)) {
+        return std::get<std::optional<QString>>(*answer);
+    }
+    return std::nullopt;
+}
+
+std::optional<QColor> ScriptedDialogs::chooseColour(QColor) {
+    shown_.push_back({Shown::Kind::Colour, {}, {}, 0});
+    auto answer = nextAnswer();
+    if (answer && std::holds_alternative<QColor>(*answer)) return std::get<QColor>(*answer);
+    return std::nullopt;
+}
+
+QStringList ScriptedDialogs::messages() const {
+    QStringList texts;
+    for (const Shown& s : shown_) {
+        if (s.kind == Shown::Kind::Message) texts << s.text;
+    }
+    return texts;
+}
+
+QStringList ScriptedDialogs::questions() const {
+    QStringList texts;
+    for (const Shown& s : shown_) {
+        if (s.kind == Shown::Kind::Question) texts << s.text;
+    }
+    return texts;
+}
+
+}  // namespace virelo
