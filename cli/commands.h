@@ -8,8 +8,14 @@
 namespace virelo::cli {
 
 int RunVersion(const Arguments& args);
+int RunInfo(const Arguments& args);
+int RunToWav(const Arguments& args);
+int RunSpectrum(const Arguments& args);
 
 }  // namespace virelo::cli
 
 #define VIRELO_CLI_COMMANDS \
-    {"version", "version", virelo::cli::RunVersion},
+    {"version", "version", virelo::cli::RunVersion}, \
+    {"info", "info FILE", virelo::cli::RunInfo}, \
+    {"to-wav", "to-wav FILE", virelo::cli::RunToWav}, \
+    {"spectrum", "spectrum FILE RECORD", virelo::cli::RunSpectrum},

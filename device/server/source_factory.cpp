@@ -1,5 +1,6 @@
 #include "device/server/source_factory.h"
 
+#include "device/server/replay_source.h"
 #include "device/server/serial_source.h"
 #include "device/server/server_log.h"
 #include "device/server/sim_source.h"
@@ -18,10 +19,16 @@ std::unique_ptr<FrameSource> MakeSource(const std::string& text) {
             return std::make_unique<SimSource>(spec->seed);
         case SourceSpec::Kind::Serial:
             return std::make_unique<SerialSource>(spec->path, spec->baud);
-        case SourceSpec::Kind::Replay:
+        case SourceSpec::Kind::Replay: {
+            std::string reason;
+            if (auto replay = ReplaySource::Open(spec->path, &reason)) {
+                return replay;
+            }
+            ServerLog("cannot replay '%s': %s; using the simulation", spec->path.c_str(),
+                      reason.c_str());
             break;
+        }
     }
-    ServerLog("replay source not available in this build; using the simulation");
     return std::make_unique<SimSource>(1);
 }
 

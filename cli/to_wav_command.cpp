@@ -1,0 +1,21 @@
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "wav/wav_conversion.h"
+
+namespace virelo::cli {
+
+// virelo-cli to-wav FILE: the two WAV files of a recording, named as the
+// conversion window names them.
+int RunToWav(const Arguments& args) {
+    if (args.size() != 1)
+        return Fail("usage: virelo-cli to-wav FILE");
+    const WavOutputNames outputs = WavOutputNamesFor(args[0]);
+    if (Status status = CreateRIFF(outputs.increspatura, outputs.marea, args[0]); !status.ok()) {
+        return Fail(status.message());
+    }
+    std::printf("%s\n%s\n", outputs.increspatura.c_str(), outputs.marea.c_str());
+    return 0;
+}
+
+}  // namespace virelo::cli

@@ -1,0 +1,67 @@
+#include "device/server/replay_source.h"
+
+#include <cstring>
+
+#include "device/server/server_log.h"
+
+namespace vx310 {
+
+std::unique_ptr<ReplaySource> ReplaySource::Open(const std::string& path, std::string* reason) {
+    std::unique_ptr<ReplaySource> source(new ReplaySource());
+    virelo::Status status = source->file_.openForReading(path);
+    if (!status.ok()) {
+        *reason = std::strerror(status.systemError());
+        return nullptr;
+    }
+    if (source->file_.countRecords() < 2) {
+        *reason = "it holds no data record";
+        return nullptr;
+    }
+    if (!source->loadRecord(2)) {
+        *reason = "its first data record cannot be read";
+        return nullptr;
+    }
+    source->position_ = 0;
+    return source;
+}
+
+ChannelValues ReplaySource::next(double /*seconds*/) {
+    if (position_ == virelo::kBlockLength) {
+        int64_t following = recordNumber_ + 1;
+        if (following > file_.countRecords())
+            following = 2;
+        if (!loadRecord(following))
+            return last_;
+    }
+    ++position_;
+    for (int channel = 1; channel <= virelo::kChannelCount; ++channel) {
+        last_[static_cast<size_t>(channel - 1)] = virelo::GetSample(record_, channel, position_);
+    }
+    return last_;
+}
+
+bool ReplaySource::loadRecord(int64_t number) {
+    virelo::Status status = file_.readRecord(number, record_);
+    if (!status.ok()) {
+        // The file shrank or vanished under us: keep serving the last frame
+        // and try again at the next read.
+        if (!failing_) {
+            ServerLog("replay of %s: cannot read record %lld; holding the last samples",
+                      file_.path().c_str(), static_cast<long long>(number));
+        }
+        failing_ = true;
+        return false;
+    }
+    if (failing_)
+        ServerLog("replay of %s: reading again", file_.path().c_str());
+    failing_ = false;
+    recordNumber_ = number;
+    position_ = 0;
+    return true;
+}
+
+std::string ReplaySource::describe() const {
+    return "replay:" + file_.path();
+}
+
+}  // namespace vx310

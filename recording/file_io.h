@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "recording/status.h"
+
+namespace virelo {
+
+// An open file descriptor, closed when the owner goes away.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release();
+    // Closes the descriptor; returns 0 or the errno of a failed close.
+    int reset();
+
+  private:
+    int fd_ = -1;
+};
+
+// Opens an existing file for reading.
+Status OpenForReading(const std::string& path, UniqueFd& fd);
+
+// Creates the file, or empties it when it exists, for reading and writing.
+Status CreateOrReplace(const std::string& path, UniqueFd& fd);
+
+// Writes all size bytes at offset, retrying short writes and interruptions.
+Status WriteAllAt(int fd, const void* data, size_t size, int64_t offset, const std::string& path);
+
+// Reads size bytes at offset. Reading fewer (the file ends sooner) is a
+// failure.
+Status ReadAllAt(int fd, void* data, size_t size, int64_t offset, const std::string& path);
+
+// The size of the open file in bytes, or -1 when it cannot be known.
+int64_t FileSize(int fd);
+
+// The reason behind a system error number, in Italian.
+std::string SystemErrorText(int errorNumber);
+
+// Failure messages that name the file concerned.
+Status OpenFailure(const std::string& path, int errorNumber);
+Status CreateFailure(const std::string& path, int errorNumber);
+Status WriteFailure(const std::string& path, int errorNumber);
+Status ReadFailure(const std::string& path, int errorNumber);
+
+}  // namespace virelo

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recording/file_io.h"
+#include "recording/status.h"
+
+namespace virelo {
+
+// The two files a recording is converted into.
+struct WavOutputNames {
+    std::string increspatura;  // channel 1, the ripples
+    std::string marea;         // channel 2, the tide
+};
+
+// The recording path less its last four characters (the ".txt"), followed by
+// "_Increspatura.wav" and "_Marea.wav"; the four characters go even when the
+// name has no such extension.
+WavOutputNames WavOutputNamesFor(const std::string& recordingPath);
+
+// "Registrazione file wav completa: output wav files => " CRLF increspatura
+// path CRLF marea path.
+std::string ConversionCompleteMessage(const WavOutputNames& outputs);
+
+// Converts a recording into two 8-bit mono WAV files at 8000 samples per
+// second: characters 1 to 512 of field 2 of every data record (records 2 to
+// the last whole one) to the increspatura file, of field 1 to the marea
+// file, each stored byte one sample. The work can be done in slices, so
+// that a window stays responsive:
+//
+//     WavConversion conversion;
+//     Status s = conversion.begin(outputs, recordingPath);
+//     while (s.ok() && !conversion.done()) s = conversion.step(2000);  // between events
+//     if (s.ok()) s = conversion.finish();
+//
+// The outputs are written under temporary names in their own folders and
+// renamed at the end, so a failed or abandoned conversion leaves no
+// half-written file under a final name (and an earlier file of that name
+// untouched).
+class WavConversion {
+  public:
+    WavConversion() = default;
+    ~WavConversion();
+    WavConversion(const WavConversion&) = delete;
+    WavConversion& operator=(const WavConversion&) = delete;
+
+    // Opens the recording and creates both temporary outputs with their
+    // 44-byte headers.
+    Status begin(const WavOutputNames& outputs, const std::string& recordingPath);
+
+    // Converts up to maxRecords more records.
+    Status step(int64_t maxRecords);
+
+    // Every data record has been converted; finish() may run.
+    bool done() const { return running_ && nextRecord_ > lastRecord_; }
+
+    // Data records converted so far, and in all.
+    int64_t recordsConverted() const { return nextRecord_ - 2; }
+    int64_t recordsToConvert() const { return lastRecord_ - 1; }
+
+    // Converts what is left, writes the two size fields (file length - 8 at
+    // offset 4, file length - 44 at offset 40), closes the files and gives
+    // them their final names.
+    Status finish();
+
+    // Stops and removes the temporary outputs.
+    void abandon();
+
+  private:
+    struct Output {
+        std::string finalPath;
+        std::string temporaryPath;
+        UniqueFd fd;
+        int64_t length = 0;
+        std::vector<uint8_t> buffer;
+    };
+
+    Status createOutput(Output& output, const std::string& finalPath);
+    Status writeOut(Output& output);
+    Status closeOutput(Output& output);
+    Status fail(Status status);
+
+    std::string recordingPath_;
+    UniqueFd recording_;
+    int64_t nextRecord_ = 2;
+    int64_t lastRecord_ = 1;
+    bool running_ = false;
+    std::vector<uint8_t> readBuffer_;
+    Output increspatura_;
+    Output marea_;
+};
+
+// Converts recordingPath in one go into increspaturaPath and mareaPath.
+Status CreateRIFF(const std::string& increspaturaPath, const std::string& mareaPath,
+                  const std::string& recordingPath);
+
+}  // namespace virelo
