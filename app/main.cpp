@@ -1,37 +1,27 @@
-// virelo4, first stage: loads the device library, starts the server and
-// prints live frames until interrupted.
+// virelo4: the desktop program.
 
-#include <csignal>
-#include <cstdio>
-#include <thread>
+#include <QApplication>
 
 #include "acquisition/library_device_link.h"
+#include "app/main_window.h"
+#include "common/program_folder.h"
 
-namespace {
-volatile std::sig_atomic_t stopRequested = 0;
-void OnSignal(int) { stopRequested = 1; }
-}  // namespace
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Virelo"));
 
-int main() {
-    using namespace virelo;
-    std::string error;
-    auto link = LibraryDeviceLink::Load(&error);
-    if (!link) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    virelo::MainWindow::Options options;
+    options.programFolder = virelo::ProgramFolder();
+    options.loadDevice = [](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
+        std::string why;
+        auto link = virelo::LibraryDeviceLink::Load(&why);
+        if (!link) *error = QString::fromStdString(why);
+        return link;
+    };
+    virelo::MainWindow window(std::move(options));
+    if (!window.startUp()) {
         return 1;
     }
-    link->setOnRecorderSilent([] { std::fprintf(stderr, "%s\n", kRecorderSilentMessage); });
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    for (int channel = 1; channel <= 4; ++channel) link->SetGain(channel, 5);
-    link->StartDevice();
-    SampleFrame frame{};
-    while (!stopRequested) {
-        link->ReadData(frame);
-        std::printf("%3d %3d %3d %3d\n", frame[2], frame[3], frame[4], frame[5]);
-        std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    link->StopDevice();
-    return 0;
+    window.show();
+    return application.exec();
 }

@@ -1,0 +1,61 @@
+#include "app/colour_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+namespace virelo {
+namespace {
+
+// The first number of a line: leading spaces skipped, it ends at the first
+// space, comma or line end.
+std::optional<uint32_t> FirstNumber(const std::string& line) {
+    size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) return std::nullopt;
+    size_t end = line.find_first_of(" ,\r\n", start);
+    std::string digits = line.substr(start, end == std::string::npos ? end : end - start);
+    if (digits.empty() || digits.size() > 10 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    unsigned long long value = std::stoull(digits);
+    if (value > 0xFFFFFFu) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+TraceColours ReadColourFile(const std::string& folder) {
+    TraceColours colours;
+    std::ifstream file(folder + "/" + kColourFileName, std::ios::binary);
+    std::string line;
+    if (std::getline(file, line)) {
+        if (auto ripple = FirstNumber(line)) colours.ripple = *ripple;
+        if (std::getline(file, line)) {
+            if (auto tide = FirstNumber(line)) colours.tide = *tide;
+        }
+    }
+    return colours;
+}
+
+std::string ColourFileLine(uint32_t colour, const std::string& label) {
+    std::string line = " " + std::to_string(colour) + " ";
+    if (line.size() < 14) line.append(14 - line.size(), ' ');
+    return line + label;
+}
+
+bool WriteColourFile(const std::string& folder, const TraceColours& colours, std::string* error) {
+    std::string path = folder + "/" + kColourFileName;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << ColourFileLine(colours.ripple, "colore increspatura") << "\r\n"
+         << ColourFileLine(colours.tide, "colore marea") << "\r\n";
+    file.close();
+    if (!file) {
+        *error = "Impossibile scrivere il file dei colori " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace virelo
