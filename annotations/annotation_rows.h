@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace virelo {
+
+// A row of table `marker`: a mark set on a recording.
+struct MarkRow {
+    std::string title;                // NomeFile, the recording's file title as stored
+    std::int32_t record = 0;          // NumeroRecord
+    std::optional<std::string> note;  // MarkNote; empty until a comment is saved
+
+    bool operator==(const MarkRow&) const = default;
+};
+
+// A row of table `RegInfo`: the note and the knob settings of a recording.
+struct RecordingInfoRow {
+    std::string title;                // NomeFile
+    std::optional<std::string> note;  // RegNote; empty in a row made by the knob window
+    std::optional<std::int16_t> g1;   // mG1, mG2, mR1, mR2: empty in a row made by the notes window
+    std::optional<std::int16_t> g2;
+    std::optional<std::int16_t> r1;
+    std::optional<std::int16_t> r2;
+
+    bool operator==(const RecordingInfoRow&) const = default;
+};
+
+// The four knob positions (0 to 11) stored for a recording.
+struct KnobSettings {
+    std::int16_t g1 = 0;
+    std::int16_t g2 = 0;
+    std::int16_t r1 = 0;
+    std::int16_t r2 = 0;
+};
+
+class SqliteStatement;
+
+// Reads every remaining row of a query over the table, columns by name.
+std::vector<MarkRow> ReadMarkRows(SqliteStatement& query);
+std::vector<RecordingInfoRow> ReadRecordingInfoRows(SqliteStatement& query);
+
+}  // namespace virelo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace virelo {
+
+class SqliteConnection;
+
+// Table `marker`: NomeFile (text, 50), NumeroRecord (32-bit), MarkNote (long text).
+extern const char* const kCreateMarkerTable;
+// Table `RegInfo` as a new file gets it: NomeFile first.
+extern const char* const kCreateRegInfoTableNomeFileFirst;
+// Table `RegInfo` as the start-up check adds it to a file: RegNote first.
+extern const char* const kCreateRegInfoTableRegNoteFirst;
+// The index that speeds up every lookup of marks by title (see title_match.h).
+// Non-unique; only SQLite's own functions, so any SQLite program can use the file.
+std::string CreateMarkerIndexStatement();
+
+// The user tables of a file, in catalogue order, each with its column names
+// in table order.
+struct CatalogueTable {
+    std::string name;
+    std::vector<std::string> columns;
+};
+using TableCatalogue = std::vector<CatalogueTable>;
+
+// Walks sqlite_schema: entries of type "table" except SQLite's own
+// (sqlite_...), and for each the names of the columns of "SELECT *" on it (no
+// columns for a table this program cannot read, such as a virtual table of
+// a module it lacks). Throws SqliteError (SQLITE_NOTADB for a file that is not a database).
+TableCatalogue ReadTableCatalogue(const SqliteConnection& connection);
+
+// The statements that bring a file with this catalogue up to date, in the
+// order they run: `RegInfo` created, or its missing RegNote and knob columns
+// added; then `marker` created, or its missing MarkNote added. Tables and
+// columns are recognised without regard to case. Empty for a complete file.
+std::vector<std::string> UpgradeStatements(const TableCatalogue& catalogue);
+
+}  // namespace virelo

@@ -1,0 +1,107 @@
+// The operations on table `marker`. Every lookup goes through TitleMatch, so
+// it uses the index and compares titles with the VIRELO_TITLE collation.
+
+#include "annotations/annotation_db.h"
+#include "annotations/guarded.h"
+#include "annotations/sqlite_statement.h"
+#include "annotations/title_match.h"
+
+namespace virelo {
+
+namespace {
+
+// Runs "<head> WHERE <rows of the title> <tail>" with the title bound.
+class MarkStatement {
+  public:
+    MarkStatement(const SqliteConnection& connection, std::string_view title,
+                  const std::string& head, const std::string& tail = "")
+        : match_(title), statement_(connection, head + " WHERE " + match_.Condition() + tail) {
+        match_.Bind(statement_);
+    }
+
+    SqliteStatement& operator*() { return statement_; }
+    SqliteStatement* operator->() { return &statement_; }
+
+  private:
+    TitleMatch match_;
+    SqliteStatement statement_;
+};
+
+}  // namespace
+
+DbResult<std::vector<MarkRow>> AnnotationDb::FindMark(std::string_view title, std::int32_t record) {
+    return Guarded(path_, [&] {
+        MarkStatement query(Connection(), title, "SELECT * FROM marker",
+                            " AND NumeroRecord = :record");
+        query->Bind(":record", std::int64_t{record});
+        return ReadMarkRows(*query);
+    });
+}
+
+DbStatus AnnotationDb::AddMark(std::string_view title, std::int32_t record) {
+    return Guarded(path_, [&] {
+        SqliteStatement insert(
+            Connection(), "INSERT INTO marker (NomeFile, NumeroRecord) VALUES (:title, :record)");
+        insert.Bind(":title", title);
+        insert.Bind(":record", std::int64_t{record});
+        insert.Run();
+    });
+}
+
+DbStatus AnnotationDb::SetMarkNote(std::string_view title, std::int32_t record,
+                                   std::string_view text) {
+    return Guarded(path_, [&] {
+        MarkStatement update(Connection(), title, "UPDATE marker SET MarkNote = :text",
+                             " AND NumeroRecord = :record");
+        update->Bind(":text", text);
+        update->Bind(":record", std::int64_t{record});
+        update->Run();
+    });
+}
+
+DbStatus AnnotationDb::DeleteMark(std::string_view title, std::int32_t record) {
+    return Guarded(path_, [&] {
+        MarkStatement erase(Connection(), title, "DELETE FROM marker",
+                            " AND NumeroRecord = :record");
+        erase->Bind(":record", std::int64_t{record});
+        erase->Run();
+    });
+}
+
+DbStatus AnnotationDb::DeleteAllMarks(std::string_view title) {
+    return Guarded(path_, [&] {
+        MarkStatement erase(Connection(), title, "DELETE FROM marker");
+        erase->Run();
+    });
+}
+
+DbResult<std::vector<MarkRow>> AnnotationDb::ListMarks(std::string_view title) {
+    return Guarded(path_, [&] {
+        // A row without a record number (written by another program) is no
+        // mark one can list or jump to.
+        MarkStatement query(Connection(), title, "SELECT * FROM marker",
+                            " AND NumeroRecord IS NOT NULL ORDER BY NumeroRecord");
+        return ReadMarkRows(*query);
+    });
+}
+
+DbResult<std::vector<MarkRow>> AnnotationDb::PreviousMark(std::string_view title,
+                                                          std::int32_t record) {
+    return Guarded(path_, [&] {
+        MarkStatement query(Connection(), title, "SELECT * FROM marker",
+                            " AND NumeroRecord < :record ORDER BY NumeroRecord DESC");
+        query->Bind(":record", std::int64_t{record});
+        return ReadMarkRows(*query);
+    });
+}
+
+DbResult<std::vector<MarkRow>> AnnotationDb::NextMark(std::string_view title, std::int32_t record) {
+    return Guarded(path_, [&] {
+        MarkStatement query(Connection(), title, "SELECT * FROM marker",
+                            " AND NumeroRecord > :record ORDER BY NumeroRecord");
+        query->Bind(":record", std::int64_t{record});
+        return ReadMarkRows(*query);
+    });
+}
+
+}  // namespace virelo

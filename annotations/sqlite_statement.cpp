@@ -1,0 +1,102 @@
+#include "annotations/sqlite_statement.h"
+
+#include <sqlite3.h>
+
+#include "annotations/ascii_case.h"
+#include "annotations/sqlite_connection.h"
+#include "annotations/sqlite_error.h"
+
+namespace virelo {
+
+void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+SqliteStatement::SqliteStatement(const SqliteConnection& connection, const std::string& sql)
+    : connection_(connection) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(connection_.handle(), sql.c_str(), static_cast<int>(sql.size()),
+                                &raw, nullptr);
+    statement_.reset(raw);
+    if (rc != SQLITE_OK) {
+        Fail(rc);
+    }
+    int count = sqlite3_column_count(raw);
+    columnNames_.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(raw, i);
+        columnNames_.emplace_back(name != nullptr ? name : "");
+    }
+}
+
+int SqliteStatement::ParameterIndex(const char* parameter) const {
+    int index = sqlite3_bind_parameter_index(statement_.get(), parameter);
+    if (index == 0) {
+        throw SqliteError(SQLITE_RANGE, std::string("no parameter ") + parameter);
+    }
+    return index;
+}
+
+void SqliteStatement::Bind(const char* parameter, std::string_view text) {
+    int rc = sqlite3_bind_text64(statement_.get(), ParameterIndex(parameter), text.data(),
+                                 text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK) {
+        Fail(rc);
+    }
+}
+
+void SqliteStatement::Bind(const char* parameter, std::int64_t value) {
+    int rc = sqlite3_bind_int64(statement_.get(), ParameterIndex(parameter), value);
+    if (rc != SQLITE_OK) {
+        Fail(rc);
+    }
+}
+
+bool SqliteStatement::Step() {
+    int rc = sqlite3_step(statement_.get());
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    Fail(rc);
+}
+
+void SqliteStatement::Run() {
+    while (Step()) {
+    }
+}
+
+std::optional<int> SqliteStatement::ColumnIndex(std::string_view column) const {
+    for (size_t i = 0; i < columnNames_.size(); ++i) {
+        if (EqualsIgnoringAsciiCase(columnNames_[i], column)) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SqliteStatement::Text(std::string_view column) const {
+    std::optional<int> index = ColumnIndex(column);
+    if (!index || sqlite3_column_type(statement_.get(), *index) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), *index));
+    int length = sqlite3_column_bytes(statement_.get(), *index);
+    return std::string(text != nullptr ? text : "", static_cast<size_t>(length));
+}
+
+std::optional<std::int64_t> SqliteStatement::Integer(std::string_view column) const {
+    std::optional<int> index = ColumnIndex(column);
+    if (!index || sqlite3_column_type(statement_.get(), *index) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return sqlite3_column_int64(statement_.get(), *index);
+}
+
+void SqliteStatement::Fail(int resultCode) const {
+    throw SqliteError(resultCode & 0xff, sqlite3_errmsg(connection_.handle()));
+}
+
+}  // namespace virelo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace virelo {
+
+class SqliteConnection;
+
+// One prepared statement with named parameters (":title") bound to values,
+// never pasted into its text. Columns of the current row are read by name,
+// without regard to case, and a NULL reads as an empty optional, never as an
+// empty text or 0. Every failure throws SqliteError.
+class SqliteStatement {
+  public:
+    SqliteStatement(const SqliteConnection& connection, const std::string& sql);
+
+    void Bind(const char* parameter, std::string_view text);
+    void Bind(const char* parameter, std::int64_t value);
+
+    // Advances to the next row: true when a row is ready, false when the
+    // statement has finished.
+    bool Step();
+
+    // Runs a statement that returns no rows to its end.
+    void Run();
+
+    // The result's column names, in the order of the table or the query.
+    const std::vector<std::string>& ColumnNames() const { return columnNames_; }
+
+    // Values of the current row. A column the result does not have reads as
+    // NULL.
+    std::optional<std::string> Text(std::string_view column) const;
+    std::optional<std::int64_t> Integer(std::string_view column) const;
+
+  private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
+    int ParameterIndex(const char* parameter) const;
+    std::optional<int> ColumnIndex(std::string_view column) const;
+    [[noreturn]] void Fail(int resultCode) const;
+
+    const SqliteConnection& connection_;
+    std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+    std::vector<std::string> columnNames_;
+};
+
+}  // namespace virelo
