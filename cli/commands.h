@@ -11,6 +11,8 @@ int RunVersion(const Arguments& args);
 int RunInfo(const Arguments& args);
 int RunToWav(const Arguments& args);
 int RunSpectrum(const Arguments& args);
+int RunMarks(const Arguments& args);
+int RunInfoDb(const Arguments& args);
 
 }  // namespace virelo::cli
 
@@ -18,4 +20,6 @@ int RunSpectrum(const Arguments& args);
     {"version", "version", virelo::cli::RunVersion}, \
     {"info", "info FILE", virelo::cli::RunInfo}, \
     {"to-wav", "to-wav FILE", virelo::cli::RunToWav}, \
-    {"spectrum", "spectrum FILE RECORD", virelo::cli::RunSpectrum},
+    {"spectrum", "spectrum FILE RECORD", virelo::cli::RunSpectrum}, \
+    {"marks", "marks TITLE", virelo::cli::RunMarks}, \
+    {"info-db", "info-db TITLE", virelo::cli::RunInfoDb},

@@ -1,0 +1,81 @@
+// Read-only commands over the annotation database in the program's folder
+// (VIRELO_HOME when set). Each runs the start-up check first, so an old file
+// is upgraded as the program would upgrade it.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "annotations/annotation_db.h"
+#include "cli/commands.h"
+#include "common/program_folder.h"
+
+namespace virelo::cli {
+
+namespace {
+
+// One text on one line: each line break (CR LF, LF or CR) written as "\n".
+std::string OnOneLine(const std::string& text) {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            line += "\\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
+std::string KnobText(std::optional<std::int16_t> value) {
+    return value ? std::to_string(*value) : "";
+}
+
+}  // namespace
+
+int RunMarks(const Arguments& args) {
+    if (args.size() != 1) {
+        return Fail("usage: virelo-cli marks TITLE");
+    }
+    AnnotationDb db(ProgramFolder());
+    if (DbStatus checked = db.CheckAnnotationDb(); !checked) {
+        return Fail(checked.message());
+    }
+    DbResult<std::vector<MarkRow>> marks = db.ListMarks(args[0]);
+    if (!marks) {
+        return Fail(marks.message());
+    }
+    for (const MarkRow& mark : marks.value()) {
+        std::printf("%d\t%s\n", mark.record, OnOneLine(mark.note.value_or("")).c_str());
+    }
+    return 0;
+}
+
+int RunInfoDb(const Arguments& args) {
+    if (args.size() != 1) {
+        return Fail("usage: virelo-cli info-db TITLE");
+    }
+    AnnotationDb db(ProgramFolder());
+    if (DbStatus checked = db.CheckAnnotationDb(); !checked) {
+        return Fail(checked.message());
+    }
+    DbResult<std::vector<RecordingInfoRow>> rows = db.FindRecordingInfo(args[0]);
+    if (!rows) {
+        return Fail(rows.message());
+    }
+    RecordingInfoRow info;  // nothing stored: every value empty
+    if (!rows.value().empty()) {
+        info = rows.value().front();
+    }
+    std::printf("note: %s\n", OnOneLine(info.note.value_or("")).c_str());
+    std::printf("mG1: %s\n", KnobText(info.g1).c_str());
+    std::printf("mG2: %s\n", KnobText(info.g2).c_str());
+    std::printf("mR1: %s\n", KnobText(info.r1).c_str());
+    std::printf("mR2: %s\n", KnobText(info.r2).c_str());
+    return 0;
+}
+
+}  // namespace virelo::cli
