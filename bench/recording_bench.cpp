@@ -1,0 +1,181 @@
+// The recording file layer's speed: converting a 100 MB recording to WAV
+// against copying the same file with cp, both from a warm page cache, and
+// the spectrum of one block.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/block_spectrum.h"
+#include "bench/bench_report.h"
+#include "recording/recording_file.h"
+#include "recording/recording_record.h"
+#include "wav/wav_conversion.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace virelo;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 7;
+constexpr int64_t kRecords = 100'000'000 / kRecordSize + 1;  // a little over 100 MB
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/virelo-bench-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        path_ = name.data();
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+bool WriteRecording(const std::string& path) {
+    RecordingFile file;
+    if (!file.create(path).ok())
+        return false;
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> sample(0, 255);
+    RecordingRecord record;
+    if (!file.writeRecord(1, record).ok())
+        return false;
+    for (int64_t r = 2; r <= kRecords; ++r) {
+        for (int j = 1; j <= kBlockLength; ++j) {
+            for (int c = 1; c <= kChannelCount; ++c)
+                PutSample(record, c, j, sample(random));
+        }
+        if (!file.writeRecord(r, record).ok())
+            return false;
+    }
+    return true;
+}
+
+// Reads the whole file so that the runs start from a warm page cache.
+void Warm(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr)
+        return;
+    std::vector<char> buffer(1 << 20);
+    while (std::fread(buffer.data(), 1, buffer.size(), in) == buffer.size()) {
+    }
+    std::fclose(in);
+}
+
+bool RunCp(const std::string& from, const std::string& to) {
+    const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RemoveOutputs(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        std::filesystem::remove(path);
+}
+
+void BenchConversion() {
+    ScratchFolder folder;
+    const std::string recording = folder.file("registrazione.txt");
+    if (!WriteRecording(recording)) {
+        std::fprintf(stderr, "cannot write %s\n", recording.c_str());
+        std::exit(1);
+    }
+    Warm(recording);
+    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    const std::string copy = folder.file("copia.txt");
+
+    std::vector<double> convert, cp;
+    for (int run = 0; run < kRuns; ++run) {
+        // cp and the conversion alternate, so both meet the same machine load.
+        RemoveOutputs({copy});
+        Clock::time_point start = Clock::now();
+        if (!RunCp(recording, copy)) {
+            std::fprintf(stderr, "cp failed\n");
+            std::exit(1);
+        }
+        cp.push_back(Seconds(Clock::now() - start));
+
+        RemoveOutputs({outputs.increspatura, outputs.marea});
+        start = Clock::now();
+        Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+        convert.push_back(Seconds(Clock::now() - start));
+        if (!status.ok()) {
+            std::fprintf(stderr, "%s\n", status.message().c_str());
+            std::exit(1);
+        }
+    }
+    const double convertMedian = bench::Percentile(convert, 50);
+    const double cpMedian = bench::Percentile(cp, 50);
+    const double megabytes = static_cast<double>(kRecords * kRecordSize) / 1e6;
+    bench::Report("convert_100mb_ms", convertMedian * 1000, "ms");
+    bench::Report("cp_100mb_ms", cpMedian * 1000, "ms");
+    bench::Report("convert_mb_per_s", megabytes / convertMedian, "MB/s");
+    bench::Report("convert_vs_cp_ratio", convertMedian / cpMedian, "x");
+}
+
+void BenchSpectrum() {
+    std::mt19937 random(2);
+    std::uniform_int_distribution<int> sample(60, 200);
+    std::vector<AnalysisBlock> blocks(64);
+    for (AnalysisBlock& block : blocks) {
+        for (int32_t& s : block.samples)
+            s = sample(random);
+    }
+    BandSpectrum spectrum;
+    int64_t guard = 0;
+    // Batches of 64 blocks; the median of the per-block times of the batches.
+    std::vector<double> perBlock;
+    for (int batch = 0; batch < 400; ++batch) {
+        Clock::time_point start = Clock::now();
+        for (const AnalysisBlock& block : blocks) {
+            ComputeBlockSpectrum(block, spectrum);
+            guard += spectrum.units[10];
+        }
+        perBlock.push_back(Seconds(Clock::now() - start) * 1e6 /
+                           static_cast<double>(blocks.size()));
+    }
+    if (guard == 42)
+        std::puts("");  // keeps the work from being optimised away
+    bench::Report("spectrum_block_us", bench::Percentile(perBlock, 50), "us");
+    bench::Report("spectrum_block_p99_us", bench::Percentile(perBlock, 99), "us");
+}
+
+}  // namespace
+
+int main() {
+    BenchConversion();
+    BenchSpectrum();
+    return 0;
+}

@@ -1,0 +1,120 @@
+// virelo-cli's commands on recording files: info, to-wav, spectrum.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+#include "tests/recording/recording_test_support.h"
+
+namespace virelo::testing {
+namespace {
+
+CommandResult Cli(std::vector<std::string> words) {
+    words.insert(words.begin(), VIRELO_CLI);
+    return RunCommand(words);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A recording whose first data record's channel 1 is ten cycles of a sine.
+void WriteSineRecording(const std::string& path) {
+    RecordingRecord data;
+    for (int n = 0; n < 512; ++n) {
+        const double value = 128 + 100 * std::sin(2 * M_PI * 10 * n / 512);
+        PutSample(data, 1, n + 1, static_cast<int>(std::lround(value)));
+    }
+    RecordingFile file;
+    ASSERT_TRUE(file.create(path).ok());
+    ASSERT_TRUE(file.writeRecord(1, BuildHeaderRecord("seno", "")).ok());
+    ASSERT_TRUE(file.writeRecord(2, data).ok());
+}
+
+TEST(CliCommands, InfoPrintsTheHeaderAsUtf8AndTheRecordCount) {
+    TempFolder folder;
+    const std::string path = folder.file("prova.txt");
+    MakeRecording(path, 1300, "  caffè e piante ");
+    CommandResult result = Cli({"info", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "comment: caffè e piante\n"
+              "settings: 13/12/2005 14:30:15:100:0:20\n"
+              "start: 14:30:15\n"
+              "records: 3\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(CliCommands, ToWavWritesTheTwoFilesTheConversionWindowWrites) {
+    TempFolder folder;
+    const std::string path = folder.file("prova.txt");
+    MakeRecording(path, 1300);
+    CommandResult result = Cli({"to-wav", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string increspatura = folder.file("prova_Increspatura.wav");
+    const std::string marea = folder.file("prova_Marea.wav");
+    EXPECT_EQ(result.out, increspatura + "\n" + marea + "\n");
+    for (const std::string& wav : {increspatura, marea}) {
+        const std::vector<uint8_t> bytes = ReadBytes(wav);
+        ASSERT_EQ(bytes.size(), 44u + 1024) << wav;
+        EXPECT_EQ(LittleEndian32At(bytes, 40), 1024u);
+    }
+    EXPECT_EQ(ReadBytes(increspatura)[44], NormaliseSample(FrameValue(1, 1)));
+    EXPECT_EQ(ReadBytes(marea)[44], NormaliseSample(FrameValue(1, 2)));
+}
+
+TEST(CliCommands, SpectrumPrintsTheBinsWithFourDecimals) {
+    TempFolder folder;
+    const std::string path = folder.file("seno.txt");
+    WriteSineRecording(path);
+    CommandResult result = Cli({"spectrum", path, "2"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 256u);
+    EXPECT_EQ(lines[0], "0.0000");
+    EXPECT_EQ(lines[10], "9546.0900");
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.size() - line.find('.'), 5u) << line;
+    }
+}
+
+TEST(CliCommands, ErrorsGoToStandardErrorWithAFailingStatus) {
+    TempFolder folder;
+    const std::string path = folder.file("prova.txt");
+    MakeRecording(path, 1300);
+    WriteBytes(folder.file("corto.txt"), std::vector<uint8_t>(100, ' '));
+    struct Case {
+        std::vector<std::string> words;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"info", folder.file("manca.txt")}, "non esiste"},
+        {{"info", folder.file("corto.txt")}, "no header record"},
+        {{"info"}, "usage: virelo-cli info FILE"},
+        {{"to-wav", folder.file("manca.txt")}, "Impossibile aprire la registrazione"},
+        {{"spectrum", path, "1"}, "out of range: the data records of " + path + " are 2 to 3"},
+        {{"spectrum", path, "4"}, "out of range"},
+        {{"spectrum", path, "due"}, "RECORD must be a whole number"},
+        {{"spectrum", folder.file("corto.txt"), "2"}, "holds no data record"},
+        {{"spectrum", path}, "usage: virelo-cli spectrum FILE RECORD"},
+        {{"sconosciuto"}, "unknown command 'sconosciuto'"},
+    };
+    for (const Case& c : cases) {
+        CommandResult result = Cli(c.words);
+        EXPECT_NE(result.status, 0) << c.words[0];
+        EXPECT_EQ(result.out, "") << c.words[0];
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace virelo::testing

@@ -1,0 +1,246 @@
+// The recorder's file side: header, blocks of 512 samples, stamps, the
+// per-channel WAV files and write failures.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording/block_stamp.h"
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+#include "recording/recording_writer.h"
+#include "tests/recording/recording_test_support.h"
+
+namespace virelo::testing {
+namespace {
+
+const LocalDateTime kStart{2005, 12, 13, 14, 30, 15};
+
+ChannelSamples FrameAt(int64_t k) {
+    return {FrameValue(k, 1), FrameValue(k, 2), FrameValue(k, 3), FrameValue(k, 4)};
+}
+
+// A recorder session in a temporary folder, fed frame by frame.
+class RecorderSession {
+  public:
+    explicit RecorderSession(const std::string& comment = "prova") {
+        path = folder.file("prova_13-12-2005@0.txt");
+        Status status = writer.start(path, comment, RecordingSettings{}, kStart, counters);
+        EXPECT_TRUE(status.ok()) << status.message();
+    }
+
+    // Feeds frames up to frame `last`; returns the records written on the way.
+    std::vector<int64_t> feed(int64_t last, ChannelWavFiles* wav = nullptr) {
+        std::vector<int64_t> written;
+        for (; frame < last;) {
+            ++frame;
+            FrameWriteResult result =
+                writer.writeFrame(FrameAt(frame), counters, TimeAtFrame(kStart, frame), wav);
+            EXPECT_TRUE(result.status.ok()) << result.status.message();
+            if (result.writtenRecord != 0)
+                written.push_back(result.writtenRecord);
+        }
+        return written;
+    }
+
+    TempFolder folder;
+    std::string path;
+    RecordingWriter writer;
+    RecorderCounters counters;
+    int64_t frame = 0;
+};
+
+// The stored byte of channel c at sample j of data record r.
+uint8_t Expected(int64_t record, int channel, int j) {
+    return NormaliseSample(FrameValue((record - 2) * 512 + j, channel));
+}
+
+TEST(Recorder, AnIncompleteBlockIsNeverWritten) {
+    for (int64_t frames : {0, 1, 512}) {
+        RecorderSession session;
+        EXPECT_TRUE(session.feed(frames).empty());
+        session.writer.stop();
+        const std::vector<uint8_t> bytes = ReadBytes(session.path);
+        ASSERT_EQ(bytes.size(), 4104u) << frames << " frames";
+        EXPECT_EQ(session.counters.recordCounter, 1);
+        EXPECT_EQ(session.counters.blockPosition, frames);
+    }
+}
+
+TEST(Recorder, HeaderHoldsTheCommentCutToAHundredCharacters) {
+    std::string comment(150, 'c');
+    comment.replace(0, 6, "caffè ");
+    RecorderSession session(comment);
+    session.writer.stop();
+    const std::vector<uint8_t> bytes = ReadBytes(session.path);
+    ASSERT_EQ(bytes.size(), 4104u);
+    const std::string header(bytes.begin(), bytes.end());
+    const std::string storedComment = "caff\xE8 " + std::string(94, 'c');
+    EXPECT_EQ(header.substr(0, 513), storedComment + std::string(413, ' '));
+    EXPECT_EQ(header.substr(513, 513), "13/12/2005 14:30:15:100:0:20" + std::string(485, ' '));
+    EXPECT_EQ(header.substr(1026, 513), "channel 3 " + std::string(503, ' '));
+    EXPECT_EQ(header.substr(1539, 513), "channel 4 " + std::string(503, ' '));
+    EXPECT_EQ(header.substr(2052), std::string(4 * 513, ' '));
+}
+
+TEST(Recorder, EachBlockOf512SamplesBecomesTheNextRecord) {
+    RecorderSession session;
+    EXPECT_EQ(session.feed(1000), (std::vector<int64_t>{2}));
+    EXPECT_EQ(session.counters.recordCounter, 2);
+    EXPECT_EQ(session.counters.blockPosition, 1000 - 512);
+    session.writer.stop();
+
+    const std::vector<uint8_t> file = ReadBytes(session.path);
+    ASSERT_EQ(file.size(), 2u * 4104);
+    const std::vector<uint8_t> record = RecordBytes(file, 2);
+    // Field 1 holds channel 2, field 2 channel 1, then channels 3 and 4.
+    const int channelOfField[] = {2, 1, 3, 4};
+    for (int field = 1; field <= 4; ++field) {
+        const size_t start = static_cast<size_t>(field - 1) * 513;
+        for (int j = 1; j <= 512; ++j) {
+            ASSERT_EQ(record[start + static_cast<size_t>(j) - 1],
+                      Expected(2, channelOfField[field - 1], j))
+                << "field " << field << " sample " << j;
+        }
+        EXPECT_EQ(record[start + 512], '-');
+    }
+    // Written when sample 513 arrived, 5.13 s after the start.
+    const std::string stamp(record.begin() + 5 * 513, record.begin() + 6 * 513);
+    EXPECT_EQ(stamp, "013/12/2005-14:30:20" + std::string(493, ' '));
+    for (int field : {5, 7, 8}) {
+        const auto start = record.begin() + (field - 1) * 513;
+        EXPECT_EQ(std::string(start, start + 513), std::string(513, ' ')) << "field " << field;
+    }
+}
+
+TEST(Recorder, AMarkFlagsOnlyTheRecordOfTheBlockItWasSetIn) {
+    RecorderSession session;
+    session.feed(1100);  // inside the third block (samples 1025..1536)
+    session.counters.markPending = true;
+    EXPECT_EQ(session.feed(2100), (std::vector<int64_t>{4, 5}));
+    EXPECT_FALSE(session.counters.markPending);
+    session.writer.stop();
+
+    RecordingFile file;
+    ASSERT_TRUE(file.openForReading(session.path).ok());
+    ASSERT_EQ(file.countRecords(), 5);
+    for (int64_t r = 2; r <= 5; ++r) {
+        RecordingRecord record;
+        ASSERT_TRUE(file.readRecord(r, record).ok());
+        EXPECT_EQ(record.field(kStampField)[0], r == 4 ? '1' : '0') << "record " << r;
+    }
+}
+
+TEST(Recorder, TheHookSeesChannelOneBeforeTheRecordIsWritten) {
+    RecorderSession session;
+    int calls = 0;
+    session.writer.setBlockHook([&](BlockBytes channel1) {
+        ++calls;
+        const int64_t record = session.counters.recordCounter + 1;
+        RecordingFile file;
+        ASSERT_TRUE(file.openForReading(session.path).ok());
+        EXPECT_EQ(file.countRecords(), record - 1) << "the record is not written yet";
+        for (int j = 1; j <= 512; ++j) {
+            ASSERT_EQ(channel1[static_cast<size_t>(j - 1)], Expected(record, 1, j));
+        }
+    });
+    EXPECT_EQ(session.feed(3 * 512 + 1), (std::vector<int64_t>{2, 3, 4}));
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(Recorder, WavFilesReceiveEachChannelAndStayPlayableWhileRecording) {
+    RecorderSession session;
+    ChannelWavFiles wav;
+    ASSERT_TRUE(wav.create(session.path).ok());
+    session.feed(513, &wav);
+    // After one block, before the end, the sizes already match the content.
+    std::vector<uint8_t> partial = ReadBytes(wav.path(1));
+    ASSERT_EQ(partial.size(), 44u + 512);
+    EXPECT_EQ(LittleEndian32At(partial, 4), 36u + 512);
+    EXPECT_EQ(LittleEndian32At(partial, 40), 512u);
+
+    session.feed(1300, &wav);
+    session.writer.stop();
+    ASSERT_TRUE(wav.finish().ok());
+
+    const std::vector<uint8_t> recording = ReadBytes(session.path);
+    ASSERT_EQ(recording.size(), 3u * 4104);
+    const char* suffix[] = {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav",
+                            "_Marea_ch4.wav"};
+    for (int channel = 1; channel <= 4; ++channel) {
+        const std::string name = session.folder.file("prova_13-12-2005@0") + suffix[channel - 1];
+        EXPECT_EQ(wav.path(channel), name);
+        const std::vector<uint8_t> bytes = ReadBytes(name);
+        ASSERT_EQ(bytes.size(), 44u + 1024) << name;
+        EXPECT_EQ(LittleEndian32At(bytes, 4), 1060u);
+        EXPECT_EQ(LittleEndian32At(bytes, 40), 1024u);
+        for (int64_t record = 2; record <= 3; ++record) {
+            for (int j = 1; j <= 512; ++j) {
+                const size_t at = 44 + static_cast<size_t>((record - 2) * 512 + j - 1);
+                ASSERT_EQ(bytes[at], Expected(record, channel, j)) << name << " at " << at;
+            }
+        }
+    }
+    SoxInfo info = ReadWithSoxi(wav.path(1));
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.rate, 8000);
+    EXPECT_EQ(info.samples, 1024);
+    EXPECT_EQ(info.bits, 8);
+    EXPECT_EQ(info.encoding, "Unsigned Integer PCM");
+}
+
+TEST(Recorder, WriteFailuresAreReportedAndTheNextBlockTakesTheSameNumber) {
+    RecordingWriter writer;
+    RecorderCounters counters;
+    Status status = writer.start("/dev/full", "", RecordingSettings{}, kStart, counters);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "Errore di scrittura nel file /dev/full: spazio su disco esaurito");
+    EXPECT_FALSE(writer.isRecording());
+
+    RecorderSession session;
+    session.feed(600);
+    {
+        // The disk fills up while the third record is due.
+        FileSizeLimit limit(2 * 4104);
+        for (int64_t k = session.frame + 1; k <= 1025; ++k) {
+            if (k == 1000)
+                session.counters.markPending = true;  // during the second block
+            FrameWriteResult result = session.writer.writeFrame(FrameAt(k), session.counters,
+                                                                TimeAtFrame(kStart, k), nullptr);
+            if (k == 1025) {
+                ASSERT_FALSE(result.status.ok());
+                EXPECT_EQ(result.status.systemError(), EFBIG);
+                EXPECT_NE(result.status.message().find(session.path), std::string::npos);
+                EXPECT_EQ(result.writtenRecord, 0);
+            }
+        }
+        session.frame = 1025;
+    }
+    EXPECT_EQ(session.counters.recordCounter, 2);
+    EXPECT_TRUE(session.counters.markPending) << "the mark waits for a record that is written";
+    EXPECT_EQ(session.feed(1537), (std::vector<int64_t>{3}));
+    session.writer.stop();
+
+    RecordingFile file;
+    ASSERT_TRUE(file.openForReading(session.path).ok());
+    ASSERT_EQ(file.countRecords(), 3);
+    RecordingRecord record;
+    ASSERT_TRUE(file.readRecord(3, record).ok());
+    EXPECT_EQ(record.field(kStampField)[0], '1');
+    EXPECT_EQ(GetSample(record, 1, 1), Expected(4, 1, 1)) << "the block after the lost one";
+}
+
+TEST(Recorder, WavFilesThatCannotBeCreatedAreReported) {
+    TempFolder folder;
+    ChannelWavFiles wav;
+    Status status = wav.create(folder.file("manca/prova.txt"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "Impossibile creare il file " +
+                                    folder.file("manca/prova_Increspatura_ch1.wav") +
+                                    ": il file o la cartella non esiste");
+    EXPECT_FALSE(wav.isOpen());
+}
+
+}  // namespace
+}  // namespace virelo::testing

@@ -1,0 +1,219 @@
+// Conversion of a recording into its increspatura and marea WAV files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recording/recording_record.h"
+#include "tests/recording/recording_test_support.h"
+#include "wav/wav_conversion.h"
+
+namespace virelo::testing {
+namespace {
+
+// The header every converted file starts with, written out byte by byte.
+std::vector<uint8_t> ExpectedHeader(uint32_t riffSize, uint32_t dataSize) {
+    std::vector<uint8_t> h = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W', 'A', 'V',
+                              'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                              1,   0,   0x40, 0x1F, 0,   0,   0x40, 0x1F, 0,   0,   1,
+                              0,   8,   0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
+    for (int i = 0; i < 4; ++i) {
+        h[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riffSize >> (8 * i));
+        h[40 + static_cast<size_t>(i)] = static_cast<uint8_t>(dataSize >> (8 * i));
+    }
+    return h;
+}
+
+// A recording of `records` records built byte by byte: record r's field f
+// holds (r * 31 + f * 7 + j) at character j, and its 513th characters are
+// 'X', so every byte tells where it came from.
+std::vector<uint8_t> PatternRecording(int records) {
+    std::vector<uint8_t> bytes;
+    for (int r = 1; r <= records; ++r) {
+        for (int f = 1; f <= 8; ++f) {
+            for (int j = 1; j <= 512; ++j)
+                bytes.push_back(static_cast<uint8_t>(r * 31 + f * 7 + j));
+            bytes.push_back('X');
+        }
+    }
+    return bytes;
+}
+
+uint8_t PatternByte(int record, int field, int j) {
+    return static_cast<uint8_t>(record * 31 + field * 7 + j);
+}
+
+TEST(WavConversion, ARecordingWithoutDataGivesTwoHeaders) {
+    for (size_t size : {size_t{4104}, size_t{100}, size_t{0}, size_t{4104 + 4103}}) {
+        TempFolder folder;
+        const std::string recording = folder.file("prova.txt");
+        WriteBytes(recording, std::vector<uint8_t>(size, ' '));
+        const WavOutputNames outputs = WavOutputNamesFor(recording);
+        Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+        ASSERT_TRUE(status.ok()) << status.message();
+        EXPECT_EQ(ReadBytes(outputs.increspatura), ExpectedHeader(36, 0)) << size << " bytes";
+        EXPECT_EQ(ReadBytes(outputs.marea), ExpectedHeader(36, 0)) << size << " bytes";
+    }
+}
+
+TEST(WavConversion, TakesCharactersOneTo512OfFieldsTwoAndOneOfEveryDataRecord) {
+    TempFolder folder;
+    const std::string recording = folder.file("prova.txt");
+    std::vector<uint8_t> bytes = PatternRecording(3);
+    bytes.insert(bytes.end(), 2000, 'P');  // part of a fourth record: not converted
+    WriteBytes(recording, bytes);
+    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    EXPECT_EQ(outputs.increspatura, folder.file("prova_Increspatura.wav"));
+    EXPECT_EQ(outputs.marea, folder.file("prova_Marea.wav"));
+
+    Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+    ASSERT_TRUE(status.ok()) << status.message();
+
+    struct Output {
+        std::string path;
+        int field;
+    };
+    for (const Output& output : {Output{outputs.increspatura, 2}, Output{outputs.marea, 1}}) {
+        const std::vector<uint8_t> wav = ReadBytes(output.path);
+        ASSERT_EQ(wav.size(), 1068u);
+        const std::vector<uint8_t> header(wav.begin(), wav.begin() + 44);
+        EXPECT_EQ(header, ExpectedHeader(1060, 1024));
+        std::vector<uint8_t> expected;
+        for (int record = 2; record <= 3; ++record) {
+            for (int j = 1; j <= 512; ++j)
+                expected.push_back(PatternByte(record, output.field, j));
+        }
+        EXPECT_EQ(std::vector<uint8_t>(wav.begin() + 44, wav.end()), expected) << output.path;
+    }
+
+    // An independent reader sees 1024 unsigned 8-bit samples at 8000 Hz.
+    SoxInfo info = ReadWithSoxi(outputs.marea);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.rate, 8000);
+    EXPECT_EQ(info.samples, 1024);
+    EXPECT_EQ(info.bits, 8);
+    EXPECT_EQ(info.encoding, "Unsigned Integer PCM");
+}
+
+TEST(WavConversion, ConvertingTwiceGivesTheSameBytesWhateverWasThere) {
+    TempFolder folder;
+    const std::string recording = folder.file("prova.txt");
+    MakeRecording(recording, 5 * 512 + 3);
+    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    WriteBytes(outputs.increspatura, std::vector<uint8_t>(100000, 'v'));
+    WriteBytes(outputs.marea, std::vector<uint8_t>(10, 'v'));
+
+    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
+    const std::vector<uint8_t> first = ReadBytes(outputs.increspatura);
+    const std::vector<uint8_t> firstMarea = ReadBytes(outputs.marea);
+    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
+    EXPECT_EQ(ReadBytes(outputs.increspatura), first);
+    EXPECT_EQ(ReadBytes(outputs.marea), firstMarea);
+    EXPECT_EQ(first.size(), 44u + 5 * 512);
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"prova.txt", "prova_Increspatura.wav", "prova_Marea.wav"}));
+}
+
+TEST(WavConversion, TheLastFourCharactersGoWhateverTheyAre) {
+    struct Case {
+        const char* recording;
+        const char* increspatura;
+        const char* marea;
+    };
+    const Case cases[] = {
+        {"/d/prova.txt", "/d/prova_Increspatura.wav", "/d/prova_Marea.wav"},
+        {"/d/registrazione", "/d/registraz_Increspatura.wav", "/d/registraz_Marea.wav"},
+        {"/d/misura.dati", "/d/misura._Increspatura.wav", "/d/misura._Marea.wav"},
+        {"/d/città", "/d/c_Increspatura.wav", "/d/c_Marea.wav"},
+    };
+    for (const Case& c : cases) {
+        const WavOutputNames names = WavOutputNamesFor(c.recording);
+        EXPECT_EQ(names.increspatura, c.increspatura);
+        EXPECT_EQ(names.marea, c.marea);
+    }
+
+    TempFolder folder;
+    const std::string recording = folder.file("registrazione");
+    WriteBytes(recording, PatternRecording(2));
+    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
+    EXPECT_EQ(ReadBytes(folder.file("registraz_Increspatura.wav")).size(), 44u + 512);
+    EXPECT_EQ(ReadBytes(folder.file("registraz_Marea.wav")).size(), 44u + 512);
+}
+
+TEST(WavConversion, AFailureLeavesNoFileUnderTheFinalNames) {
+    TempFolder folder;
+    const std::string recording = folder.file("prova.txt");
+    WriteBytes(recording, PatternRecording(10));
+    const WavOutputNames outputs = WavOutputNamesFor(recording);
+
+    Status status = CreateRIFF(outputs.increspatura, outputs.marea, folder.file("manca.txt"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "Impossibile aprire la registrazione " + folder.file("manca.txt") +
+                                    ": il file o la cartella non esiste");
+
+    status = CreateRIFF(folder.file("manca/a.wav"), outputs.marea, recording);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "Impossibile creare il file " + folder.file("manca/a.wav") +
+                                    ": il file o la cartella non esiste");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"prova.txt"}));
+
+    // The disk fills up half way: an earlier file of the final name stays as
+    // it was and no temporary file is left behind.
+    WriteBytes(outputs.marea, {'o', 'l', 'd'});
+    {
+        FileSizeLimit limit(3000);
+        status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(),
+              "Errore di scrittura nel file " + outputs.increspatura + ": file troppo grande");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"prova.txt", "prova_Marea.wav"}));
+    EXPECT_EQ(ReadBytes(outputs.marea), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST(WavConversion, RunsInSlicesWithTheSameResult) {
+    TempFolder folder;
+    const std::string recording = folder.file("prova.txt");
+    WriteBytes(recording, PatternRecording(8));
+    const WavOutputNames whole{folder.file("w_i.wav"), folder.file("w_m.wav")};
+    ASSERT_TRUE(CreateRIFF(whole.increspatura, whole.marea, recording).ok());
+
+    const WavOutputNames sliced{folder.file("s_i.wav"), folder.file("s_m.wav")};
+    WavConversion conversion;
+    ASSERT_TRUE(conversion.begin(sliced, recording).ok());
+    EXPECT_EQ(conversion.recordsToConvert(), 7);
+    std::vector<int64_t> progress;
+    while (!conversion.done()) {
+        ASSERT_TRUE(conversion.step(3).ok());
+        progress.push_back(conversion.recordsConverted());
+    }
+    EXPECT_EQ(progress, (std::vector<int64_t>{3, 6, 7}));
+    // Nothing under the final names before the end.
+    EXPECT_EQ(folder.names().size(), 3u + 2u);
+    EXPECT_FALSE(std::filesystem::exists(sliced.increspatura));
+    ASSERT_TRUE(conversion.finish().ok());
+    EXPECT_EQ(ReadBytes(sliced.increspatura), ReadBytes(whole.increspatura));
+    EXPECT_EQ(ReadBytes(sliced.marea), ReadBytes(whole.marea));
+
+    // An abandoned conversion leaves nothing of itself.
+    {
+        WavConversion abandoned;
+        ASSERT_TRUE(
+            abandoned.begin({folder.file("a_i.wav"), folder.file("a_m.wav")}, recording).ok());
+        ASSERT_TRUE(abandoned.step(4).ok());
+    }
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"prova.txt", "s_i.wav", "s_m.wav", "w_i.wav", "w_m.wav"}));
+}
+
+TEST(WavConversion, CompletionMessageNamesBothFiles) {
+    EXPECT_EQ(ConversionCompleteMessage({"/d/prova_Increspatura.wav", "/d/prova_Marea.wav"}),
+              "Registrazione file wav completa: output wav files => \r\n"
+              "/d/prova_Increspatura.wav\r\n/d/prova_Marea.wav");
+}
+
+}  // namespace
+}  // namespace virelo::testing
