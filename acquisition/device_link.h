@@ -10,13 +10,15 @@ namespace virelo {
 using SampleFrame = std::array<int32_t, 8>;
 
 // ChannelMap: channel 1..4 to its position in a SampleFrame.
-constexpr int ChannelPosition(int channel) { return channel + 1; }
+constexpr int ChannelPosition(int channel) {
+    return channel + 1;
+}
 
 // The program's road to the recorder: the six operations of the device
 // library. Implementations serialise their calls, so they may be used from the
 // sampling thread and the window alike.
 class DeviceLink {
-public:
+  public:
     virtual ~DeviceLink() = default;
     virtual void StartDevice() = 0;
     virtual void StopDevice() = 0;

@@ -43,7 +43,8 @@ bool Resolve(void* handle, const char* name, Function& target, std::string* erro
 // afterwards could not be created.
 bool BlockExists() {
     int fd = shm_open(vx310::BlockName().c_str(), O_RDONLY, 0);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     close(fd);
     return true;
 }
@@ -59,8 +60,8 @@ std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
     }
     if (handle == nullptr) {
         const char* why = dlerror();
-        *error = std::string("Impossibile caricare la libreria del registratore ") +
-                 kLibraryFile + (why ? std::string(": ") + why : std::string());
+        *error = std::string("Impossibile caricare la libreria del registratore ") + kLibraryFile +
+                 (why ? std::string(": ") + why : std::string());
         return nullptr;
     }
     auto exports = std::make_unique<Exports>();
@@ -84,7 +85,9 @@ std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
 LibraryDeviceLink::LibraryDeviceLink(void* handle, std::unique_ptr<Exports> exports)
     : handle_(handle), exports_(std::move(exports)) {}
 
-LibraryDeviceLink::~LibraryDeviceLink() { dlclose(handle_); }
+LibraryDeviceLink::~LibraryDeviceLink() {
+    dlclose(handle_);
+}
 
 template <typename Call>
 void LibraryDeviceLink::timed(Call&& call) {

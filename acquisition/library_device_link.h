@@ -12,7 +12,7 @@ namespace virelo {
 // Binds libvx310d at run time: from the program's folder first, then by
 // plain name through the system's library search.
 class LibraryDeviceLink final : public DeviceLink {
-public:
+  public:
     static constexpr const char* kLibraryFile = "libvx310d.so";
 
     // Loads the library (from folder, else by plain name) and resolves its
@@ -35,7 +35,7 @@ public:
     void setOnRecorderSilent(std::function<void()> callback);
     bool recorderSilent() const;
 
-private:
+  private:
     struct Exports;
     LibraryDeviceLink(void* handle, std::unique_ptr<Exports> exports);
     template <typename Call>

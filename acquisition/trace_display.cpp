@@ -36,7 +36,9 @@ void TraceDisplay::DrawGrid() {
     drawGridOn(main_, true);
 }
 
-void TraceDisplay::DrawChannels34Grid() { drawGridOn(channels34_, false); }
+void TraceDisplay::DrawChannels34Grid() {
+    drawGridOn(channels34_, false);
+}
 
 void TraceDisplay::drawGridOn(TraceSurfaces& surfaces, bool withScaleBar) {
     CanvasImage& trace = surfaces.trace;
@@ -50,8 +52,10 @@ void TraceDisplay::drawGridOn(TraceSurfaces& surfaces, bool withScaleBar) {
 
     trace.clear();
     panel.clear();
-    for (double x = 0; x <= w; x += kGridCell) trace.line(x, 0, x, h, grid, 1);
-    for (double y = 0; y <= h; y += kGridCell) trace.line(0, y, w, y, grid, 1);
+    for (double x = 0; x <= w; x += kGridCell)
+        trace.line(x, 0, x, h, grid, 1);
+    for (double y = 0; y <= h; y += kGridCell)
+        trace.line(0, y, w, y, grid, 1);
     for (int quarter = 1; quarter <= 4; ++quarter) {
         double x = w * quarter / 4;
         trace.line(x, h, x, h - 200, red, 1);

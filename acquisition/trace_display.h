@@ -41,7 +41,7 @@ struct TraceSurfaces {
 // Draws the grid and the traces: the main window's trace area and the
 // channels 3 and 4 window. Needs no window of its own: it draws on images.
 class TraceDisplay {
-public:
+  public:
     TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, ProgramState& state,
                  AlertLamps& lamps);
 
@@ -55,7 +55,7 @@ public:
     // The font of the texts on the grid: "Arial" 8 points.
     static QFont GridFont();
 
-private:
+  private:
     void drawGridOn(TraceSurfaces& surfaces, bool withScaleBar);
     void drawChannel(int channel, const SampleFrame& frame, const StepSettings& settings);
 

@@ -40,7 +40,9 @@ inline int SampleY(int sample) {
 
 // True when y lies beyond trigger level `level` (a y value of the lower half,
 // 3000 + cells x 600) above or below the centre line.
-inline bool BeyondLevel(int y, int level) { return y > level || y < kTraceHeight - level; }
+inline bool BeyondLevel(int y, int level) {
+    return y > level || y < kTraceHeight - level;
+}
 
 // What the scale labels show for S seconds per screen and zoom factor Z.
 struct ScaleLabelValues {
@@ -48,7 +50,8 @@ struct ScaleLabelValues {
     double secondsPerScreen;
 };
 inline ScaleLabelValues ScaleLabelsFor(double secondsPerScreen, double zoom) {
-    if (zoom > 0) return {secondsPerScreen / 20 * zoom, secondsPerScreen * zoom};
+    if (zoom > 0)
+        return {secondsPerScreen / 20 * zoom, secondsPerScreen * zoom};
     return {secondsPerScreen / 20, secondsPerScreen};
 }
 

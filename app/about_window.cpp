@@ -39,14 +39,17 @@ QPixmap TracePicture(int width, int height) {
     picture.fill(QColor(0, 64, 0));
     QPainter p(&picture);
     p.setPen(QColor(85, 99, 128));
-    for (int x = 0; x < width; x += height / 4) p.drawLine(x, 0, x, height);
-    for (int y = 0; y < height; y += height / 4) p.drawLine(0, y, width, y);
+    for (int x = 0; x < width; x += height / 4)
+        p.drawLine(x, 0, x, height);
+    for (int y = 0; y < height; y += height / 4)
+        p.drawLine(0, y, width, y);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath ripple, tide;
     for (int x = 0; x <= width; ++x) {
         double t = static_cast<double>(x) / width;
-        double r = height / 2.0 - height * 0.12 * std::sin(t * 14 * std::numbers::pi) *
-                                      std::exp(-std::pow((t - 0.6) * 4, 2)) -
+        double r = height / 2.0 -
+                   height * 0.12 * std::sin(t * 14 * std::numbers::pi) *
+                       std::exp(-std::pow((t - 0.6) * 4, 2)) -
                    height * 0.03 * std::sin(t * 60);
         double d = height * 0.7 + height * 0.15 * std::sin(t * 2 * std::numbers::pi);
         if (x == 0) {

@@ -7,7 +7,7 @@ namespace virelo {
 // `frmAbout`: the program's name and version with two pictures.
 class AboutWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit AboutWindow(QWidget* parent = nullptr);
 
     static constexpr int kWidthTwips = 6990;

@@ -12,7 +12,8 @@ namespace {
 // space, comma or line end.
 std::optional<uint32_t> FirstNumber(const std::string& line) {
     size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) return std::nullopt;
+    if (start == std::string::npos)
+        return std::nullopt;
     size_t end = line.find_first_of(" ,\r\n", start);
     std::string digits = line.substr(start, end == std::string::npos ? end : end - start);
     if (digits.empty() || digits.size() > 10 ||
@@ -20,7 +21,8 @@ std::optional<uint32_t> FirstNumber(const std::string& line) {
         return std::nullopt;
     }
     unsigned long long value = std::stoull(digits);
-    if (value > 0xFFFFFFu) return std::nullopt;
+    if (value > 0xFFFFFFu)
+        return std::nullopt;
     return static_cast<uint32_t>(value);
 }
 
@@ -31,9 +33,11 @@ TraceColours ReadColourFile(const std::string& folder) {
     std::ifstream file(folder + "/" + kColourFileName, std::ios::binary);
     std::string line;
     if (std::getline(file, line)) {
-        if (auto ripple = FirstNumber(line)) colours.ripple = *ripple;
+        if (auto ripple = FirstNumber(line))
+            colours.ripple = *ripple;
         if (std::getline(file, line)) {
-            if (auto tide = FirstNumber(line)) colours.tide = *tide;
+            if (auto tide = FirstNumber(line))
+                colours.tide = *tide;
         }
     }
     return colours;
@@ -41,7 +45,8 @@ TraceColours ReadColourFile(const std::string& folder) {
 
 std::string ColourFileLine(uint32_t colour, const std::string& label) {
     std::string line = " " + std::to_string(colour) + " ";
-    if (line.size() < 14) line.append(14 - line.size(), ' ');
+    if (line.size() < 14)
+        line.append(14 - line.size(), ' ');
     return line + label;
 }
 

@@ -9,8 +9,8 @@ namespace virelo {
 // program's folder: two lines, each " <colour>", spaces up to column 14, the
 // label from column 15, CR LF.
 struct TraceColours {
-    static constexpr uint32_t kDefaultRipple = 65535;     // yellow
-    static constexpr uint32_t kDefaultTide = 16777215;    // white
+    static constexpr uint32_t kDefaultRipple = 65535;   // yellow
+    static constexpr uint32_t kDefaultTide = 16777215;  // white
     uint32_t ripple = kDefaultRipple;
     uint32_t tide = kDefaultTide;
 };

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -90,8 +90,6 @@ struct Form1Controls {
     QAction* iInfo = nullptr;
     QAction* iFine = nullptr;
 };
-
-
 
 // Builds the window's frames, controls and menus into window.
 void BuildForm1(QMainWindow& window, Form1Controls& controls);

@@ -269,7 +269,9 @@ void SetBackColour(QWidget& widget, uint32_t colour) {
     widget.setStyleSheet(QStringLiteral("background-color: %1;").arg(ColourCss(colour)));
 }
 
-void ClearBackColour(QWidget& widget) { widget.setStyleSheet(QString()); }
+void ClearBackColour(QWidget& widget) {
+    widget.setStyleSheet(QString());
+}
 
 void BuildForm1(QMainWindow& window, Form1Controls& c) {
     BuildMenus(window, c);
@@ -329,9 +331,8 @@ void BuildForm1(QMainWindow& window, Form1Controls& c) {
     secondRow->addWidget(SpeedFrame(c));
     c.tx_flynote = Named(new QPlainTextEdit, "tx_flynote");
     c.tx_flynote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    c.tx_flynote->setStyleSheet(
-        QStringLiteral("background-color: %1; color: %2;")
-            .arg(ColourCss(0xC0FFFF), ColourCss(0xC00000)));
+    c.tx_flynote->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
+                                    .arg(ColourCss(0xC0FFFF), ColourCss(0xC00000)));
     c.tx_flynote->setFixedSize(128, 64);
     secondRow->addWidget(c.tx_flynote);
     secondRow->addStretch(1);

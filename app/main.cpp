@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     options.loadDevice = [](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
         std::string why;
         auto link = virelo::LibraryDeviceLink::Load(&why);
-        if (!link) *error = QString::fromStdString(why);
+        if (!link)
+            *error = QString::fromStdString(why);
         return link;
     };
     virelo::MainWindow window(std::move(options));

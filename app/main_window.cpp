@@ -38,9 +38,8 @@ MainWindow::MainWindow(Options options) : options_(std::move(options)) {
     }
     BuildForm1(*this, controls_);
     channelsWindow_ = new ChannelsWindow(this);
-    display_ = std::make_unique<TraceDisplay>(controls_.tracePanel->surfaces(),
-                                              channelsWindow_->tracePanel().surfaces(), state_,
-                                              lamps_);
+    display_ = std::make_unique<TraceDisplay>(
+        controls_.tracePanel->surfaces(), channelsWindow_->tracePanel().surfaces(), state_, lamps_);
     connectControls();
 }
 
@@ -48,8 +47,7 @@ MainWindow::~MainWindow() = default;
 
 bool MainWindow::startUp() {
     setWindowTitle(StartupCaption());
-    if (dialogs_->askYesNo(kUpdateQuestion,
-                           box::kYesNo | box::kInformation | box::kDefaultButton2,
+    if (dialogs_->askYesNo(kUpdateQuestion, box::kYesNo | box::kInformation | box::kDefaultButton2,
                            VersionTitle())) {
         // The check itself is not part of this build; Yes goes on like No.
     }
@@ -128,7 +126,8 @@ StepSettings MainWindow::stepSettings() const {
 
 void MainWindow::drawSampleStep(const SampleFrame& frame) {
     display_->DrawSampleStep(frame, stepSettings());
-    if (lamps_.changed) refreshLamps();
+    if (lamps_.changed)
+        refreshLamps();
 }
 
 void MainWindow::refreshLamps() {
@@ -179,7 +178,8 @@ void MainWindow::connectControls() {
 }
 
 void MainWindow::notAvailableYet() {
-    dialogs_->inform(QStringLiteral("Questa funzione non è ancora disponibile in questa versione."));
+    dialogs_->inform(
+        QStringLiteral("Questa funzione non è ancora disponibile in questa versione."));
 }
 
 void MainWindow::resetStartValues() {
@@ -213,7 +213,8 @@ void MainWindow::showAbout() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!ended_) {
         ended_ = true;
-        if (device_) device_->StopDevice();
+        if (device_)
+            device_->StopDevice();
         channelsWindow_->close();
     }
     event->accept();

@@ -23,11 +23,11 @@ using DeviceLoader = std::function<std::unique_ptr<DeviceLink>(QString* error)>;
 // in a fixed order at start-up, carries the menus and draws the traces.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     struct Options {
         DeviceLoader loadDevice;
-        std::string programFolder;          // database and colour file
-        Dialogs* dialogs = nullptr;         // null: the program's real dialogs
+        std::string programFolder;   // database and colour file
+        Dialogs* dialogs = nullptr;  // null: the program's real dialogs
     };
     explicit MainWindow(Options options);
     ~MainWindow() override;
@@ -58,10 +58,10 @@ public:
     const TraceColours& colours() const { return colours_; }
     StepSettings stepSettings() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void connectControls();
     void resetStartValues();
     void chooseColour(bool ripple);

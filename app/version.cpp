@@ -2,7 +2,8 @@
 
 namespace virelo {
 namespace {
-const QString kPurpose = QStringLiteral(" - Progetto per lo studio del comportamento delle piante ");
+const QString kPurpose =
+    QStringLiteral(" - Progetto per lo studio del comportamento delle piante ");
 }
 
 QString VersionText() {
@@ -12,7 +13,9 @@ QString VersionText() {
         .arg(VIRELO_VERSION_PATCH);
 }
 
-QString VersionTitle() { return QStringLiteral("Virelo - Ver. ") + VersionText() + kPurpose; }
+QString VersionTitle() {
+    return QStringLiteral("Virelo - Ver. ") + VersionText() + kPurpose;
+}
 
 QString StartupCaption() {
     return QStringLiteral("Virelo 4 Channels - Ver. ") + VersionText() + kPurpose;

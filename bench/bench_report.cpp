@@ -12,7 +12,8 @@ void Report(const std::string& name, double value, const std::string& unit) {
 }
 
 double Percentile(std::vector<double>& samples, double p) {
-    if (samples.empty()) return 0;
+    if (samples.empty())
+        return 0;
     std::sort(samples.begin(), samples.end());
     double rank = std::ceil(p / 100.0 * static_cast<double>(samples.size()));
     size_t index = rank < 1 ? 0 : static_cast<size_t>(rank) - 1;

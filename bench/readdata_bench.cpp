@@ -30,7 +30,8 @@ double CpuSecondsOf(pid_t pid) {
     size_t start = 0;
     while (start < rest.size()) {
         size_t end = rest.find(' ', start);
-        if (end == std::string::npos) end = rest.size();
+        if (end == std::string::npos)
+            end = rest.size();
         fields.push_back(rest.substr(start, end - start));
         start = end + 1;
     }
@@ -90,7 +91,8 @@ int main() {
     }
 
     SampleFrame frame{};
-    for (int i = 0; i < 10000; ++i) link->ReadData(frame);  // warm up
+    for (int i = 0; i < 10000; ++i)
+        link->ReadData(frame);  // warm up
     std::vector<double> backToBack;
     backToBack.reserve(200000);
     for (int i = 0; i < 200000; ++i) {

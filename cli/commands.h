@@ -16,10 +16,9 @@ int RunInfoDb(const Arguments& args);
 
 }  // namespace virelo::cli
 
-#define VIRELO_CLI_COMMANDS \
-    {"version", "version", virelo::cli::RunVersion}, \
-    {"info", "info FILE", virelo::cli::RunInfo}, \
-    {"to-wav", "to-wav FILE", virelo::cli::RunToWav}, \
-    {"spectrum", "spectrum FILE RECORD", virelo::cli::RunSpectrum}, \
-    {"marks", "marks TITLE", virelo::cli::RunMarks}, \
-    {"info-db", "info-db TITLE", virelo::cli::RunInfoDb},
+#define VIRELO_CLI_COMMANDS                                                                       \
+    {"version", "version", virelo::cli::RunVersion}, {"info", "info FILE", virelo::cli::RunInfo}, \
+        {"to-wav", "to-wav FILE", virelo::cli::RunToWav},                                         \
+        {"spectrum", "spectrum FILE RECORD", virelo::cli::RunSpectrum},                           \
+        {"marks", "marks TITLE", virelo::cli::RunMarks},                                          \
+        {"info-db", "info-db TITLE", virelo::cli::RunInfoDb},

@@ -19,9 +19,7 @@ int Fail(const std::string& message) {
 namespace {
 
 // Every command, in the order the usage text lists them.
-const virelo::cli::Command kCommands[] = {
-    VIRELO_CLI_COMMANDS
-};
+const virelo::cli::Command kCommands[] = {VIRELO_CLI_COMMANDS};
 
 void PrintUsage(std::FILE* out) {
     std::fputs("usage: virelo-cli COMMAND [ARGUMENTS]\ncommands:\n", out);

@@ -28,7 +28,8 @@ void Canvas::setPixelSize(QSize pixels) {
 void Canvas::flushDirty() {
     updatePending_ = false;
     QRect dirty = surface_.takeDirty();
-    if (!dirty.isEmpty()) update(dirty);
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void Canvas::paintEvent(QPaintEvent* event) {

@@ -11,7 +11,7 @@ namespace virelo {
 // covered or hidden. A click reports where it fell, in user units.
 class Canvas : public QWidget {
     Q_OBJECT
-public:
+  public:
     Canvas(QSize pixels, double scaleWidth, double scaleHeight, QColor back,
            QWidget* parent = nullptr);
 
@@ -19,14 +19,14 @@ public:
     // Gives the widget and its drawing a new pixel size (which clears it).
     void setPixelSize(QSize pixels);
 
-signals:
+  signals:
     void clicked(QPointF userPoint);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void flushDirty();
 
     CanvasImage surface_;

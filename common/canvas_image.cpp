@@ -16,7 +16,9 @@ CanvasImage::CanvasImage(QSize pixels, double scaleWidth, double scaleHeight, QC
     image_.fill(back_);
 }
 
-CanvasImage::~CanvasImage() { finishPainting(); }
+CanvasImage::~CanvasImage() {
+    finishPainting();
+}
 
 void CanvasImage::resize(QSize pixels) {
     finishPainting();
@@ -28,17 +30,23 @@ void CanvasImage::resize(QSize pixels) {
 void CanvasImage::setScale(double width, double height) {
     scaleWidth_ = width;
     scaleHeight_ = height;
-    xFactor_ = image_.width() / width;
-    yFactor_ = image_.height() / height;
+    // The whole scale spans the pixels, both edges included, so that a line
+    // on the right or bottom edge of the scale is seen.
+    xFactor_ = (image_.width() - 1) / width;
+    yFactor_ = (image_.height() - 1) / height;
 }
 
-void CanvasImage::setBackColour(QColor back) { back_ = back; }
+void CanvasImage::setBackColour(QColor back) {
+    back_ = back;
+}
 
-QPointF CanvasImage::toPixel(double x, double y) const { return {x * xFactor_, y * yFactor_}; }
+QPointF CanvasImage::toPixel(double x, double y) const {
+    return {x * xFactor_, y * yFactor_};
+}
 
 QPoint CanvasImage::pixelAt(double x, double y) const {
     QPointF p = toPixel(x, y);
-    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+    return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
 }
 
 QPointF CanvasImage::toUser(QPointF pixel) const {
@@ -62,10 +70,12 @@ void CanvasImage::finishPainting() {
 
 void CanvasImage::markDirty(const QRect& rect) {
     QRect clipped = rect & image_.rect();
-    if (clipped.isEmpty()) return;
+    if (clipped.isEmpty())
+        return;
     bool wasClean = dirty_.isEmpty();
     dirty_ |= clipped;
-    if (wasClean && onDirty_) onDirty_();
+    if (wasClean && onDirty_)
+        onDirty_();
 }
 
 void CanvasImage::clear() {

@@ -18,7 +18,7 @@ namespace virelo {
 // rectangle; whoever shows the image takes it and repaints only that part.
 // No window needed: tests draw on it and read its pixels.
 class CanvasImage {
-public:
+  public:
     CanvasImage(QSize pixels, double scaleWidth, double scaleHeight, QColor back);
     ~CanvasImage();
     CanvasImage(const CanvasImage&) = delete;
@@ -34,9 +34,10 @@ public:
     double scaleHeight() const { return scaleHeight_; }
     QColor backColour() const { return back_; }
 
-    // User units to pixel coordinates (continuous; pixel centres at +0.5).
+    // User units to pixel coordinates: 0 to the first pixel, the scale's
+    // width or height to the last one.
     QPointF toPixel(double x, double y) const;
-    // The pixel that a user point falls in.
+    // The pixel nearest to a user point.
     QPoint pixelAt(double x, double y) const;
     // Pixel coordinates (of a click, say) to user units.
     QPointF toUser(QPointF pixel) const;
@@ -54,7 +55,7 @@ public:
     // Called whenever the dirty rectangle goes from empty to not empty.
     void setOnDirty(std::function<void()> callback) { onDirty_ = std::move(callback); }
 
-private:
+  private:
     QPainter& painter();
     void finishPainting();
     void markDirty(const QRect& rect);

@@ -18,14 +18,14 @@ struct LocalDateTime {
 // time, and the local wall clock for the texts written into files and labels.
 // The program uses SteadyClock; tests use a fake that they move by hand.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual int64_t nowMs() const = 0;
     virtual LocalDateTime localNow() const = 0;
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     int64_t nowMs() const override;
     LocalDateTime localNow() const override;
 };

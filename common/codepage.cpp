@@ -9,7 +9,7 @@ namespace virelo {
 namespace {
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " +
@@ -39,15 +39,18 @@ public:
         return in.size() - srcLeft;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
 // Length of the UTF-8 sequence that starts with lead byte c (1 for a stray byte).
 size_t Utf8SequenceLength(unsigned char c) {
-    if (c >= 0xF0 && c < 0xF8) return 4;
-    if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
-    if (c >= 0xC0) return 2;
+    if (c >= 0xF0 && c < 0xF8)
+        return 4;
+    if (c >= 0xE0)
+        return c < 0xF0 ? 3 : 1;
+    if (c >= 0xC0)
+        return 2;
     return 1;
 }
 

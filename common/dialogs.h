@@ -21,7 +21,7 @@ constexpr int kDefaultButton2 = 256;
 // the program goes through this interface: the program shows real dialogs,
 // tests answer from a script and read what was shown.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // A question with Yes and No (flags as in box::, kYesNo included);
@@ -43,7 +43,9 @@ public:
 };
 
 // The title of every box that names none.
-inline QString ProgramTitle() { return QStringLiteral("Virelo"); }
+inline QString ProgramTitle() {
+    return QStringLiteral("Virelo");
+}
 
 // "Text files (*.txt)|*.txt" to Qt's "Text files (*.txt)".
 QString QtFilter(const QString& filter);

@@ -14,9 +14,11 @@ std::optional<double> ParseNumber(const QString& text) {
     QString trimmed = text.trimmed();
     bool ok = false;
     double value = QLocale().toDouble(trimmed, &ok);
-    if (ok) return value;
+    if (ok)
+        return value;
     value = QLocale::c().toDouble(trimmed, &ok);
-    if (ok) return value;
+    if (ok)
+        return value;
     return std::nullopt;
 }
 

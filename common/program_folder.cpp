@@ -12,7 +12,8 @@ namespace virelo {
 std::string ExecutableFolder() {
     std::vector<char> path(4096);
     ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
+    if (n <= 0)
+        return ".";
     std::string exe(path.data(), static_cast<size_t>(n));
     return exe.substr(0, exe.find_last_of('/'));
 }

@@ -10,19 +10,28 @@ namespace {
 
 QMessageBox::Icon IconOf(int flags) {
     switch (flags & 0x70) {
-        case box::kCritical: return QMessageBox::Critical;
-        case box::kQuestion: return QMessageBox::Question;
-        case box::kExclamation: return QMessageBox::Warning;
-        case box::kInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case box::kCritical:
+            return QMessageBox::Critical;
+        case box::kQuestion:
+            return QMessageBox::Question;
+        case box::kExclamation:
+            return QMessageBox::Warning;
+        case box::kInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
-QString TitleOr(const QString& title) { return title.isEmpty() ? ProgramTitle() : title; }
+QString TitleOr(const QString& title) {
+    return title.isEmpty() ? ProgramTitle() : title;
+}
 
 }  // namespace
 
-QString QtFilter(const QString& filter) { return filter.section('|', 0, 0); }
+QString QtFilter(const QString& filter) {
+    return filter.section('|', 0, 0);
+}
 
 bool QtDialogs::askYesNo(const QString& text, int flags, const QString& title) {
     QMessageBox message(IconOf(flags), TitleOr(title), text, QMessageBox::Yes | QMessageBox::No,
@@ -50,13 +59,15 @@ std::optional<QString> QtDialogs::inputText(const QString& prompt, const QString
     bool ok = false;
     QString text =
         QInputDialog::getText(parent_, TitleOr(title), prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return text;
 }
 
 std::optional<QColor> QtDialogs::chooseColour(QColor initial) {
     QColor colour = QColorDialog::getColor(initial, parent_, ProgramTitle());
-    if (!colour.isValid()) return std::nullopt;
+    if (!colour.isValid())
+        return std::nullopt;
     return colour;
 }
 

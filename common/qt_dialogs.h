@@ -10,7 +10,7 @@ namespace virelo {
 // The program's dialogs: QMessageBox, QFileDialog, QInputDialog and
 // QColorDialog, modal on the given window.
 class QtDialogs final : public Dialogs {
-public:
+  public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
     bool askYesNo(const QString& text, int flags, const QString& title) override;
@@ -21,7 +21,7 @@ public:
                                      const QString& initial) override;
     std::optional<QColor> chooseColour(QColor initial) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

@@ -3,7 +3,8 @@
 namespace virelo {
 
 std::optional<ScriptedDialogs::Answer> ScriptedDialogs::nextAnswer() {
-    if (answers_.empty()) return std::nullopt;
+    if (answers_.empty())
+        return std::nullopt;
     Answer answer = answers_.front();
     answers_.pop_front();
     return answer;
@@ -22,14 +23,16 @@ void ScriptedDialogs::inform(const QString& text, int flags, const QString& titl
 QString ScriptedDialogs::openFile(const QString& filter) {
     shown_.push_back({Shown::Kind::OpenFile, filter, {}, 0});
     auto answer = nextAnswer();
-    if (answer && std::holds_alternative<QString>(*answer)) return std::get<QString>(*answer);
+    if (answer && std::holds_alternative<QString>(*answer))
+        return std::get<QString>(*answer);
     return {};
 }
 
 QString ScriptedDialogs::saveFile(const QString& filter) {
     shown_.push_back({Shown::Kind::SaveFile, filter, {}, 0});
     auto answer = nextAnswer();
-    if (answer && std::holds_alternative<QString>(*answer)) return std::get<QString>(*answer);
+    if (answer && std::holds_alternative<QString>(*answer))
+        return std::get<QString>(*answer);
     return {};
 }
 
@@ -46,14 +49,16 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const Q
 std::optional<QColor> ScriptedDialogs::chooseColour(QColor) {
     shown_.push_back({Shown::Kind::Colour, {}, {}, 0});
     auto answer = nextAnswer();
-    if (answer && std::holds_alternative<QColor>(*answer)) return std::get<QColor>(*answer);
+    if (answer && std::holds_alternative<QColor>(*answer))
+        return std::get<QColor>(*answer);
     return std::nullopt;
 }
 
 QStringList ScriptedDialogs::messages() const {
     QStringList texts;
     for (const Shown& s : shown_) {
-        if (s.kind == Shown::Kind::Message) texts << s.text;
+        if (s.kind == Shown::Kind::Message)
+            texts << s.text;
     }
     return texts;
 }
@@ -61,7 +66,8 @@ QStringList ScriptedDialogs::messages() const {
 QStringList ScriptedDialogs::questions() const {
     QStringList texts;
     for (const Shown& s : shown_) {
-        if (s.kind == Shown::Kind::Question) texts << s.text;
+        if (s.kind == Shown::Kind::Question)
+            texts << s.text;
     }
     return texts;
 }

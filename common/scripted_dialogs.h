@@ -13,7 +13,7 @@ namespace virelo {
 // answer gets No, a file dialog an empty name (cancelled), an input box
 // nothing, a colour dialog nothing: the script never blocks.
 class ScriptedDialogs final : public Dialogs {
-public:
+  public:
     struct Shown {
         enum class Kind { Question, Message, OpenFile, SaveFile, Input, Colour };
         Kind kind;
@@ -44,7 +44,7 @@ public:
     QStringList questions() const;
     bool scriptUsedUp() const { return answers_.empty(); }
 
-private:
+  private:
     using Answer = std::variant<std::monostate, bool, QString, std::optional<QString>, QColor>;
     std::optional<Answer> nextAnswer();
 

@@ -39,9 +39,10 @@ bool SameObject(int fd, const std::string& name) {
     if (again < 0) {
         return false;
     }
-    struct stat a{}, b{};
-    bool same = fstat(fd, &a) == 0 && fstat(again, &b) == 0 && a.st_ino == b.st_ino &&
-                a.st_dev == b.st_dev;
+    struct stat a {
+    }, b{};
+    bool same =
+        fstat(fd, &a) == 0 && fstat(again, &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
     close(again);
     return same;
 }
@@ -67,7 +68,7 @@ std::unique_ptr<SharedBlock> SharedBlock::Open(const std::string& name, std::str
             close(fd);
             continue;
         }
-        struct stat st{};
+        struct stat st {};
         if (fstat(fd, &st) != 0 ||
             (static_cast<size_t>(st.st_size) < kBlockBytes && ftruncate(fd, kBlockBytes) != 0)) {
             *error = SystemError("ftruncate");
@@ -86,8 +87,7 @@ std::unique_ptr<SharedBlock> SharedBlock::Open(const std::string& name, std::str
             std::memset(map, 0, kBlockBytes);
             flock(fd, LOCK_SH);
         }
-        return std::unique_ptr<SharedBlock>(
-            new SharedBlock(name, fd, static_cast<int32_t*>(map)));
+        return std::unique_ptr<SharedBlock>(new SharedBlock(name, fd, static_cast<int32_t*>(map)));
     }
     *error = "shm_open: the block keeps disappearing";
     return nullptr;
@@ -112,7 +112,7 @@ void FutexWait(int32_t* address, int32_t expected, int64_t timeoutNs) {
     if (timeoutNs <= 0) {
         return;
     }
-    struct timespec timeout{};
+    struct timespec timeout {};
     timeout.tv_sec = static_cast<time_t>(timeoutNs / 1000000000);
     timeout.tv_nsec = static_cast<long>(timeoutNs % 1000000000);
     syscall(SYS_futex, address, FUTEX_WAIT, expected, &timeout, nullptr, 0);

@@ -58,7 +58,7 @@ constexpr const char* kBlockNameVariable = "VX310_BLOCK_NAME";
 // holds clears it (a fresh block holds zeros), and the last one to release
 // it removes the name, as a named block disappears with its last handle.
 class SharedBlock {
-public:
+  public:
     // Creates the block or opens the existing one. Returns null and fills
     // error when it cannot be created or mapped.
     static std::unique_ptr<SharedBlock> Open(const std::string& name, std::string* error);
@@ -74,7 +74,7 @@ public:
     }
     int32_t* address(int slot) { return &slots_[slot]; }
 
-private:
+  private:
     SharedBlock(std::string name, int fd, int32_t* slots);
     std::string name_;
     int fd_;
@@ -105,10 +105,12 @@ bool SpinBriefly(Done&& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
     for (;;) {
         for (int i = 0; i < 8; ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             CpuRelax();
         }
-        if (std::chrono::steady_clock::now() >= until) return done();
+        if (std::chrono::steady_clock::now() >= until)
+            return done();
     }
 }
 

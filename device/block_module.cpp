@@ -39,7 +39,7 @@ BlockModule& Module() {
 [[maybe_unused]] const bool kLoadedAtStart = (Module(), true);
 
 bool IsExecutable(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -54,7 +54,8 @@ std::string FindServer() {
     size_t start = 0;
     while (start <= folders.size()) {
         size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
+        if (end == std::string::npos)
+            end = folders.size();
         std::string folder = folders.substr(start, end - start);
         std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + kServerFile;
         if (IsExecutable(candidate)) {
@@ -67,7 +68,9 @@ std::string FindServer() {
 
 }  // namespace
 
-SharedBlock* LibraryBlock() { return Module().block.get(); }
+SharedBlock* LibraryBlock() {
+    return Module().block.get();
+}
 
 bool LaunchServer() {
     std::string server = FindServer();
@@ -78,11 +81,13 @@ bool LaunchServer() {
     // without asking it to stop.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("VX310E_OWNER_PID=", 0) != 0) env.emplace_back(*e);
+        if (std::string(*e).rfind("VX310E_OWNER_PID=", 0) != 0)
+            env.emplace_back(*e);
     }
     env.push_back("VX310E_OWNER_PID=" + std::to_string(getpid()));
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<char*> argv{server.data(), nullptr};
 

@@ -91,11 +91,17 @@ VX310_EXPORT void StopDevice() {
     FutexWakeAll(block->address(kCommandSlot));
 }
 
-VX310_EXPORT void LEDon() { RunCommand(kLedOn, 0, 0); }
+VX310_EXPORT void LEDon() {
+    RunCommand(kLedOn, 0, 0);
+}
 
-VX310_EXPORT void LEDoff() { RunCommand(kLedOff, 0, 0); }
+VX310_EXPORT void LEDoff() {
+    RunCommand(kLedOff, 0, 0);
+}
 
-VX310_EXPORT void SetGain(int32_t channel, int32_t gain) { RunCommand(kSetGain, channel, gain); }
+VX310_EXPORT void SetGain(int32_t channel, int32_t gain) {
+    RunCommand(kSetGain, channel, gain);
+}
 
 VX310_EXPORT void ReadData(int32_t* frame) {
     RunCommand(kReadFrame, 0, 0);

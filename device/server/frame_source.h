@@ -13,7 +13,7 @@ using ChannelValues = std::array<int32_t, 4>;
 // Where the server's samples come from. next() is called once per read
 // command, with the seconds since the server started serving.
 class FrameSource {
-public:
+  public:
     virtual ~FrameSource() = default;
     virtual ChannelValues next(double seconds) = 0;
     virtual std::string describe() const = 0;

@@ -23,7 +23,8 @@ namespace {
 // The lock dies with the process.
 bool TakeServerLock(const std::string& lockName) {
     int fd = shm_open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;  // no lock to be had: serve all the same
+    if (fd < 0)
+        return true;                           // no lock to be had: serve all the same
     return flock(fd, LOCK_EX | LOCK_NB) == 0;  // fd stays open for our lifetime
 }
 

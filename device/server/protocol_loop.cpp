@@ -11,7 +11,9 @@
 namespace vx310 {
 namespace {
 
-bool OwnerGone(pid_t owner) { return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH; }
+bool OwnerGone(pid_t owner) {
+    return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+}
 
 // Takes slot 100 over for serving, unless a stop request came before the
 // server got going (StopDevice right after StartDevice).

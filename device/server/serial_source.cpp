@@ -18,21 +18,28 @@ std::optional<ChannelValues> ParseSerialLine(std::string_view line) {
     size_t i = 0;
     auto isSeparator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; };
     while (i < line.size()) {
-        while (i < line.size() && isSeparator(line[i])) ++i;
-        if (i == line.size()) break;
-        if (line[i] < '0' || line[i] > '9') return std::nullopt;
+        while (i < line.size() && isSeparator(line[i]))
+            ++i;
+        if (i == line.size())
+            break;
+        if (line[i] < '0' || line[i] > '9')
+            return std::nullopt;
         int value = 0;
         size_t digits = 0;
         while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
             value = value * 10 + (line[i] - '0');
-            if (++digits > 3 || value > 255) return std::nullopt;
+            if (++digits > 3 || value > 255)
+                return std::nullopt;
             ++i;
         }
-        if (i < line.size() && !isSeparator(line[i])) return std::nullopt;
-        if (count == values.size()) return std::nullopt;
+        if (i < line.size() && !isSeparator(line[i]))
+            return std::nullopt;
+        if (count == values.size())
+            return std::nullopt;
         values[count++] = value;
     }
-    if (count != values.size()) return std::nullopt;
+    if (count != values.size())
+        return std::nullopt;
     return values;
 }
 
@@ -40,20 +47,34 @@ namespace {
 
 speed_t BaudConstant(int baud) {
     switch (baud) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
-        case 500000: return B500000;
-        case 921600: return B921600;
-        case 1000000: return B1000000;
-        default: return B9600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
+        case 500000:
+            return B500000;
+        case 921600:
+            return B921600;
+        case 1000000:
+            return B1000000;
+        default:
+            return B9600;
     }
 }
 
@@ -79,7 +100,8 @@ SerialSource::~SerialSource() {
     }
     reader_.join();
     for (int fd : wakePipe_) {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
 }
 
@@ -150,11 +172,15 @@ void SerialSource::run() {
         while (!stopping_) {
             pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
             int ready = poll(fds, 2, 1000);
-            if (ready < 0 && errno != EINTR) break;
-            if (fds[1].revents != 0) break;
-            if (ready <= 0 || fds[0].revents == 0) continue;
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (fds[1].revents != 0)
+                break;
+            if (ready <= 0 || fds[0].revents == 0)
+                continue;
             ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
             if (n <= 0) {
                 ServerLog("serial: %s vanished (%s); keeping the last frame", device_.c_str(),
                           n == 0 ? "end of file" : std::strerror(errno));

@@ -20,7 +20,7 @@ std::optional<ChannelValues> ParseSerialLine(std::string_view line);
 // counted; a device that vanishes is logged, the last frame is kept and the
 // device is opened again when it comes back.
 class SerialSource final : public FrameSource {
-public:
+  public:
     SerialSource(std::string device, int baud);
     ~SerialSource() override;
     ChannelValues next(double seconds) override;
@@ -29,7 +29,7 @@ public:
     uint64_t goodLines() const { return good_.load(); }
     uint64_t malformedLines() const { return malformed_.load(); }
 
-private:
+  private:
     void run();
     int openDevice();
     void consume(std::string_view line);

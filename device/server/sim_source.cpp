@@ -34,7 +34,9 @@ SimSource::SimSource(uint64_t seed) : seed_(seed), random_(seed) {
     }
 }
 
-std::string SimSource::describe() const { return "sim:" + std::to_string(seed_); }
+std::string SimSource::describe() const {
+    return "sim:" + std::to_string(seed_);
+}
 
 ChannelValues SimSource::next(double seconds) {
     return {rippleValue(ripples_[0], seconds), tideValue(tides_[0], seconds),
@@ -49,9 +51,9 @@ int32_t SimSource::rippleValue(Ripple& ripple, double seconds) {
         double sign = Uniform(random_, 0, 1) < 0.5 ? -1.0 : 1.0;
         ripple.excursionHeight = sign * cells * kCellInSamples;
     }
-    double value = 128 + 2.0 * std::sin(2 * std::numbers::pi * ripple.frequencyHz * seconds +
-                                        ripple.phase) +
-                   noise_(random_);
+    double value =
+        128 + 2.0 * std::sin(2 * std::numbers::pi * ripple.frequencyHz * seconds + ripple.phase) +
+        noise_(random_);
     if (ripple.excursionStart >= 0) {
         double along = (seconds - ripple.excursionStart) / ripple.excursionLength;
         if (along >= 1.0) {
@@ -65,12 +67,11 @@ int32_t SimSource::rippleValue(Ripple& ripple, double seconds) {
 }
 
 int32_t SimSource::tideValue(const Tide& tide, double seconds) {
-    double value =
-        tide.level +
-        tide.slowHeight * std::sin(2 * std::numbers::pi * seconds / tide.slowPeriod +
-                                   tide.slowPhase) +
-        tide.fastHeight * std::sin(2 * std::numbers::pi * seconds / tide.fastPeriod +
-                                   tide.fastPhase);
+    double value = tide.level +
+                   tide.slowHeight *
+                       std::sin(2 * std::numbers::pi * seconds / tide.slowPeriod + tide.slowPhase) +
+                   tide.fastHeight *
+                       std::sin(2 * std::numbers::pi * seconds / tide.fastPeriod + tide.fastPhase);
     return Clamp(value);
 }
 

@@ -11,7 +11,7 @@ namespace vx310 {
 // from the centre; channels 2 and 4 (tides) drift slowly over minutes. The
 // same seed and the same read times give the same samples.
 class SimSource final : public FrameSource {
-public:
+  public:
     explicit SimSource(uint64_t seed);
     ChannelValues next(double seconds) override;
     std::string describe() const override;
@@ -20,7 +20,7 @@ public:
     // across 256 values).
     static constexpr double kCellInSamples = 25.6;
 
-private:
+  private:
     struct Ripple {
         double phase = 0;
         double frequencyHz = 1;

@@ -8,7 +8,8 @@ namespace {
 
 std::string Trim(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
 }
@@ -37,7 +38,8 @@ std::optional<SourceSpec> ParseSourceSpec(const std::string& raw) {
     std::string rest = text.substr(colon + 1);
     if (kind == "sim") {
         auto seed = ParseWhole(rest);
-        if (!seed) return std::nullopt;
+        if (!seed)
+            return std::nullopt;
         spec.seed = *seed;
         return spec;
     }
@@ -46,16 +48,19 @@ std::optional<SourceSpec> ParseSourceSpec(const std::string& raw) {
         size_t at = rest.rfind('@');
         if (at != std::string::npos) {
             auto baud = ParseWhole(rest.substr(at + 1));
-            if (!baud || *baud == 0 || *baud > 4000000) return std::nullopt;
+            if (!baud || *baud == 0 || *baud > 4000000)
+                return std::nullopt;
             spec.baud = static_cast<int>(*baud);
             rest = rest.substr(0, at);
         }
-        if (rest.empty()) return std::nullopt;
+        if (rest.empty())
+            return std::nullopt;
         spec.path = rest;
         return spec;
     }
     if (kind == "replay") {
-        if (rest.empty()) return std::nullopt;
+        if (rest.empty())
+            return std::nullopt;
         spec.kind = SourceSpec::Kind::Replay;
         spec.path = rest;
         return spec;
@@ -71,7 +76,8 @@ std::string ChooseSourceText(const std::string& configFolder) {
     std::string line;
     while (std::getline(file, line)) {
         line = Trim(line.substr(0, line.find('#')));
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         if (line.rfind("source", 0) == 0) {
             size_t eq = line.find('=');
             if (eq != std::string::npos && Trim(line.substr(6, eq - 6)).empty()) {

@@ -27,7 +27,8 @@ ScopedBlockName::~ScopedBlockName() {
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
-    if (had_) old_ = old;
+    if (had_)
+        old_ = old;
     setenv(name, value.c_str(), 1);
 }
 
@@ -42,14 +43,16 @@ ScopedEnv::~ScopedEnv() {
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
 bool ProcessGone(pid_t pid) {
-    if (kill(pid, 0) != 0) return true;
+    if (kill(pid, 0) != 0)
+        return true;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string pidText, name, state;
     stat >> pidText >> name >> state;
@@ -58,7 +61,8 @@ bool ProcessGone(pid_t pid) {
 
 bool ShmExists(const std::string& name) {
     int fd = shm_open(name.c_str(), O_RDONLY, 0);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     close(fd);
     return true;
 }

@@ -15,22 +15,22 @@ namespace virelo::testing {
 // Gives the test its own command block name (tests run side by side) and
 // restores the environment afterwards.
 class ScopedBlockName {
-public:
+  public:
     ScopedBlockName();
     ~ScopedBlockName();
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value);
     ~ScopedEnv();
 
-private:
+  private:
     std::string name_;
     std::string old_;
     bool had_;

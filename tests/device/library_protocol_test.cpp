@@ -18,7 +18,7 @@ namespace {
 using namespace vx310;
 
 class LibraryWithoutServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { loaded_ = LoadLibraryAndObserve(blockName_.name()); }
 
     ScopedBlockName blockName_;
@@ -79,7 +79,8 @@ TEST_F(LibraryWithoutServer, ASecondProcessSeesTheSameSlots) {
         std::string error;
         auto block = SharedBlock::Open(blockName_.name(), &error);
         bool same = block && block->load(kArgument1Slot) == 2 && block->load(kArgument2Slot) == 9;
-        if (block) block->store(kFrameFirstSlot + 3, 77);
+        if (block)
+            block->store(kFrameFirstSlot + 3, 77);
         _exit(same ? 0 : 1);
     }
     int status = 0;
@@ -124,7 +125,8 @@ TEST(LibraryLoading, ABlockThatCannotBeCreatedStopsTheLoad) {
 }
 
 TEST(LibraryLoading, AMissingLibraryIsNamedInTheMessage) {
-    auto empty = std::filesystem::temp_directory_path() / ("vx310-empty-" + std::to_string(getpid()));
+    auto empty =
+        std::filesystem::temp_directory_path() / ("vx310-empty-" + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
     std::string error;
     auto link = LibraryDeviceLink::Load(&error, empty.string());

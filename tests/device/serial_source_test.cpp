@@ -43,15 +43,17 @@ TEST(SerialLine, ParsesFourWholeNumbersAndRejectsEverythingElse) {
 }
 
 class SerialThroughPty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[256] = {};
         ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
         device_ = name;
     }
     void TearDown() override {
-        if (master_ >= 0) close(master_);
-        if (slave_ >= 0) close(slave_);
+        if (master_ >= 0)
+            close(master_);
+        if (slave_ >= 0)
+            close(slave_);
     }
     void send(const std::string& text) {
         ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -100,7 +102,8 @@ TEST_F(SerialThroughPty, TheServerServesTheSerialSourceThroughTheLibrary) {
     LoadedLibrary loaded = LoadLibraryAndObserve(blockName.name());
     ASSERT_TRUE(loaded.link);
     loaded.link->StartDevice();
-    ASSERT_TRUE(WaitUntil([&] { return loaded.observer->load(vx310::kStatusSlot) == vx310::kServing; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return loaded.observer->load(vx310::kStatusSlot) == vx310::kServing; }));
     // The server opens the device on its own thread: keep sending until a
     // read shows the line.
     SampleFrame frame{};

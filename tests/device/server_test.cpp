@@ -17,7 +17,7 @@ namespace {
 using namespace vx310;
 
 class LibraryWithServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         loaded_ = LoadLibraryAndObserve(blockName_.name());
         ASSERT_TRUE(loaded_.link && loaded_.observer);
@@ -107,7 +107,8 @@ TEST_F(LibraryWithServer, AKilledServerCostsOneBoundedWaitAndOneReport) {
     started = std::chrono::steady_clock::now();
     loaded_.link->ReadData(frame);
     loaded_.link->LEDoff();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kServerWaitBoundMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds(kServerWaitBoundMs));
     EXPECT_EQ(reports.load(), 1);
     EXPECT_TRUE(loaded_.link->recorderSilent());
 }
@@ -123,7 +124,8 @@ TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {
     if (program == 0) {
         std::string childError;
         auto link = LibraryDeviceLink::Load(&childError);
-        if (!link) _exit(1);
+        if (!link)
+            _exit(1);
         link->StartDevice();
         bool serving = WaitUntil([&] { return observer->load(kServerPidSlot) > 0; });
         _exit(serving ? 0 : 2);  // no StopDevice: the program "crashes"

@@ -42,7 +42,8 @@ TEST(SourceText, NamesEachSourceAndRejectsBadTexts) {
     for (const Case& c : cases) {
         auto spec = ParseSourceSpec(c.text);
         ASSERT_EQ(spec.has_value(), c.valid) << c.text;
-        if (!spec) continue;
+        if (!spec)
+            continue;
         EXPECT_EQ(spec->kind, c.kind) << c.text;
         EXPECT_EQ(spec->seed, c.seed) << c.text;
         EXPECT_EQ(spec->path, c.path) << c.text;
@@ -51,12 +52,14 @@ TEST(SourceText, NamesEachSourceAndRejectsBadTexts) {
 }
 
 TEST(SourceText, TheVariableWinsOverTheFileAndTheFileOverTheDefault) {
-    auto folder = std::filesystem::temp_directory_path() / ("vx310-conf-" + std::to_string(getpid()));
+    auto folder =
+        std::filesystem::temp_directory_path() / ("vx310-conf-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     unsetenv(vx310::kSourceVariable);
     EXPECT_EQ(vx310::ChooseSourceText(folder.string()), "sim");
 
-    std::ofstream(folder / vx310::kConfigFile) << "# recorder on the bench\n\nsource = serial:/dev/ttyACM0@115200\n";
+    std::ofstream(folder / vx310::kConfigFile)
+        << "# recorder on the bench\n\nsource = serial:/dev/ttyACM0@115200\n";
     EXPECT_EQ(vx310::ChooseSourceText(folder.string()), "serial:/dev/ttyACM0@115200");
     std::ofstream(folder / vx310::kConfigFile) << "sim:7  # a fixed seed\n";
     EXPECT_EQ(vx310::ChooseSourceText(folder.string()), "sim:7");

@@ -1,0 +1,1 @@
+virelo_add_bench(display SOURCES display_bench.cpp LIBS virelo_acquisition)
