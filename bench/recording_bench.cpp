@@ -42,16 +42,15 @@ class ScratchFolder {
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/virelo-bench-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        if (::mkdtemp(name.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        path_ = name.data();
+        if (::mkdtemp(name.data()) != nullptr)
+            path_ = name.data();
     }
     ~ScratchFolder() {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
     }
+    bool made() const { return !path_.empty(); }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
   private:
@@ -105,12 +104,13 @@ void RemoveOutputs(const std::vector<std::string>& paths) {
         std::filesystem::remove(path);
 }
 
-void BenchConversion() {
+// Returns false (after saying why) when the run could not be made.
+bool BenchConversion() {
     ScratchFolder folder;
     const std::string recording = folder.file("registrazione.txt");
-    if (!WriteRecording(recording)) {
+    if (!folder.made() || !WriteRecording(recording)) {
         std::fprintf(stderr, "cannot write %s\n", recording.c_str());
-        std::exit(1);
+        return false;
     }
     Warm(recording);
     const WavOutputNames outputs = WavOutputNamesFor(recording);
@@ -123,7 +123,7 @@ void BenchConversion() {
         Clock::time_point start = Clock::now();
         if (!RunCp(recording, copy)) {
             std::fprintf(stderr, "cp failed\n");
-            std::exit(1);
+            return false;
         }
         cp.push_back(Seconds(Clock::now() - start));
 
@@ -133,7 +133,7 @@ void BenchConversion() {
         convert.push_back(Seconds(Clock::now() - start));
         if (!status.ok()) {
             std::fprintf(stderr, "%s\n", status.message().c_str());
-            std::exit(1);
+            return false;
         }
     }
     const double convertMedian = bench::Percentile(convert, 50);
@@ -143,6 +143,7 @@ void BenchConversion() {
     bench::Report("cp_100mb_ms", cpMedian * 1000, "ms");
     bench::Report("convert_mb_per_s", megabytes / convertMedian, "MB/s");
     bench::Report("convert_vs_cp_ratio", convertMedian / cpMedian, "x");
+    return true;
 }
 
 void BenchSpectrum() {
@@ -175,7 +176,7 @@ void BenchSpectrum() {
 }  // namespace
 
 int main() {
-    BenchConversion();
+    const bool converted = BenchConversion();
     BenchSpectrum();
-    return 0;
+    return converted ? 0 : 1;
 }
