@@ -10,7 +10,7 @@ class SqliteStatement;
 // The index of table `marker` is built on a key of the title that only
 // SQLite's own functions compute, so the file's schema stays readable and
 // writable by any SQLite program:
-//     replace(replace(NomeFile, 'ſ', 's'), 'K', 'k') COLLATE NOCASE
+//     replace(replace(NomeFile, '<long s>', 's'), '<Kelvin sign>', 'k') COLLATE NOCASE
 // Long s (U+017F) and the Kelvin sign (U+212A) are the only non-ASCII
 // characters whose case folding is an ASCII letter; NOCASE folds ASCII
 // letters. So two titles equal under CompareTitles have equal keys up to
@@ -18,7 +18,7 @@ class SqliteStatement;
 // key's ASCII beginning, then compares the whole title with the
 // VIRELO_TITLE collation.
 inline constexpr const char* kTitleKeyExpression =
-    "replace(replace(NomeFile, 'ſ', 's'), 'K', 'k') COLLATE NOCASE";
+    "replace(replace(NomeFile, '\u017F', 's'), '\u212A', 'k') COLLATE NOCASE";
 
 // The SQL condition that selects the rows of one title in table `marker`,
 // with the title and its key as bound parameters.

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace virelo::test {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes (its permissions restored first).
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// The database file of a folder, as the program names it.
+std::string DatabaseIn(const std::string& folder);
+
+// Straight through SQLite's C library, not through the program's wrapper:
+// runs SQL on a file (creating it) to build fixtures.
+void ExecuteSql(const std::string& path, const std::string& sql);
+
+// "name TYPE" of each column of a table, in table order (empty when the
+// table is missing), read with PRAGMA table_info.
+std::vector<std::string> ColumnsOf(const std::string& path, const std::string& table);
+
+// The schema text of a table (its CREATE TABLE statement as the file keeps
+// it), found without regard to case; empty when missing.
+std::string TableSql(const std::string& path, const std::string& table);
+
+// The number of rows of a table, -1 when the file has no such table.
+long RowCount(const std::string& path, const std::string& table);
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+struct ProgramRun {
+    int status = -1;  // exit status, -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a program (looked up on PATH) with arguments, without a shell, with
+// VIRELO_HOME set to home when home is not empty.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& home = "");
+
+// Whether this process may write into a folder whose permissions forbid it
+// (it runs as root): then a read-only folder cannot make creation fail.
+bool PermissionsAreIgnored(const std::string& scratchFolder);
+
+}  // namespace virelo::test

@@ -1,0 +1,122 @@
+// virelo-cli marks and info-db, run as a user or a script runs them, on a
+// folder named by VIRELO_HOME.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "annotations/annotation_db.h"
+#include "tests/annotations/annotation_test_support.h"
+
+namespace virelo {
+namespace {
+
+using test::ColumnsOf;
+using test::ProgramRun;
+using test::RunProgram;
+using test::TempFolder;
+using ::testing::HasSubstr;
+
+ProgramRun Cli(const std::string& home, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {VIRELO_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, home);
+}
+
+TEST(AnnotationCli, MarksAreListedAscendingOnePerLine) {
+    TempFolder folder;
+    {
+        AnnotationDb db(folder.path());
+        ASSERT_TRUE(db.CheckAnnotationDb());
+        for (std::int32_t record : {30, 10, 20, 40}) {
+            ASSERT_TRUE(db.AddMark("l'orto.txt", record));
+        }
+        ASSERT_TRUE(db.SetMarkNote("l'orto.txt", 30, "riga 1\r\nriga 2\nriga 3"));
+        ASSERT_TRUE(db.SetMarkNote("l'orto.txt", 20, "con \"virgolette\"\te tab"));
+        ASSERT_TRUE(db.SetMarkNote("l'orto.txt", 40, ""));
+        ASSERT_TRUE(db.AddMark("altro.txt", 15));
+    }
+
+    ProgramRun run = Cli(folder.path(), {"marks", "L'ORTO.TXT"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "10\t\n"
+              "20\tcon \"virgolette\"\te tab\n"
+              "30\triga 1\\nriga 2\\nriga 3\n"
+              "40\t\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(AnnotationCli, InfoDbPrintsTheNoteAndTheKnobs) {
+    TempFolder folder;
+    {
+        AnnotationDb db(folder.path());
+        ASSERT_TRUE(db.CheckAnnotationDb());
+        ASSERT_TRUE(db.AddRecordingNote("Misura È.txt", "prima\r\nseconda"));
+        ASSERT_TRUE(db.SetKnobSettings("Misura È.txt", {0, 11, 3, 7}));
+        ASSERT_TRUE(db.AddKnobSettings("solo manopole.txt", {1, 2, 3, 4}));
+    }
+    struct Case {
+        const char* title;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"misura è.txt", "note: prima\\nseconda\nmG1: 0\nmG2: 11\nmR1: 3\nmR2: 7\n"},
+        {"solo manopole.txt", "note: \nmG1: 1\nmG2: 2\nmR1: 3\nmR2: 4\n"},
+        {"nessuna.txt", "note: \nmG1: \nmG2: \nmR1: \nmR2: \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ProgramRun run = Cli(folder.path(), {"info-db", c.title});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected);
+    }
+}
+
+TEST(AnnotationCli, AnOldFileIsUpgradedAsAtStartUp) {
+    TempFolder folder;
+    const std::string path = test::DatabaseIn(folder.path());
+    test::ExecuteSql(path,
+                     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT);"
+                     "INSERT INTO RegInfo VALUES ('a.txt', 'vecchia');");
+
+    ProgramRun info = Cli(folder.path(), {"info-db", "a.txt"});
+    ProgramRun marks = Cli(folder.path(), {"marks", "a.txt"});
+
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, "note: vecchia\nmG1: \nmG2: \nmR1: \nmR2: \n");
+    EXPECT_EQ(marks.status, 0) << marks.err;
+    EXPECT_EQ(marks.out, "");
+    EXPECT_EQ(ColumnsOf(path, "RegInfo").size(), 6u);
+    EXPECT_EQ(ColumnsOf(path, "marker").size(), 3u);
+}
+
+TEST(AnnotationCli, FailuresGoToStandardErrorWithAFailingStatus) {
+    TempFolder folder;
+    test::WriteBytes(folder / "virelo.db", "testo qualsiasi");
+    struct Case {
+        std::string home;
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {folder.path(), {"marks", "a.txt"}, "non è un database"},
+        {folder.path(), {"info-db", "a.txt"}, "non è un database"},
+        {folder / "missing", {"marks", "a.txt"}, "non esiste"},
+        {folder.path(), {"marks"}, "usage: virelo-cli marks TITLE"},
+        {folder.path(), {"info-db", "a.txt", "b.txt"}, "usage: virelo-cli info-db TITLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " in " + c.home);
+        ProgramRun run = Cli(c.home, c.args);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.error));
+    }
+    EXPECT_EQ(test::ReadBytes(folder / "virelo.db"), "testo qualsiasi");
+}
+
+}  // namespace
+}  // namespace virelo

@@ -1,0 +1,180 @@
+// Folders where the file cannot be made, files that are not databases,
+// files locked by another program: a message naming the file, no crash,
+// and nothing stored lost or overwritten.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "annotations/annotation_db.h"
+#include "tests/annotations/annotation_test_support.h"
+
+namespace virelo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DatabaseIn;
+using test::TempFolder;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+// Every kind of operation fails with the same kind of message and leaves the
+// object ready for the next try.
+void ExpectEveryOperationFails(AnnotationDb& db, const ::testing::Matcher<std::string>& message) {
+    EXPECT_THAT(db.CheckAnnotationDb().message(), message);
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_THAT(db.OpenAnnotationDb().message(), message);
+    EXPECT_THAT(db.AddMark("a.txt", 1).message(), message);
+    EXPECT_THAT(db.ListMarks("a.txt").message(), message);
+    EXPECT_THAT(db.SetKnobSettings("a.txt", {1, 2, 3, 4}).message(), message);
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST(AnnotationFailures, AFolderWhereTheFileCannotBeCreatedGivesAMessage) {
+    TempFolder scratch;
+    test::WriteBytes(scratch / "a-file", "not a folder");
+    fs::create_directory(scratch / "with-a-folder");
+    fs::create_directory(scratch / "with-a-folder/virelo.db");
+    struct Case {
+        std::string folder;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {scratch / "missing", "non esiste"},
+        {scratch / "missing/deeper", "non esiste"},
+        {scratch / "a-file", "non è una cartella"},
+        {scratch / "with-a-folder", "esiste una cartella"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        AnnotationDb db(c.folder);
+
+        ExpectEveryOperationFails(db, AllOf(HasSubstr("database delle annotazioni"),
+                                            HasSubstr(db.FilePath()), HasSubstr(c.why)));
+    }
+    EXPECT_EQ(test::ReadBytes(scratch / "a-file"), "not a folder");
+}
+
+TEST(AnnotationFailures, AReadOnlyFolderGivesAMessageAndKeepsAnExistingFileReadable) {
+    TempFolder scratch;
+    if (test::PermissionsAreIgnored(scratch.path())) {
+        GTEST_SKIP() << "this process writes into read-only folders (it runs as root), so folder "
+                        "permissions cannot make creation fail; the other failure tests cover it";
+    }
+    const std::string empty = scratch / "empty";
+    const std::string filled = scratch / "filled";
+    fs::create_directory(empty);
+    fs::create_directory(filled);
+    {
+        AnnotationDb db(filled);
+        ASSERT_TRUE(db.CheckAnnotationDb());
+        ASSERT_TRUE(db.AddMark("a.txt", 3));
+    }
+    fs::permissions(empty, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(filled, fs::perms::owner_read | fs::perms::owner_exec);
+
+    AnnotationDb nothingYet(empty);
+    ExpectEveryOperationFails(
+        nothingYet, AllOf(HasSubstr(nothingYet.FilePath()), HasSubstr("non è permesso scrivere")));
+    EXPECT_FALSE(fs::exists(DatabaseIn(empty)));
+
+    // The file itself is writable, but its journal cannot be made beside it.
+    AnnotationDb existing(filled);
+    ASSERT_TRUE(existing.CheckAnnotationDb());
+    EXPECT_EQ(existing.ListMarks("a.txt").value().size(), 1u);
+    EXPECT_THAT(existing.AddMark("a.txt", 4).message(), HasSubstr(existing.FilePath()));
+    EXPECT_EQ(existing.ListMarks("a.txt").value().size(), 1u);
+}
+
+TEST(AnnotationFailures, AFileThatIsNotADatabaseKeepsItsBytes) {
+    std::string sqliteHeaderThenGarbage("SQLite format 3\0", 16);
+    sqliteHeaderThenGarbage += std::string(4080, '\x5A');
+    std::string binary;
+    for (int i = 0; i < 3000; ++i) {
+        binary += static_cast<char>(i * 7 % 256);
+    }
+    const std::vector<std::string> contents = {
+        "Questa è una lista della spesa, non un database.\r\n", sqliteHeaderThenGarbage, binary};
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content.substr(0, 20));
+        TempFolder folder;
+        const std::string path = DatabaseIn(folder.path());
+        test::WriteBytes(path, content);
+        AnnotationDb db(folder.path());
+
+        ExpectEveryOperationFails(db, AllOf(HasSubstr(path), HasSubstr("è stato lasciato com'è")));
+
+        EXPECT_EQ(test::ReadBytes(path), content);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);  // no journal or other file left beside it
+    }
+}
+
+// Another connection that holds the file's exclusive lock, as another
+// program writing to it would.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path) {
+        sqlite3_open(path.c_str(), &db_);
+        sqlite3_exec(db_, "BEGIN EXCLUSIVE; INSERT INTO marker VALUES ('other.txt', 1, NULL)",
+                     nullptr, nullptr, nullptr);
+    }
+    ~LockHolder() {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(AnnotationFailures, ALockedFileGivesAMessageAndKeepsItsRows) {
+    TempFolder folder;
+    AnnotationDb db(folder.path(), std::chrono::milliseconds(50));
+    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.AddMark("a.txt", 10));
+    {
+        LockHolder other(db.FilePath());
+        const auto locked = AllOf(HasSubstr(db.FilePath()), HasSubstr("bloccato"));
+
+        EXPECT_THAT(db.AddMark("a.txt", 20).message(), locked);
+        EXPECT_THAT(db.ListMarks("a.txt").message(), locked);
+        AnnotationDb starting(folder.path(), std::chrono::milliseconds(50));
+        EXPECT_THAT(starting.CheckAnnotationDb().message(), locked);
+    }
+    ASSERT_TRUE(db.AddMark("a.txt", 30));
+    DbResult<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    ASSERT_TRUE(marks) << marks.message();
+    ASSERT_EQ(marks.value().size(), 2u);
+    EXPECT_EQ(marks.value()[0].record, 10);
+    EXPECT_EQ(marks.value()[1].record, 30);
+    EXPECT_EQ(db.ListMarks("other.txt").value().size(), 1u);
+}
+
+TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
+    TempFolder folder;
+    AnnotationDb db(folder.path());  // the program's own waiting time
+    ASSERT_TRUE(db.CheckAnnotationDb());
+    std::promise<void> locked;
+    std::thread other([&] {
+        LockHolder holder(db.FilePath());
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    locked.get_future().wait();
+
+    DbStatus added = db.AddMark("a.txt", 1);
+
+    other.join();
+    ASSERT_TRUE(added) << added.message();
+    EXPECT_EQ(db.ListMarks("a.txt").value().size(), 1u);
+}
+
+}  // namespace
+}  // namespace virelo

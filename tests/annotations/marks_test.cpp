@@ -1,0 +1,166 @@
+// Marks: storing, finding, commenting, deleting, listing and stepping.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "annotations/annotation_db.h"
+#include "tests/annotations/annotation_test_support.h"
+
+namespace virelo {
+namespace {
+
+using test::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+std::vector<std::int32_t> RecordsOf(const DbResult<std::vector<MarkRow>>& marks) {
+    EXPECT_TRUE(marks) << marks.message();
+    std::vector<std::int32_t> records;
+    if (marks) {
+        for (const MarkRow& mark : marks.value()) {
+            records.push_back(mark.record);
+        }
+    }
+    return records;
+}
+
+class MarksTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
+
+    TempFolder folder_;
+    AnnotationDb db_{folder_.path()};
+};
+
+TEST_F(MarksTest, QuotesInTitlesAndCommentsAreStoredFoundUpdatedAndDeleted) {
+    const std::vector<std::string> titles = {"l'albero.txt", "la \"quercia\".txt",
+                                             "x'); DELETE FROM marker; --.txt", "plain.txt"};
+    for (const std::string& title : titles) {
+        ASSERT_TRUE(db_.AddMark(title, 5));
+        ASSERT_TRUE(db_.AddMark(title, 9));
+    }
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(title);
+        const std::string comment = "dice \"sì\" all'alba; '); DROP TABLE marker; --";
+
+        DbResult<std::vector<MarkRow>> fresh = db_.FindMark(title, 5);
+        ASSERT_TRUE(fresh) << fresh.message();
+        EXPECT_THAT(fresh.value(), ElementsAre(MarkRow{title, 5, std::nullopt}));
+
+        ASSERT_TRUE(db_.SetMarkNote(title, 5, comment));
+        EXPECT_THAT(db_.FindMark(title, 5).value(), ElementsAre(MarkRow{title, 5, comment}));
+        EXPECT_THAT(db_.FindMark(title, 9).value(), ElementsAre(MarkRow{title, 9, std::nullopt}));
+
+        ASSERT_TRUE(db_.DeleteMark(title, 5));
+        EXPECT_THAT(db_.FindMark(title, 5).value(), IsEmpty());
+        EXPECT_EQ(RecordsOf(db_.ListMarks(title)), std::vector<std::int32_t>{9});
+    }
+    for (const std::string& title : titles) {
+        ASSERT_TRUE(db_.DeleteAllMarks(title));
+        EXPECT_THAT(db_.ListMarks(title).value(), IsEmpty());
+    }
+}
+
+TEST_F(MarksTest, AnEmptyCommentIsNotANullOne) {
+    ASSERT_TRUE(db_.AddMark("a.txt", 1));
+    ASSERT_TRUE(db_.AddMark("a.txt", 2));
+
+    ASSERT_TRUE(db_.SetMarkNote("a.txt", 2, ""));
+
+    EXPECT_THAT(db_.ListMarks("a.txt").value(),
+                ElementsAre(MarkRow{"a.txt", 1, std::nullopt}, MarkRow{"a.txt", 2, ""}));
+}
+
+TEST_F(MarksTest, CommentsKeepLineBreaksAndEveryCharacter) {
+    const std::string comment = "riga 1\r\nriga 2\n\ttabulata \xC2\xB0 \xE2\x82\xAC";
+    ASSERT_TRUE(db_.AddMark("a.txt", 1));
+    ASSERT_TRUE(db_.SetMarkNote("a.txt", 1, comment));
+
+    EXPECT_EQ(db_.FindMark("a.txt", 1).value().at(0).note, comment);
+}
+
+TEST_F(MarksTest, ListIsAscendingAndOnlyOfThatTitle) {
+    for (std::int32_t record : {50, 10, 30}) {
+        ASSERT_TRUE(db_.AddMark("a.txt", record));
+    }
+    ASSERT_TRUE(db_.AddMark("b.txt", 20));
+    ASSERT_TRUE(db_.AddMark("a.txt.bak", 40));
+
+    EXPECT_THAT(RecordsOf(db_.ListMarks("a.txt")), ElementsAre(10, 30, 50));
+}
+
+TEST_F(MarksTest, DeleteAllMarksLeavesOtherTitles) {
+    ASSERT_TRUE(db_.AddMark("a.txt", 1));
+    ASSERT_TRUE(db_.AddMark("A.TXT", 2));
+    ASSERT_TRUE(db_.AddMark("b.txt", 1));
+
+    ASSERT_TRUE(db_.DeleteAllMarks("a.txt"));
+
+    EXPECT_THAT(db_.ListMarks("a.txt").value(), IsEmpty());
+    EXPECT_THAT(RecordsOf(db_.ListMarks("b.txt")), ElementsAre(1));
+}
+
+// Marks at 10, 20 and 30 (stored out of order) and, under other titles,
+// marks between and around them that must never show.
+TEST_F(MarksTest, PreviousAndNextMarkAtTheBoundaries) {
+    for (std::int32_t record : {30, 10, 20}) {
+        ASSERT_TRUE(db_.AddMark("a.txt", record));
+    }
+    for (std::int32_t record : {5, 15, 25, 35}) {
+        ASSERT_TRUE(db_.AddMark("b.txt", record));
+    }
+    struct Case {
+        std::int32_t screen;
+        std::vector<std::int32_t> previous;  // nearest first
+        std::vector<std::int32_t> next;      // nearest first
+    };
+    const std::vector<Case> cases = {
+        {1, {}, {10, 20, 30}},           // before the first mark
+        {10, {}, {20, 30}},              // on the first mark
+        {15, {10}, {20, 30}},            // between marks
+        {20, {10}, {30}},                // on a middle mark
+        {30, {20, 10}, {}},              // on the last mark
+        {31, {30, 20, 10}, {}},          // after the last mark
+        {-5, {}, {10, 20, 30}},          // below any record
+        {2147483647, {30, 20, 10}, {}},  // the largest record number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("screen at record " + std::to_string(c.screen));
+        EXPECT_THAT(RecordsOf(db_.PreviousMark("a.txt", c.screen)), ElementsAreArray(c.previous));
+        EXPECT_THAT(RecordsOf(db_.NextMark("a.txt", c.screen)), ElementsAreArray(c.next));
+    }
+}
+
+TEST_F(MarksTest, RecordingsOfTheSameNameInTwoFoldersShareTheirMarks) {
+    const std::string title = std::filesystem::path("/dati/serra/prova.txt").filename().string();
+    const std::string sameName = std::filesystem::path("/mnt/copia/prova.txt").filename().string();
+    ASSERT_TRUE(db_.AddMark(title, 12));
+    ASSERT_TRUE(db_.SetMarkNote(title, 12, "fioritura"));
+    ASSERT_TRUE(db_.AddRecordingNote(title, "nota"));
+
+    EXPECT_THAT(db_.FindMark(sameName, 12).value(),
+                ElementsAre(MarkRow{"prova.txt", 12, "fioritura"}));
+    EXPECT_EQ(db_.FindRecordingInfo(sameName).value().at(0).note, "nota");
+}
+
+TEST_F(MarksTest, DuplicateRowsAreAllReturnedAndAllUpdated) {
+    // No uniqueness rule: a file written by another program may hold the
+    // same mark twice.
+    ASSERT_TRUE(db_.AddMark("a.txt", 4));
+    ASSERT_TRUE(db_.AddMark("a.txt", 4));
+
+    ASSERT_TRUE(db_.SetMarkNote("a.txt", 4, "x"));
+
+    EXPECT_THAT(db_.FindMark("a.txt", 4).value(),
+                ElementsAre(MarkRow{"a.txt", 4, "x"}, MarkRow{"a.txt", 4, "x"}));
+    ASSERT_TRUE(db_.DeleteMark("a.txt", 4));
+    EXPECT_THAT(db_.FindMark("a.txt", 4).value(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace virelo

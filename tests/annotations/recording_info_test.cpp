@@ -1,0 +1,73 @@
+// Recording notes and knob settings: the rows of `RegInfo`.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "annotations/annotation_db.h"
+#include "tests/annotations/annotation_test_support.h"
+
+namespace virelo {
+namespace {
+
+using test::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class RecordingInfoTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
+
+    std::vector<RecordingInfoRow> Find(const std::string& title) {
+        DbResult<std::vector<RecordingInfoRow>> rows = db_.FindRecordingInfo(title);
+        EXPECT_TRUE(rows) << rows.message();
+        return rows ? rows.value() : std::vector<RecordingInfoRow>{};
+    }
+
+    TempFolder folder_;
+    AnnotationDb db_{folder_.path()};
+};
+
+TEST_F(RecordingInfoTest, NothingStoredFindsNoRow) {
+    EXPECT_THAT(Find("a.txt"), IsEmpty());
+}
+
+TEST_F(RecordingInfoTest, ANoteRowHasNullKnobsUntilTheKnobsAreSet) {
+    const std::string title = "l'ulivo \"vecchio\".txt";
+    const std::string note = "nota con l'apostrofo e \"virgolette\"\r\nseconda riga";
+
+    ASSERT_TRUE(db_.AddRecordingNote(title, note));
+    EXPECT_THAT(Find(title), ElementsAre(RecordingInfoRow{title, note, {}, {}, {}, {}}));
+
+    ASSERT_TRUE(db_.SetKnobSettings(title, {1, 2, 11, 0}));
+    EXPECT_THAT(Find(title), ElementsAre(RecordingInfoRow{title, note, 1, 2, 11, 0}));
+
+    ASSERT_TRUE(db_.SetRecordingNote(title, "nuova"));
+    EXPECT_THAT(Find(title), ElementsAre(RecordingInfoRow{title, "nuova", 1, 2, 11, 0}));
+}
+
+TEST_F(RecordingInfoTest, AKnobRowHasANullNoteUntilTheNoteIsSet) {
+    ASSERT_TRUE(db_.AddKnobSettings("a.txt", {3, 4, 5, 6}));
+    EXPECT_THAT(Find("a.txt"), ElementsAre(RecordingInfoRow{"a.txt", std::nullopt, 3, 4, 5, 6}));
+
+    ASSERT_TRUE(db_.SetKnobSettings("a.txt", {7, 8, 9, 10}));
+    ASSERT_TRUE(db_.SetRecordingNote("a.txt", ""));
+    EXPECT_THAT(Find("a.txt"), ElementsAre(RecordingInfoRow{"a.txt", "", 7, 8, 9, 10}));
+}
+
+TEST_F(RecordingInfoTest, UpdatesTouchOnlyTheirTitle) {
+    ASSERT_TRUE(db_.AddRecordingNote("a.txt", "a"));
+    ASSERT_TRUE(db_.AddRecordingNote("b.txt", "b"));
+    ASSERT_TRUE(db_.AddKnobSettings("c.txt", {1, 1, 1, 1}));
+
+    ASSERT_TRUE(db_.SetRecordingNote("A.TXT", "changed"));
+    ASSERT_TRUE(db_.SetKnobSettings("a.txt", {2, 2, 2, 2}));
+
+    EXPECT_THAT(Find("a.txt"), ElementsAre(RecordingInfoRow{"a.txt", "changed", 2, 2, 2, 2}));
+    EXPECT_THAT(Find("b.txt"), ElementsAre(RecordingInfoRow{"b.txt", "b", {}, {}, {}, {}}));
+    EXPECT_THAT(Find("c.txt"), ElementsAre(RecordingInfoRow{"c.txt", {}, 1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace virelo

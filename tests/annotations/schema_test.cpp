@@ -1,0 +1,270 @@
+// Creating the file, the start-up check's upgrades, and the connection's
+// life: released, reopened, its file deleted.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "annotations/annotation_db.h"
+#include "tests/annotations/annotation_test_support.h"
+
+namespace virelo {
+namespace {
+
+using test::ColumnsOf;
+using test::DatabaseIn;
+using test::ExecuteSql;
+using test::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const std::vector<std::string> kMarkerColumns = {"NomeFile VARCHAR(50)", "NumeroRecord INTEGER",
+                                                 "MarkNote TEXT"};
+const std::vector<std::string> kRegInfoRegNoteFirst = {"RegNote TEXT", "NomeFile VARCHAR(50)",
+                                                       "mG1 SMALLINT", "mG2 SMALLINT",
+                                                       "mR1 SMALLINT", "mR2 SMALLINT"};
+const std::vector<std::string> kRegInfoNomeFileFirst = {"NomeFile VARCHAR(50)", "RegNote TEXT",
+                                                        "mG1 SMALLINT",         "mG2 SMALLINT",
+                                                        "mR1 SMALLINT",         "mR2 SMALLINT"};
+
+TEST(AnnotationSchema, FirstStartInAnEmptyFolderCreatesBothTablesWithRegNoteFirst) {
+    TempFolder folder;
+    AnnotationDb db(folder.path());
+
+    DbStatus checked = db.CheckAnnotationDb();
+
+    ASSERT_TRUE(checked) << checked.message();
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), kRegInfoRegNoteFirst);
+    EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "marker"), kMarkerColumns);
+}
+
+TEST(AnnotationSchema, OpenAnnotationDbCreatesAMissingFileWithNomeFileFirst) {
+    TempFolder folder;
+    AnnotationDb db(folder.path());
+
+    DbStatus opened = db.OpenAnnotationDb();
+
+    ASSERT_TRUE(opened) << opened.message();
+    EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), kRegInfoNomeFileFirst);
+    EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "marker"), kMarkerColumns);
+}
+
+// An older or foreign file and the tables the start-up check leaves in it,
+// as their schema text shows them: a column added by "alter table ... ADD
+// COLUMN" is appended there as the statement wrote it.
+struct UpgradeCase {
+    const char* name;
+    std::string fixture;  // SQL; empty for a file of zero bytes
+    std::string regInfo;
+    std::string marker;
+};
+
+const std::string kFullRegInfo =
+    "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT, mG1 SMALLINT, mG2 SMALLINT,"
+    " mR1 SMALLINT, mR2 SMALLINT); INSERT INTO RegInfo VALUES ('old.txt', 'n', 1, 2, 3, 4);";
+const std::string kFullMarker =
+    "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER, MarkNote TEXT);"
+    "INSERT INTO marker VALUES ('old.txt', 7, 'kept');";
+const std::string kRegInfoAsAdded =
+    "CREATE TABLE RegInfo (RegNote TEXT, NomeFile VARCHAR(50), mG1 SMALLINT, mG2 SMALLINT, "
+    "mR1 SMALLINT, mR2 SMALLINT)";
+const std::string kRegInfoAsWritten =
+    "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT, mG1 SMALLINT, mG2 SMALLINT,"
+    " mR1 SMALLINT, mR2 SMALLINT)";
+const std::string kMarkerAsCreated =
+    "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER, MarkNote TEXT)";
+const std::string kKnobsAdded = ", mG1 integer, mG2 integer, mR1 integer, mR2 integer)";
+
+const std::vector<UpgradeCase> kUpgradeCases = {
+    {"RegInfo with only NomeFile and RegNote gets the four knobs, in order",
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT);"
+     "INSERT INTO RegInfo VALUES ('old.txt', 'kept');" +
+         kFullMarker,
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT" + kKnobsAdded, kMarkerAsCreated},
+    {"RegInfo with only NomeFile gets RegNote, then the knobs",
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50));"
+     "INSERT INTO RegInfo VALUES ('old.txt');" +
+         kFullMarker,
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT" + kKnobsAdded, kMarkerAsCreated},
+    {"RegInfo with two knobs gets the other two",
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT, mG1 SMALLINT, mG2 SMALLINT);"
+     "INSERT INTO RegInfo VALUES ('old.txt', 'kept', 1, 2);" +
+         kFullMarker,
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT, mG1 SMALLINT, mG2 SMALLINT, "
+     "mR1 integer, mR2 integer)",
+     kMarkerAsCreated},
+    {"no RegInfo: added with RegNote first", kFullMarker, kRegInfoAsAdded, kMarkerAsCreated},
+    {"no marker: added", kFullRegInfo, kRegInfoAsWritten, kMarkerAsCreated},
+    {"marker without MarkNote gets it",
+     kFullRegInfo + "CREATE TABLE Marker (NomeFile VARCHAR(50), NumeroRecord INTEGER);"
+                    "INSERT INTO Marker VALUES ('old.txt', 7);",
+     kRegInfoAsWritten,
+     "CREATE TABLE Marker (NomeFile VARCHAR(50), NumeroRecord INTEGER, MarkNote TEXT)"},
+    {"names in capitals count as present",
+     "CREATE TABLE REGINFO (NOMEFILE VARCHAR(50), REGNOTE TEXT, MG1 SMALLINT, MG2 SMALLINT,"
+     " MR1 SMALLINT, MR2 SMALLINT);"
+     "CREATE TABLE MARKER (NOMEFILE VARCHAR(50), NUMERORECORD INTEGER, MARKNOTE TEXT);"
+     "INSERT INTO MARKER VALUES ('old.txt', 7, 'kept');",
+     "CREATE TABLE REGINFO (NOMEFILE VARCHAR(50), REGNOTE TEXT, MG1 SMALLINT, MG2 SMALLINT,"
+     " MR1 SMALLINT, MR2 SMALLINT)",
+     "CREATE TABLE MARKER (NOMEFILE VARCHAR(50), NUMERORECORD INTEGER, MARKNOTE TEXT)"},
+    {"columns of other tables do not count",
+     "CREATE TABLE notes_backup (RegNote TEXT, mG1 SMALLINT, MarkNote TEXT);"
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50));"
+     "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER);"
+     "CREATE VIEW marker_view AS SELECT 1;",
+     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT" + kKnobsAdded,
+     "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER, MarkNote TEXT)"},
+    {"a file of zero bytes gets both tables", "", kRegInfoAsAdded, kMarkerAsCreated},
+};
+
+TEST(AnnotationSchema, StartUpCheckUpgradesOlderFilesAndKeepsTheirRows) {
+    for (const UpgradeCase& c : kUpgradeCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = DatabaseIn(folder.path());
+        if (c.fixture.empty()) {
+            test::WriteBytes(path, "");
+        } else {
+            ExecuteSql(path, c.fixture);
+        }
+        const long regInfoRows = test::RowCount(path, "RegInfo");
+        const long markerRows = test::RowCount(path, "marker");
+        AnnotationDb db(folder.path());
+
+        DbStatus checked = db.CheckAnnotationDb();
+
+        ASSERT_TRUE(checked) << checked.message();
+        EXPECT_TRUE(db.IsOpen());
+        EXPECT_EQ(test::TableSql(path, "RegInfo"), c.regInfo);
+        EXPECT_EQ(test::TableSql(path, "marker"), c.marker);
+        EXPECT_EQ(test::RowCount(path, "RegInfo"), std::max(regInfoRows, 0L));
+        EXPECT_EQ(test::RowCount(path, "marker"), std::max(markerRows, 0L));
+        // The upgraded file takes every kind of row.
+        EXPECT_TRUE(db.AddMark("new.txt", 1));
+        EXPECT_TRUE(db.SetMarkNote("new.txt", 1, "nota"));
+        EXPECT_TRUE(db.AddRecordingNote("new.txt", "nota"));
+        EXPECT_TRUE(db.SetKnobSettings("new.txt", {1, 2, 3, 4}));
+    }
+}
+
+TEST(AnnotationSchema, UpgradedRowsKeepTheirValues) {
+    TempFolder folder;
+    ExecuteSql(DatabaseIn(folder.path()),
+               "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT);"
+               "INSERT INTO RegInfo VALUES ('old.txt', 'nota vecchia');"
+               "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER);"
+               "INSERT INTO marker VALUES ('old.txt', 7);");
+    AnnotationDb db(folder.path());
+    ASSERT_TRUE(db.CheckAnnotationDb());
+
+    DbResult<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
+    ASSERT_TRUE(info);
+    EXPECT_THAT(info.value(),
+                ElementsAre(RecordingInfoRow{"old.txt", "nota vecchia", {}, {}, {}, {}}));
+    DbResult<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
+    ASSERT_TRUE(marks);
+    EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"old.txt", 7, std::nullopt}));
+}
+
+TEST(AnnotationSchema, ColumnsWrittenInCapitalsAreReadAndWrittenByName) {
+    TempFolder folder;
+    ExecuteSql(DatabaseIn(folder.path()),
+               "CREATE TABLE REGINFO (MR2 SMALLINT, MR1 SMALLINT, MG2 SMALLINT, MG1 SMALLINT,"
+               " REGNOTE TEXT, NOMEFILE VARCHAR(50));"
+               "INSERT INTO REGINFO VALUES (4, 3, 2, 1, 'nota', 'old.txt');"
+               "CREATE TABLE MARKER (MARKNOTE TEXT, NUMERORECORD INTEGER, NOMEFILE VARCHAR(50));"
+               "INSERT INTO MARKER VALUES ('kept', 7, 'old.txt');");
+    AnnotationDb db(folder.path());
+    ASSERT_TRUE(db.CheckAnnotationDb());
+
+    ASSERT_TRUE(db.SetMarkNote("old.txt", 7, "changed"));
+    ASSERT_TRUE(db.SetKnobSettings("old.txt", {5, 6, 7, 8}));
+
+    DbResult<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
+    ASSERT_TRUE(marks);
+    EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"old.txt", 7, "changed"}));
+    DbResult<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
+    ASSERT_TRUE(info);
+    EXPECT_THAT(info.value(), ElementsAre(RecordingInfoRow{"old.txt", "nota", 5, 6, 7, 8}));
+}
+
+TEST(AnnotationSchema, ASecondStartLeavesACompleteFileByteForByte) {
+    TempFolder folder;
+    const std::string path = DatabaseIn(folder.path());
+    {
+        AnnotationDb first(folder.path());
+        ASSERT_TRUE(first.CheckAnnotationDb());
+        ASSERT_TRUE(first.AddMark("a.txt", 3));
+        ASSERT_TRUE(first.AddRecordingNote("a.txt", "nota"));
+    }
+    const std::string before = test::ReadBytes(path);
+
+    AnnotationDb second(folder.path());
+    DbStatus checked = second.CheckAnnotationDb();
+
+    ASSERT_TRUE(checked) << checked.message();
+    second.Release();
+    EXPECT_EQ(test::ReadBytes(path), before);
+}
+
+TEST(AnnotationSchema, AFileDeletedAfterReleaseIsRecreatedByTheNextMark) {
+    TempFolder folder;
+    const std::string path = DatabaseIn(folder.path());
+    AnnotationDb db(folder.path());
+    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.AddMark("a.txt", 10));
+    db.Release();
+    EXPECT_FALSE(db.IsOpen());
+    std::filesystem::remove(path);
+
+    DbStatus added = db.AddMark("a.txt", 20);
+
+    ASSERT_TRUE(added) << added.message();
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(ColumnsOf(path, "RegInfo"), kRegInfoNomeFileFirst);
+    DbResult<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    ASSERT_TRUE(marks);
+    EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"a.txt", 20, std::nullopt}));
+}
+
+// On this system a file can be deleted under an open connection; what is
+// written afterwards must land in a file one can find, not in the deleted one.
+TEST(AnnotationSchema, AFileDeletedWhileOpenIsRecreatedByTheNextMark) {
+    TempFolder folder;
+    const std::string path = DatabaseIn(folder.path());
+    AnnotationDb db(folder.path());
+    ASSERT_TRUE(db.CheckAnnotationDb());
+    std::filesystem::remove(path);
+
+    ASSERT_TRUE(db.AddMark("a.txt", 20));
+
+    ASSERT_TRUE(std::filesystem::exists(path));
+    AnnotationDb reader(folder.path());
+    DbResult<std::vector<MarkRow>> marks = reader.FindMark("a.txt", 20);
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(marks.value().size(), 1u);
+}
+
+TEST(AnnotationSchema, ReleaseThenOpenAnnotationDbKeepsTheRows) {
+    TempFolder folder;
+    AnnotationDb db(folder.path());
+    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.AddMark("a.txt", 10));
+    db.Release();
+
+    ASSERT_TRUE(db.OpenAnnotationDb());
+
+    DbResult<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(marks.value().size(), 1u);
+    EXPECT_THAT(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), ::testing::Not(IsEmpty()));
+}
+
+}  // namespace
+}  // namespace virelo

@@ -1,0 +1,87 @@
+// Recording titles are the same when they differ only in the case of their
+// letters, any letter (simple Unicode case folding); accents and other
+// characters still tell titles apart. Every operation must agree.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "annotations/annotation_db.h"
+#include "tests/annotations/annotation_test_support.h"
+
+namespace virelo {
+namespace {
+
+using test::TempFolder;
+
+struct TitleCase {
+    const char* stored;
+    const char* asked;
+    bool same;
+};
+
+const std::vector<TitleCase> kTitleCases = {
+    {"ab.txt", "AB.TXT", true},
+    {"misura è.txt", "Misura È.txt", true},
+    {"misura è.txt", "MISURA È.TXT", true},
+    {"misura è.txt", "misura e.txt", false},  // an accent is a different letter
+    {"misura è.txt", "misura é.txt", false},
+    {"misura e.txt", "misura è.txt", false},
+    {"Èlettrodo.txt", "èlettrodo.txt", true},   // no ASCII beginning to search by
+    {"\u017Fensore.txt", "Sensore.txt", true},  // long s folds to s
+    {"Sensore.txt", "\u017Fensore.txt", true},
+    {"\u212Aappa.txt", "kappa.txt", true},                       // the Kelvin sign folds to k
+    {"\u03A3\u0391\u03A3.txt", "\u03C3\u03B1\u03C2.txt", true},  // Greek, final sigma
+    {"\U00010428.txt", "\U00010400.txt", true},  // beyond the first 65536 characters
+    {"Straße.txt", "STRASSE.TXT", false},        // one character never becomes two
+    {"a.txt", "a.txt ", false},
+};
+
+// Titles that look like the asked ones but are not the same, stored beside
+// each case: they share beginnings, lengths or letters with them.
+const std::vector<const char*> kNeighbours = {"misura è.txt.bak", "Misura È.tx", "misura ê.txt",
+                                              "ssensore.txt",     "kappa.txt2",  "Èlettrodo.doc",
+                                              "\u03A3\u0391.txt", "a.txt  ",     "ab.txt.1"};
+
+TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
+    for (const TitleCase& c : kTitleCases) {
+        SCOPED_TRACE(std::string(c.stored) + " asked as " + c.asked);
+        TempFolder folder;
+        AnnotationDb db(folder.path());
+        ASSERT_TRUE(db.CheckAnnotationDb());
+        for (const char* neighbour : kNeighbours) {
+            if (std::string(neighbour) != c.stored) {
+                ASSERT_TRUE(db.AddMark(neighbour, 5));
+                ASSERT_TRUE(db.AddRecordingNote(neighbour, "neighbour"));
+            }
+        }
+        ASSERT_TRUE(db.AddMark(c.stored, 5));
+        ASSERT_TRUE(db.AddRecordingNote(c.stored, "mine"));
+        const size_t found = c.same ? 1 : 0;
+
+        EXPECT_EQ(db.FindMark(c.asked, 5).value().size(), found);
+        EXPECT_EQ(db.ListMarks(c.asked).value().size(), found);
+        EXPECT_EQ(db.PreviousMark(c.asked, 6).value().size(), found);
+        EXPECT_EQ(db.NextMark(c.asked, 4).value().size(), found);
+        DbResult<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo(c.asked);
+        ASSERT_EQ(info.value().size(), found);
+        if (c.same) {
+            EXPECT_EQ(info.value()[0].note, "mine");
+            EXPECT_EQ(db.FindMark(c.asked, 5).value()[0].title, c.stored);
+        }
+
+        ASSERT_TRUE(db.SetMarkNote(c.asked, 5, "changed"));
+        ASSERT_TRUE(db.DeleteAllMarks(c.asked));
+        EXPECT_EQ(db.ListMarks(c.stored).value().size(), 1 - found);
+        for (const char* neighbour : kNeighbours) {
+            if (std::string(neighbour) != c.stored) {
+                EXPECT_EQ(db.FindMark(neighbour, 5).value().at(0).note, std::nullopt) << neighbour;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace virelo
