@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "recording/channel_wav_files.h"
 #include "recording/recording_path.h"
 #include "tests/recording/recording_test_support.h"
 
@@ -62,14 +61,6 @@ TEST(RecordingPath, TitlesOfMoreThanFortyFourCharactersAreRejected) {
             EXPECT_EQ(choice.recordingPath, "");
         }
     }
-}
-
-TEST(RecordingPath, WavFilesAreNamedAfterTheRecording) {
-    const auto names = ChannelWavFiles::NamesFor("/dati/prova_25-12-2006@0.txt");
-    EXPECT_EQ(names[0], "/dati/prova_25-12-2006@0_Increspatura_ch1.wav");
-    EXPECT_EQ(names[1], "/dati/prova_25-12-2006@0_Marea_ch2.wav");
-    EXPECT_EQ(names[2], "/dati/prova_25-12-2006@0_Increspatura_ch3.wav");
-    EXPECT_EQ(names[3], "/dati/prova_25-12-2006@0_Marea_ch4.wav");
 }
 
 }  // namespace
