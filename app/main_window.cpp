@@ -28,7 +28,9 @@ double NumberOr(const QString& text, double fallback) {
 
 }  // namespace
 
-MainWindow::MainWindow(Options options) : options_(std::move(options)) {
+MainWindow::MainWindow(Options options)
+    : options_(std::move(options)),
+      clock_(options_.clock != nullptr ? options_.clock : &systemClock_) {
     setObjectName(QStringLiteral("Form1"));
     if (options_.dialogs != nullptr) {
         dialogs_ = options_.dialogs;
@@ -40,6 +42,9 @@ MainWindow::MainWindow(Options options) : options_(std::move(options)) {
     channelsWindow_ = new ChannelsWindow(this);
     display_ = std::make_unique<TraceDisplay>(
         controls_.tracePanel->surfaces(), channelsWindow_->tracePanel().surfaces(), state_, lamps_);
+    bandGraph_ = new BandGraphWindow(state_, this);
+    timer1_.setInterval(1000);
+    connect(&timer1_, &QTimer::timeout, this, &MainWindow::showElapsedTime);
     connectControls();
 }
 
@@ -76,6 +81,7 @@ bool MainWindow::startUp() {
     controls_.lst_trigger->addItems({"1", "2", "3", "4"});
     state_.triggerLevels = {3000, 3600, 4200, 4800, 5400, 6000};
     controls_.lst_trigger->setCurrentRow(2);
+    state_.bandBarWidth = 1;
 
     colours_ = ReadColourFile(options_.programFolder);
     applyChannelColours();
@@ -171,7 +177,13 @@ void MainWindow::connectControls() {
     connect(c.iColMarea, &QAction::triggered, this, [this] { chooseColour(false); });
     connect(c.iInfo, &QAction::triggered, this, &MainWindow::showAbout);
     connect(c.iFine, &QAction::triggered, this, &MainWindow::close);
-    for (QAction* later : {c.iupgrade, c.iupgrademanuale, c.iAdvanced, c.iReg, c.iReadRecord,
+    connect(c.cmd_point, &QPushButton::clicked, this, &MainWindow::Start);
+    connect(c.cmd_ferma, &QPushButton::clicked, this, &MainWindow::Stop);
+    connect(c.Command2, &QPushButton::clicked, this, &MainWindow::Stop);
+    connect(c.cmd_pausa, &QPushButton::clicked, this, &MainWindow::togglePause);
+    connect(&c.tracePanel->panel(), &Canvas::clicked, this, &MainWindow::togglePause);
+    connect(c.iAdvanced, &QAction::triggered, this, &MainWindow::showBandGraph);
+    for (QAction* later : {c.iupgrade, c.iupgrademanuale, c.iReg, c.iReadRecord,
                            c.idelMark, c.enote, c.iWAV, c.iWAVAanlizer}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
     }
@@ -210,12 +222,22 @@ void MainWindow::showAbout() {
     about.exec();
 }
 
+void MainWindow::showBandGraph() {
+    bandGraph_->show();
+    bandGraph_->raise();
+    bandGraph_->activateWindow();
+}
+
+// Ending the program: whatever is being recorded is completed first (the
+// complete blocks in the file, the WAV files with their sizes, the LED out),
+// then the device is stopped and every window closes.
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!ended_) {
         ended_ = true;
-        if (device_)
-            device_->StopDevice();
+        endSessionForExit();
+        if (device_) device_->StopDevice();
         channelsWindow_->close();
+        bandGraph_->close();
     }
     event->accept();
 }

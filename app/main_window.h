@@ -5,9 +5,15 @@
 #include <memory>
 #include <string>
 
+#include <QTimer>
+
 #include "acquisition/channels_window.h"
 #include "acquisition/device_link.h"
+#include "acquisition/live_session.h"
+#include "acquisition/session_recorder.h"
 #include "acquisition/trace_display.h"
+#include "analysis/band_graph_window.h"
+#include "analysis/block_spectrum.h"
 #include "app/colour_file.h"
 #include "app/form1_controls.h"
 #include "common/dialogs.h"
@@ -21,13 +27,15 @@ using DeviceLoader = std::function<std::unique_ptr<DeviceLink>(QString* error)>;
 
 // `Form1`: the program. It owns the program state, prepares every subsystem
 // in a fixed order at start-up, carries the menus and draws the traces.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private LiveSessionView {
     Q_OBJECT
   public:
     struct Options {
         DeviceLoader loadDevice;
         std::string programFolder;   // database and colour file
         Dialogs* dialogs = nullptr;  // null: the program's real dialogs
+        const Clock* clock = nullptr;    // null: the system's clocks
+        TickTimer* tickTimer = nullptr;  // null: the system's monotonic clock
     };
     explicit MainWindow(Options options);
     ~MainWindow() override;
@@ -43,10 +51,21 @@ class MainWindow : public QMainWindow {
     void drawGrid();
     void updateScaleLabels();
     // One step of every enabled channel from frame.
-    void drawSampleStep(const SampleFrame& frame);
+    void drawSampleStep(const SampleFrame& frame) override;
     void toggleChannelsWindow();
     // Shows the lamps as the display left them.
     void refreshLamps();
+
+    // A live session: Start asks whether to record, prepares the window and
+    // runs the sampling loop until Stop, the session limit or a failed
+    // write ends it. Stop ends whatever runs and restores the idle window.
+    void Start();
+    void Stop();
+    void togglePause();
+    // Timer1: the elapsed time of the session (and its length limit).
+    void showElapsedTime();
+    // The spectrum of a block of 512 channel 1 bytes, drawn on the band graph.
+    void updateSpectrum(BlockBytes channel1);
 
     ProgramState& state() { return state_; }
     Form1Controls& controls() { return controls_; }
@@ -57,11 +76,33 @@ class MainWindow : public QMainWindow {
     Dialogs& dialogs() { return *dialogs_; }
     const TraceColours& colours() const { return colours_; }
     StepSettings stepSettings() const;
+    LiveSession* session() { return session_.get(); }
+    SessionRecorder* recorder() { return recorder_.get(); }
+    BandGraphWindow& bandGraph() { return *bandGraph_; }
+    const BandSpectrum& spectrum() const { return spectrum_; }
+    QTimer& timer1() { return timer1_; }
+    const QString& fileInfoText() const { return fileInfoText_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // LiveSessionView
+    void startNewScreen() override;
+    void showTickTime() override;
+    void showRecordWritten(int64_t record) override;
+
+    bool startRecording();
+    void stopRecording();
+    void finishWavFiles();
+    void sessionFinished(LiveSession::End end);
+    void setNavigationEnabled(bool enabled);
+    void setPauseColour();
+    void showBandGraph();
+    void endSessionForExit();
+    QString timeOfDayText() const;
+    int samplesPerSecond() const;
+
     void connectControls();
     void resetStartValues();
     void chooseColour(bool ripple);
@@ -79,6 +120,15 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<DeviceLink> device_;
     ChannelsWindow* channelsWindow_;
     std::unique_ptr<TraceDisplay> display_;
+    SteadyClock systemClock_;
+    const Clock* clock_;
+    std::unique_ptr<SessionRecorder> recorder_;
+    std::unique_ptr<LiveSession> session_;
+    QTimer timer1_;
+    int64_t elapsedBaseMs_ = 0;
+    BandSpectrum spectrum_;
+    BandGraphWindow* bandGraph_;
+    QString fileInfoText_;
     bool ended_ = false;
 };
 

@@ -56,6 +56,7 @@ struct ProgramState {
     int secondsPerScreenPosition = 8;
     int zoomPosition = 2;
     std::array<int, 6> triggerLevels{3000, 3600, 4200, 4800, 5400, 6000};
+    int bandBarWidth = 1;  // line width of the band graph's bars, 1..4
 };
 
 }  // namespace virelo

@@ -1,0 +1,127 @@
+#include "acquisition/live_session.h"
+
+#include "acquisition/trace_geometry.h"
+#include "common/locale_number.h"
+
+namespace virelo {
+
+LiveSession::LiveSession(ProgramState& state, DeviceLink& device, const Clock& clock,
+                         TickTimer* timer)
+    : state_(state),
+      device_(device),
+      clock_(clock),
+      reader_(std::make_unique<SampleReader>(device, timer)) {
+    pump_.setInterval(0);
+    connect(&pump_, &QTimer::timeout, this, &LiveSession::runPasses);
+    notifier_ = std::make_unique<QSocketNotifier>(reader_->notifyFd(), QSocketNotifier::Read);
+    notifier_->setEnabled(false);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+        reader_->clearNotification();
+        if (running_ && !pump_.isActive()) pump_.start();
+    });
+}
+
+LiveSession::~LiveSession() { reader_->stop(); }
+
+double LiveSession::samplesPerSecond() const {
+    double value = ParseNumber(QString::fromStdString(state_.settings.samplesPerSecondText))
+                       .value_or(100);
+    return value > 0 ? value : 100;
+}
+
+double LiveSession::secondsPerScreen() const {
+    double value = ParseNumber(QString::fromStdString(state_.settings.secondsPerScreenText))
+                       .value_or(20);
+    return value > 0 ? value : 20;
+}
+
+uint64_t LiveSession::framesLost() const { return reader_->dropped(); }
+
+void LiveSession::begin() {
+    state_.xStep = XStepFor(samplesPerSecond(), secondsPerScreen());
+    tickPeriodMs_ = std::max(1, TickPeriodMs(samplesPerSecond()));
+    device_.ReadData(currentFrame_);
+    state_.prevY = {};
+    state_.currentY = {};
+    state_.traceX = 0;
+    state_.traceXNext = state_.xStep;
+    state_.blockPosition = 0;
+    startMs_ = clock_.nowMs();
+    passes_ = 0;
+    lastTick_ = 0;
+    running_ = true;
+    reader_->start(int64_t{tickPeriodMs_} * 1000000, reader_->timer().nowNs());
+    notifier_->setEnabled(true);
+}
+
+void LiveSession::poke() {
+    if (running_ && !pump_.isActive()) pump_.start();
+}
+
+// One pass per frame; back to the event loop between passes (the pump is a
+// zero-interval timer, which runs after the pending events).
+void LiveSession::runPasses() {
+    if (!running_) {
+        pump_.stop();
+        return;
+    }
+    if (state_.stopRequested) {
+        finish(End::Stopped);
+        return;
+    }
+    if (state_.paused || (hold_ && hold_())) {
+        pump_.stop();  // the next frame, or a poke, looks again
+        return;
+    }
+    TickFrame frame;
+    if (!reader_->pop(frame)) {
+        pump_.stop();
+        return;
+    }
+    pass(frame);
+}
+
+void LiveSession::pass(const TickFrame& frame) {
+    ++passes_;
+    lastTick_ = frame.tick;
+    if (state_.traceX > kTraceWidth) {
+        state_.traceX = 0;
+        state_.traceXNext = state_.xStep;
+        state_.prevY = {};
+        state_.screenStartRecord = state_.recordCounter;
+        if (view_) view_->startNewScreen();
+    }
+    state_.xStep = XStepFor(samplesPerSecond(), secondsPerScreen());
+    currentFrame_ = frame.frame;
+    if (view_) {
+        view_->drawSampleStep(currentFrame_);
+        view_->showTickTime();
+    }
+    if (state_.recording && recorder_ != nullptr) {
+        FrameWriteResult written = recorder_->writeFrame(currentFrame_, state_, clock_.localNow());
+        if (!written.status.ok()) {
+            emit recordingFailed(QString::fromStdString(written.status.message()));
+            finish(End::WriteFailed);
+            return;
+        }
+        if (written.writtenRecord > 0 && view_) view_->showRecordWritten(written.writtenRecord);
+    }
+    checkLimit();
+}
+
+void LiveSession::checkLimit() {
+    if (running_ && limitMs_ > 0 && clock_.nowMs() >= startMs_ + limitMs_) {
+        finish(End::LimitReached);
+    }
+}
+
+void LiveSession::finish(End end) {
+    if (!running_) return;
+    running_ = false;
+    pump_.stop();
+    notifier_->setEnabled(false);
+    reader_->stop();
+    emit finished(end);
+}
+
+}  // namespace virelo

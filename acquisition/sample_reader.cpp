@@ -1,0 +1,104 @@
+#include "acquisition/sample_reader.h"
+
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace virelo {
+namespace {
+
+timespec ToTimespec(int64_t ns) {
+    return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+}  // namespace
+
+int64_t MonotonicTickTimer::nowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+void MonotonicTickTimer::sleepUntil(int64_t untilNs, const std::atomic<bool>& stopping) {
+    // Slices of at most 50 ms, so that a stop is seen promptly even at the
+    // slowest rates.
+    for (;;) {
+        int64_t now = nowNs();
+        if (now >= untilNs || stopping.load(std::memory_order_relaxed)) return;
+        timespec wake = ToTimespec(std::min(untilNs, now + 50'000'000));
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+    }
+}
+
+SampleReader::SampleReader(DeviceLink& link, TickTimer* timer)
+    : link_(link),
+      timer_(timer != nullptr ? timer : &ownTimer_),
+      ring_(kCapacity),
+      eventFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SampleReader::~SampleReader() {
+    stop();
+    if (eventFd_ >= 0) close(eventFd_);
+}
+
+void SampleReader::start(int64_t periodNs, int64_t startNs) {
+    stop();
+    stopping_ = false;
+    thread_ = std::thread([this, periodNs, startNs] { run(periodNs, startNs); });
+}
+
+void SampleReader::stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void SampleReader::run(int64_t periodNs, int64_t startNs) {
+    int64_t deadline = startNs + periodNs;
+    for (int64_t tick = 1; !stopping_.load(std::memory_order_relaxed); ++tick) {
+        timer_->sleepUntil(deadline, stopping_);
+        if (stopping_.load(std::memory_order_relaxed)) break;
+        TickFrame frame;
+        frame.tick = tick;
+        frame.lateNs = timer_->nowNs() - deadline;
+        link_.ReadData(frame.frame);
+        push(frame);
+        deadline += periodNs;
+    }
+}
+
+void SampleReader::push(const TickFrame& frame) {
+    size_t head = head_.load(std::memory_order_relaxed);
+    size_t next = (head + 1) % kCapacity;
+    if (next == tail_.load(std::memory_order_acquire)) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    ring_[head] = frame;
+    head_.store(next, std::memory_order_release);
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(eventFd_, &one, sizeof one);
+}
+
+bool SampleReader::pop(TickFrame& out) {
+    size_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail == head_.load(std::memory_order_acquire)) return false;
+    out = ring_[tail];
+    tail_.store((tail + 1) % kCapacity, std::memory_order_release);
+    return true;
+}
+
+size_t SampleReader::waiting() const {
+    size_t head = head_.load(std::memory_order_acquire);
+    size_t tail = tail_.load(std::memory_order_acquire);
+    return (head + kCapacity - tail) % kCapacity;
+}
+
+void SampleReader::clearNotification() {
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = read(eventFd_, &count, sizeof count);
+}
+
+}  // namespace virelo

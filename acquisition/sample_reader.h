@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "acquisition/device_link.h"
+
+namespace virelo {
+
+// The monotonic clock the sampling thread reads and sleeps on. The program
+// uses the system's; tests use one they move by hand.
+class TickTimer {
+public:
+    virtual ~TickTimer() = default;
+    virtual int64_t nowNs() = 0;
+    // Returns when the clock has reached untilNs or stopping is set.
+    virtual void sleepUntil(int64_t untilNs, const std::atomic<bool>& stopping) = 0;
+};
+
+// CLOCK_MONOTONIC with absolute-deadline sleeps (no drift, no rounding to
+// milliseconds).
+class MonotonicTickTimer final : public TickTimer {
+public:
+    int64_t nowNs() override;
+    void sleepUntil(int64_t untilNs, const std::atomic<bool>& stopping) override;
+};
+
+// One frame read by the sampling thread, with the tick it belongs to.
+struct TickFrame {
+    int64_t tick = 0;       // 1 for the first deadline after the start
+    int64_t lateNs = 0;     // how long after its deadline the read began
+    SampleFrame frame{};
+};
+
+// The live session's timing: a thread that reads one frame at every
+// deadline start + k × period (sleeping until each with an absolute-deadline
+// sleep on the monotonic clock) and hands it, with its tick number, to the
+// consuming thread through a single-producer single-consumer ring. When the
+// thread falls behind, the ticks that fell due are read one after another
+// until the schedule has caught up. A consumer that stops taking frames
+// (a pause, a dialog) never delays the reads: frames wait in the ring, and
+// when the ring is full the newest are dropped and counted, which shows as a
+// gap in the tick numbers.
+class SampleReader {
+public:
+    static constexpr size_t kCapacity = size_t{1} << 17;  // 22 minutes at 100 per second
+
+    // Reads through link, paced by timer (the system's monotonic clock when
+    // null).
+    explicit SampleReader(DeviceLink& link, TickTimer* timer = nullptr);
+    ~SampleReader();
+    SampleReader(const SampleReader&) = delete;
+    SampleReader& operator=(const SampleReader&) = delete;
+
+    // Starts reading; the first deadline is one period after startNs, a
+    // reading of the timer.
+    void start(int64_t periodNs, int64_t startNs);
+    // Ends the thread and joins it. Frames not taken stay in the ring.
+    void stop();
+    bool running() const { return thread_.joinable(); }
+
+    // Takes the oldest frame; false when none is waiting.
+    bool pop(TickFrame& out);
+    size_t waiting() const;
+    uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+    // A descriptor that becomes readable when frames were added (an eventfd);
+    // read it to clear it.
+    int notifyFd() const { return eventFd_; }
+    void clearNotification();
+
+    TickTimer& timer() { return *timer_; }
+
+private:
+    void run(int64_t periodNs, int64_t startNs);
+    void push(const TickFrame& frame);
+
+    DeviceLink& link_;
+    MonotonicTickTimer ownTimer_;
+    TickTimer* timer_;
+    std::vector<TickFrame> ring_;
+    std::atomic<size_t> head_{0};  // next slot to write (producer)
+    std::atomic<size_t> tail_{0};  // next slot to read (consumer)
+    std::atomic<uint64_t> dropped_{0};
+    std::atomic<bool> stopping_{false};
+    int eventFd_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace virelo

@@ -1,0 +1,79 @@
+#include "analysis/band_graph_window.h"
+
+#include <QEvent>
+#include <QLabel>
+
+#include "analysis/band_graph.h"
+#include "common/twips.h"
+#include "common/vb_colour.h"
+
+namespace virelo {
+namespace {
+
+constexpr Qt::WindowFlags kToolWindow = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowCloseButtonHint;
+
+QPushButton* SmallButton(const QString& caption, const char* name, QWidget* parent, int x,
+                         int width) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setGeometry(x, 2, width, 20);
+    return button;
+}
+
+}  // namespace
+
+BandGraphWindow::BandGraphWindow(ProgramState& state, QWidget* mainWindow)
+    : QWidget(mainWindow, kToolWindow), state_(state), mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("frm_graph"));
+    setWindowTitle(QStringLiteral("Fft "));
+    QSize size = TwipsToPixels(kWidthTwips, kHeightTwips) - QSize(8, 30);
+    setFixedSize(size);
+    picture_ = new Canvas(size, kBandGraphInitialWidth, kBandGraphHeight,
+                          FromVbColour(0x808080), this);
+    picture_->setObjectName(QStringLiteral("Picture4"));
+    picture_->move(0, 0);
+
+    auto* minus = SmallButton(QStringLiteral("-"), "cmdindietro", this, 2, 22);
+    auto* plus = SmallButton(QStringLiteral("+"), "cmdavanti", this, 26, 22);
+    auto* colours = SmallButton(QStringLiteral("Colori"), "cmd_colori_legenda", this, 52, 56);
+    auto* exit = SmallButton(QStringLiteral("Esci"), "cmd_exit", this, 112, 48);
+    connect(minus, &QPushButton::clicked, this,
+            [this] { state_.bandBarWidth = std::max(1, state_.bandBarWidth - 1); });
+    connect(plus, &QPushButton::clicked, this,
+            [this] { state_.bandBarWidth = std::min(4, state_.bandBarWidth + 1); });
+    connect(colours, &QPushButton::clicked, this, [this] {
+        if (!legend_) legend_ = new LegendWindow(this);
+        legend_->show();
+    });
+    connect(exit, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+bool BandGraphWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && mainWindow_) {
+        QRect main = mainWindow_->frameGeometry();
+        move(main.left(), main.top() + main.height());
+    }
+    return QWidget::event(event);
+}
+
+LegendWindow::LegendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Legenda Colori"));
+    setFixedSize(TwipsToPixels(kWidthTwips, kHeightTwips) - QSize(8, 30));
+    QSize labelSize = TwipsToPixels(1575, 375);
+    for (size_t i = 0; i < kFrequencyBands.size(); ++i) {
+        const FrequencyBand& band = kFrequencyBands[i];
+        auto* label = new QLabel(QString::fromLatin1(band.legend), this);
+        label->setObjectName(QStringLiteral("Label1(%1)").arg(i));
+        QColor colour = FromVbColour(band.colour);
+        QColor text = colour.lightness() < 110 ? Qt::white : Qt::black;
+        label->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
+                                 .arg(colour.name(), text.name()));
+        label->setGeometry(20, 12 + static_cast<int>(i) * (labelSize.height() + 8),
+                           labelSize.width(), labelSize.height());
+    }
+}
+
+}  // namespace virelo

@@ -1,0 +1,165 @@
+// The sampling loop and its pacing, with clocks the test moves by hand.
+
+#include <gtest/gtest.h>
+
+#include "acquisition/live_session.h"
+#include "acquisition/sample_reader.h"
+#include "acquisition/trace_geometry.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_device_link.h"
+
+namespace virelo {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeDeviceLink;
+using testing::FakeTickTimer;
+using testing::PumpUntil;
+
+TEST(SampleReader, ReadsAtEveryDeadlineAndCatchesUpAfterAStall) {
+    FakeDeviceLink device;
+    FakeTickTimer timer;
+    SampleReader reader(device, &timer);
+    reader.start(10'000'000, timer.nowNs());
+    timer.advanceMs(10);
+    ASSERT_TRUE(PumpUntil([&] { return reader.waiting() == 1; }));
+    // A stall of two seconds: the 200 ticks that fell due are read back to
+    // back, each with its own tick number and its lateness.
+    timer.advanceMs(2000);
+    ASSERT_TRUE(PumpUntil([&] { return reader.waiting() == 201; }));
+    reader.stop();
+    TickFrame frame;
+    for (int64_t tick = 1; tick <= 201; ++tick) {
+        ASSERT_TRUE(reader.pop(frame));
+        EXPECT_EQ(frame.tick, tick);
+        EXPECT_EQ(frame.lateNs, tick == 1 ? 0 : (201 - tick) * 10'000'000);
+    }
+    EXPECT_FALSE(reader.pop(frame));
+    EXPECT_EQ(reader.dropped(), 0u);
+    EXPECT_EQ(device.reads(), 201);
+}
+
+// Records what the loop asked the window to show.
+struct RecordingView : LiveSessionView {
+    int newScreens = 0;
+    int steps = 0;
+    int times = 0;
+    void startNewScreen() override { ++newScreens; }
+    void drawSampleStep(const SampleFrame&) override { ++steps; }
+    void showTickTime() override { ++times; }
+    void showRecordWritten(int64_t) override {}
+};
+
+class LiveSessionTest : public ::testing::Test {
+protected:
+    LiveSessionTest() : session_(state_, device_, clock_, &timer_) {
+        state_.stopRequested = false;
+        session_.setView(&view_);
+        QObject::connect(&session_, &LiveSession::finished,
+                         [this](LiveSession::End end) { ended_ = end; });
+    }
+    // Moves time on by count ticks and waits until the loop has run them.
+    bool runTicks(int count) {
+        int64_t target = session_.passes() + count;
+        timer_.advanceMs(int64_t{count} * session_.tickPeriodMs());
+        return PumpUntil([&] { return session_.passes() >= target; });
+    }
+
+    ProgramState state_;
+    FakeDeviceLink device_;
+    FakeClock clock_;
+    FakeTickTimer timer_;
+    RecordingView view_;
+    LiveSession session_;
+    std::optional<LiveSession::End> ended_;
+};
+
+TEST_F(LiveSessionTest, ScreensOfTwoThousandAndOneTicksAtTheDefaults) {
+    session_.begin();
+    EXPECT_EQ(state_.xStep, 6);
+    EXPECT_EQ(session_.tickPeriodMs(), 10);
+    EXPECT_EQ(device_.reads(), 1);  // the first frame, read before the loop
+    // Draw steps advance TraceX as the display would.
+    struct Stepper : RecordingView {
+        ProgramState* state;
+        void drawSampleStep(const SampleFrame&) override {
+            ++steps;
+            state->traceX = static_cast<int>(RoundHalfEven(state->traceXNext));
+            state->traceXNext += state->xStep;
+        }
+    } stepper;
+    stepper.state = &state_;
+    session_.setView(&stepper);
+    state_.recordCounter = 7;
+    ASSERT_TRUE(runTicks(2001));
+    EXPECT_EQ(state_.traceX, 12006);
+    EXPECT_EQ(stepper.newScreens, 0);
+    ASSERT_TRUE(runTicks(1));
+    EXPECT_EQ(stepper.newScreens, 1);
+    EXPECT_EQ(state_.traceX, 6);
+    EXPECT_EQ(state_.screenStartRecord, 7);
+    EXPECT_EQ(stepper.times, 2002);
+}
+
+TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondGiveARoundedPeriod) {
+    state_.settings.samplesPerSecondText = "3";
+    session_.begin();
+    EXPECT_EQ(session_.tickPeriodMs(), 333);
+    EXPECT_EQ(state_.xStep, 200);  // 12000 / 60
+    session_.stopNow();
+    LiveSession six(state_, device_, clock_, &timer_);
+    state_.settings.samplesPerSecondText = "6";
+    six.begin();
+    EXPECT_EQ(six.tickPeriodMs(), 167);
+}
+
+TEST_F(LiveSessionTest, APauseHoldsThePassesNotTheReads) {
+    session_.begin();
+    ASSERT_TRUE(runTicks(10));
+    state_.paused = true;
+    timer_.advanceMs(2000);
+    ASSERT_TRUE(PumpUntil([&] { return session_.reader().waiting() == 200; }));
+    EXPECT_EQ(session_.passes(), 10);
+    state_.paused = false;
+    session_.poke();
+    ASSERT_TRUE(PumpUntil([&] { return session_.passes() == 210; }));
+    EXPECT_EQ(session_.lastTick(), 210);
+    EXPECT_EQ(session_.framesLost(), 0u);
+}
+
+TEST_F(LiveSessionTest, StopWhilePausedEndsTheSession) {
+    session_.begin();
+    ASSERT_TRUE(runTicks(5));
+    state_.paused = true;
+    // Stop clears Paused and sets StopRequested; the loop ends at its next pass.
+    state_.paused = false;
+    state_.stopRequested = true;
+    session_.poke();
+    ASSERT_TRUE(PumpUntil([&] { return ended_.has_value(); }));
+    EXPECT_EQ(*ended_, LiveSession::End::Stopped);
+    EXPECT_FALSE(session_.running());
+    EXPECT_FALSE(session_.reader().running());
+}
+
+TEST_F(LiveSessionTest, TheSessionLimitEndsTheLoop) {
+    session_.setLimitMs(60'000);
+    session_.begin();
+    ASSERT_TRUE(runTicks(3));
+    EXPECT_FALSE(ended_.has_value());
+    clock_.advanceMs(60'000);
+    ASSERT_TRUE(runTicks(1));
+    ASSERT_TRUE(ended_.has_value());
+    EXPECT_EQ(*ended_, LiveSession::End::LimitReached);
+}
+
+TEST_F(LiveSessionTest, ASecondsPerScreenChangeTakesEffectAtTheNextTick) {
+    session_.begin();
+    ASSERT_TRUE(runTicks(3));
+    state_.settings.secondsPerScreenText = "0.4";
+    ASSERT_TRUE(runTicks(1));
+    EXPECT_EQ(state_.xStep, 300);
+}
+
+}  // namespace
+}  // namespace virelo
