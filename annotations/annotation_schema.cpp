@@ -7,7 +7,7 @@
 #include "annotations/sqlite_connection.h"
 #include "annotations/sqlite_error.h"
 #include "annotations/sqlite_statement.h"
-#include "annotations/title_match.h"
+#include "annotations/title_key.h"
 
 namespace virelo {
 
@@ -60,7 +60,7 @@ std::vector<std::string> ColumnsOf(const SqliteConnection& connection, const std
 
 std::string CreateMarkerIndexStatement() {
     return std::string("CREATE INDEX IF NOT EXISTS marker_title_record ON marker (") +
-           kTitleKeyExpression + ", NumeroRecord)";
+           TitleKeyExpression() + ", NumeroRecord)";
 }
 
 TableCatalogue ReadTableCatalogue(const SqliteConnection& connection) {

@@ -37,13 +37,16 @@ const std::vector<TitleCase> kTitleCases = {
     {"\U00010428.txt", "\U00010400.txt", true},  // beyond the first 65536 characters
     {"Straße.txt", "STRASSE.TXT", false},        // one character never becomes two
     {"a.txt", "a.txt ", false},
+    {"", "", true},
 };
 
 // Titles that look like the asked ones but are not the same, stored beside
 // each case: they share beginnings, lengths or letters with them.
-const std::vector<const char*> kNeighbours = {"misura è.txt.bak", "Misura È.tx", "misura ê.txt",
-                                              "ssensore.txt",     "kappa.txt2",  "Èlettrodo.doc",
-                                              "\u03A3\u0391.txt", "a.txt  ",     "ab.txt.1"};
+const std::vector<const char*> kNeighbours = {
+    "misura è.txt.bak", "Misura È.tx",         "misura ê.txt",           "ssensore.txt",
+    "kappa.txt2",       "Èlettrodo.doc",       "\u03A3\u0391.txt",       "a.txt  ",
+    "ab.txt.1",         "Prova \u03A9 10.txt", "prova \u03C9 1.txt.bak", " ",
+    "\u00B5V.txt2"};
 
 TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
     for (const TitleCase& c : kTitleCases) {
