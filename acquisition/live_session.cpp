@@ -17,25 +17,30 @@ LiveSession::LiveSession(ProgramState& state, DeviceLink& device, const Clock& c
     notifier_->setEnabled(false);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
         reader_->clearNotification();
-        if (running_ && !pump_.isActive()) pump_.start();
+        if (running_ && !pump_.isActive())
+            pump_.start();
     });
 }
 
-LiveSession::~LiveSession() { reader_->stop(); }
+LiveSession::~LiveSession() {
+    reader_->stop();
+}
 
 double LiveSession::samplesPerSecond() const {
-    double value = ParseNumber(QString::fromStdString(state_.settings.samplesPerSecondText))
-                       .value_or(100);
+    double value =
+        ParseNumber(QString::fromStdString(state_.settings.samplesPerSecondText)).value_or(100);
     return value > 0 ? value : 100;
 }
 
 double LiveSession::secondsPerScreen() const {
-    double value = ParseNumber(QString::fromStdString(state_.settings.secondsPerScreenText))
-                       .value_or(20);
+    double value =
+        ParseNumber(QString::fromStdString(state_.settings.secondsPerScreenText)).value_or(20);
     return value > 0 ? value : 20;
 }
 
-uint64_t LiveSession::framesLost() const { return reader_->dropped(); }
+uint64_t LiveSession::framesLost() const {
+    return reader_->dropped();
+}
 
 void LiveSession::begin() {
     state_.xStep = XStepFor(samplesPerSecond(), secondsPerScreen());
@@ -55,7 +60,8 @@ void LiveSession::begin() {
 }
 
 void LiveSession::poke() {
-    if (running_ && !pump_.isActive()) pump_.start();
+    if (running_ && !pump_.isActive())
+        pump_.start();
 }
 
 // One pass per frame; back to the event loop between passes (the pump is a
@@ -84,12 +90,14 @@ void LiveSession::runPasses() {
 void LiveSession::pass(const TickFrame& frame) {
     ++passes_;
     lastTick_ = frame.tick;
+    lastLateNs_ = frame.lateNs;
     if (state_.traceX > kTraceWidth) {
         state_.traceX = 0;
         state_.traceXNext = state_.xStep;
         state_.prevY = {};
         state_.screenStartRecord = state_.recordCounter;
-        if (view_) view_->startNewScreen();
+        if (view_)
+            view_->startNewScreen();
     }
     state_.xStep = XStepFor(samplesPerSecond(), secondsPerScreen());
     currentFrame_ = frame.frame;
@@ -104,7 +112,8 @@ void LiveSession::pass(const TickFrame& frame) {
             finish(End::WriteFailed);
             return;
         }
-        if (written.writtenRecord > 0 && view_) view_->showRecordWritten(written.writtenRecord);
+        if (written.writtenRecord > 0 && view_)
+            view_->showRecordWritten(written.writtenRecord);
     }
     checkLimit();
 }
@@ -116,7 +125,8 @@ void LiveSession::checkLimit() {
 }
 
 void LiveSession::finish(End end) {
-    if (!running_) return;
+    if (!running_)
+        return;
     running_ = false;
     pump_.stop();
     notifier_->setEnabled(false);

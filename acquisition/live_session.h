@@ -15,7 +15,7 @@ namespace virelo {
 
 // What a live session shows, when a window shows it.
 class LiveSessionView {
-public:
+  public:
     virtual ~LiveSessionView() = default;
     // The trace area was cleared for a new screen: draw the grid, turn the
     // screen lamps white.
@@ -34,7 +34,7 @@ public:
 // the hold test says so (a modal dialog is open).
 class LiveSession : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class End { Stopped, LimitReached, WriteFailed };
 
     LiveSession(ProgramState& state, DeviceLink& device, const Clock& clock,
@@ -65,16 +65,18 @@ public:
     const SampleFrame& currentFrame() const { return currentFrame_; }
     int64_t passes() const { return passes_; }
     int64_t lastTick() const { return lastTick_; }
+    // How late after its deadline the frame of the latest pass was read.
+    int64_t lastLateNs() const { return lastLateNs_; }
     uint64_t framesLost() const;
     SampleReader& reader() { return *reader_; }
 
-signals:
+  signals:
     // The loop has ended; the reader thread has been joined.
     void finished(LiveSession::End end);
     // A frame could not be recorded; the loop ends after it.
     void recordingFailed(const QString& message);
 
-private:
+  private:
     void runPasses();
     void pass(const TickFrame& frame);
     void finish(End end);
@@ -96,6 +98,7 @@ private:
     int tickPeriodMs_ = 10;
     int64_t passes_ = 0;
     int64_t lastTick_ = 0;
+    int64_t lastLateNs_ = 0;
     bool running_ = false;
 };
 

@@ -27,7 +27,8 @@ void MonotonicTickTimer::sleepUntil(int64_t untilNs, const std::atomic<bool>& st
     // slowest rates.
     for (;;) {
         int64_t now = nowNs();
-        if (now >= untilNs || stopping.load(std::memory_order_relaxed)) return;
+        if (now >= untilNs || stopping.load(std::memory_order_relaxed))
+            return;
         timespec wake = ToTimespec(std::min(untilNs, now + 50'000'000));
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
     }
@@ -41,7 +42,8 @@ SampleReader::SampleReader(DeviceLink& link, TickTimer* timer)
 
 SampleReader::~SampleReader() {
     stop();
-    if (eventFd_ >= 0) close(eventFd_);
+    if (eventFd_ >= 0)
+        close(eventFd_);
 }
 
 void SampleReader::start(int64_t periodNs, int64_t startNs) {
@@ -52,14 +54,16 @@ void SampleReader::start(int64_t periodNs, int64_t startNs) {
 
 void SampleReader::stop() {
     stopping_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void SampleReader::run(int64_t periodNs, int64_t startNs) {
     int64_t deadline = startNs + periodNs;
     for (int64_t tick = 1; !stopping_.load(std::memory_order_relaxed); ++tick) {
         timer_->sleepUntil(deadline, stopping_);
-        if (stopping_.load(std::memory_order_relaxed)) break;
+        if (stopping_.load(std::memory_order_relaxed))
+            break;
         TickFrame frame;
         frame.tick = tick;
         frame.lateNs = timer_->nowNs() - deadline;
@@ -84,7 +88,8 @@ void SampleReader::push(const TickFrame& frame) {
 
 bool SampleReader::pop(TickFrame& out) {
     size_t tail = tail_.load(std::memory_order_relaxed);
-    if (tail == head_.load(std::memory_order_acquire)) return false;
+    if (tail == head_.load(std::memory_order_acquire))
+        return false;
     out = ring_[tail];
     tail_.store((tail + 1) % kCapacity, std::memory_order_release);
     return true;

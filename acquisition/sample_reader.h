@@ -13,7 +13,7 @@ namespace virelo {
 // The monotonic clock the sampling thread reads and sleeps on. The program
 // uses the system's; tests use one they move by hand.
 class TickTimer {
-public:
+  public:
     virtual ~TickTimer() = default;
     virtual int64_t nowNs() = 0;
     // Returns when the clock has reached untilNs or stopping is set.
@@ -23,15 +23,15 @@ public:
 // CLOCK_MONOTONIC with absolute-deadline sleeps (no drift, no rounding to
 // milliseconds).
 class MonotonicTickTimer final : public TickTimer {
-public:
+  public:
     int64_t nowNs() override;
     void sleepUntil(int64_t untilNs, const std::atomic<bool>& stopping) override;
 };
 
 // One frame read by the sampling thread, with the tick it belongs to.
 struct TickFrame {
-    int64_t tick = 0;       // 1 for the first deadline after the start
-    int64_t lateNs = 0;     // how long after its deadline the read began
+    int64_t tick = 0;    // 1 for the first deadline after the start
+    int64_t lateNs = 0;  // how long after its deadline the read began
     SampleFrame frame{};
 };
 
@@ -45,7 +45,7 @@ struct TickFrame {
 // when the ring is full the newest are dropped and counted, which shows as a
 // gap in the tick numbers.
 class SampleReader {
-public:
+  public:
     static constexpr size_t kCapacity = size_t{1} << 17;  // 22 minutes at 100 per second
 
     // Reads through link, paced by timer (the system's monotonic clock when
@@ -74,7 +74,7 @@ public:
 
     TickTimer& timer() { return *timer_; }
 
-private:
+  private:
     void run(int64_t periodNs, int64_t startNs);
     void push(const TickFrame& frame);
 

@@ -22,7 +22,8 @@ Status SessionRecorder::start(const std::string& path, std::string_view commentU
                               ProgramState& state) {
     RecorderCounters counters = CountersOf(state);
     Status status = writer_.start(path, commentUtf8, settings, now, counters);
-    if (status.ok()) Store(counters, state);
+    if (status.ok())
+        Store(counters, state);
     return status;
 }
 
@@ -55,7 +56,7 @@ FrameWriteResult SessionRecorder::writeFrame(const SampleFrame& frame, ProgramSt
 // Writing to a file that was deleted or moved away succeeds but keeps
 // nothing: look for it under its name after every record.
 Status SessionRecorder::checkStillInPlace() const {
-    struct stat named{};
+    struct stat named {};
     if (stat(writer_.path().c_str(), &named) != 0) {
         return Status::Failure("Il file di registrazione " + writer_.path() +
                                " non si trova più nella sua cartella: la registrazione è "
@@ -75,7 +76,8 @@ void SessionRecorder::stop(ProgramState& state) {
 
 Status SessionRecorder::finishWavFiles(ProgramState& state) {
     state.recordWav = false;
-    if (!wavFiles_.isOpen()) return {};
+    if (!wavFiles_.isOpen())
+        return {};
     return wavFiles_.finish();
 }
 

@@ -16,14 +16,13 @@ namespace virelo {
 // MarkPending) live in the program state. Widget-free: the window and the
 // command line drive it alike.
 class SessionRecorder {
-public:
+  public:
     explicit SessionRecorder(DeviceLink& device) : device_(device) {}
 
     // Creates the recording at path (replacing an existing file) and writes
     // its header. RecordCounter becomes 1 and BlockPosition 0.
     Status start(const std::string& path, std::string_view commentUtf8,
-                 const RecordingSettings& settings, const LocalDateTime& now,
-                 ProgramState& state);
+                 const RecordingSettings& settings, const LocalDateTime& now, ProgramState& state);
     // Creates the four WAV files beside the recording; sets RecordWav.
     Status createWavFiles(ProgramState& state);
     // Sets Recording and lights the recorder's LED: from now on frames are
@@ -49,7 +48,7 @@ public:
     const std::string& path() const { return writer_.path(); }
     const ChannelWavFiles& wavFiles() const { return wavFiles_; }
 
-private:
+  private:
     Status checkStillInPlace() const;
 
     DeviceLink& device_;

@@ -21,7 +21,9 @@ const std::array<FrequencyBand, 8> kFrequencyBands = {{
 namespace {
 
 // Rounded to four decimals, halves to even, as the graph's numbers are kept.
-double Round4(double value) { return static_cast<double>(RoundHalfEven(value * 10000)) / 10000; }
+double Round4(double value) {
+    return static_cast<double>(RoundHalfEven(value * 10000)) / 10000;
+}
 
 }  // namespace
 
@@ -32,11 +34,14 @@ std::vector<BandBar> ComputeBandBars(const BandSpectrum& spectrum, int count, do
     for (int j = 1; j <= count && j <= kBandCount; ++j) {
         double bottom = Round4(height);
         double top = bottom - Round4(0.05 * spectrum.value(j));
-        if (top < 0) top = 0;
+        if (top < 0)
+            top = 0;
         for (const FrequencyBand& band : kFrequencyBands) {
-            if (j >= band.firstBin && j <= band.lastBin) colour = band.colour;
+            if (j >= band.firstBin && j <= band.lastBin)
+                colour = band.colour;
         }
-        if (bottom - top > 1) top = top - top * 5 / 100;
+        if (bottom - top > 1)
+            top = top - top * 5 / 100;
         bars.push_back({11.0 * j, bottom, top, colour});
     }
     return bars;

@@ -10,8 +10,8 @@
 namespace virelo {
 namespace {
 
-constexpr Qt::WindowFlags kToolWindow = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kToolWindow =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 QPushButton* SmallButton(const QString& caption, const char* name, QWidget* parent, int x,
                          int width) {
@@ -30,8 +30,8 @@ BandGraphWindow::BandGraphWindow(ProgramState& state, QWidget* mainWindow)
     setWindowTitle(QStringLiteral("Fft "));
     QSize size = TwipsToPixels(kWidthTwips, kHeightTwips) - QSize(8, 30);
     setFixedSize(size);
-    picture_ = new Canvas(size, kBandGraphInitialWidth, kBandGraphHeight,
-                          FromVbColour(0x808080), this);
+    picture_ =
+        new Canvas(size, kBandGraphInitialWidth, kBandGraphHeight, FromVbColour(0x808080), this);
     picture_->setObjectName(QStringLiteral("Picture4"));
     picture_->move(0, 0);
 
@@ -44,7 +44,8 @@ BandGraphWindow::BandGraphWindow(ProgramState& state, QWidget* mainWindow)
     connect(plus, &QPushButton::clicked, this,
             [this] { state_.bandBarWidth = std::min(4, state_.bandBarWidth + 1); });
     connect(colours, &QPushButton::clicked, this, [this] {
-        if (!legend_) legend_ = new LegendWindow(this);
+        if (!legend_)
+            legend_ = new LegendWindow(this);
         legend_->show();
     });
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
@@ -69,8 +70,8 @@ LegendWindow::LegendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
         label->setObjectName(QStringLiteral("Label1(%1)").arg(i));
         QColor colour = FromVbColour(band.colour);
         QColor text = colour.lightness() < 110 ? Qt::white : Qt::black;
-        label->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                                 .arg(colour.name(), text.name()));
+        label->setStyleSheet(
+            QStringLiteral("background-color: %1; color: %2;").arg(colour.name(), text.name()));
         label->setGeometry(20, 12 + static_cast<int>(i) * (labelSize.height() + 8),
                            labelSize.width(), labelSize.height());
     }

@@ -15,7 +15,7 @@ class LegendWindow;
 // keeps the picture, which later spectra keep redrawing.
 class BandGraphWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     BandGraphWindow(ProgramState& state, QWidget* mainWindow);
 
     Canvas& picture() { return *picture_; }
@@ -24,10 +24,10 @@ public:
     static constexpr int kWidthTwips = 3990;
     static constexpr int kHeightTwips = 2730;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 
-private:
+  private:
     ProgramState& state_;
     QPointer<QWidget> mainWindow_;
     Canvas* picture_;
@@ -37,7 +37,7 @@ private:
 // `Form5`: the colour legend of the bands.
 class LegendWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LegendWindow(QWidget* owner);
     static constexpr int kWidthTwips = 2190;
     static constexpr int kHeightTwips = 4905;

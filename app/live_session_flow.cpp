@@ -40,8 +40,8 @@ QString MainWindow::timeOfDayText() const {
 }
 
 int MainWindow::samplesPerSecond() const {
-    double rate = ParseNumber(QString::fromStdString(state_.settings.samplesPerSecondText))
-                      .value_or(100);
+    double rate =
+        ParseNumber(QString::fromStdString(state_.settings.samplesPerSecondText)).value_or(100);
     return rate > 0 ? static_cast<int>(rate) : 100;
 }
 
@@ -64,7 +64,8 @@ void MainWindow::setPauseColour() {
 void MainWindow::togglePause() {
     state_.paused = !state_.paused;
     setPauseColour();
-    if (session_) session_->poke();
+    if (session_)
+        session_->poke();
 }
 
 void MainWindow::Start() {
@@ -72,7 +73,8 @@ void MainWindow::Start() {
     c.txt_velocita->setText(QStringLiteral("20"));
     state_.settings.recordOption = dialogs_->askYesNo(kRecordQuestion, box::kYesNo);
     c.lb_tempoTrascorso->setVisible(true);
-    for (int channel = 1; channel <= 4; ++channel) device_->SetGain(channel, kGainCode);
+    for (int channel = 1; channel <= 4; ++channel)
+        device_->SetGain(channel, kGainCode);
     ResetBandGraph(bandGraph_->picture().surface());
     setNavigationEnabled(false);
     c.HScroll1->setMaximum(0);
@@ -112,9 +114,8 @@ void MainWindow::Start() {
                 .value_or(0);
         session_->setLimitMs(static_cast<int64_t>(minutes * 60 * 1000));
     }
-    connect(session_.get(), &LiveSession::recordingFailed, this, [this](const QString& message) {
-        dialogs_->inform(message, box::kCritical);
-    });
+    connect(session_.get(), &LiveSession::recordingFailed, this,
+            [this](const QString& message) { dialogs_->inform(message, box::kCritical); });
     connect(session_.get(), &LiveSession::finished, this, &MainWindow::sessionFinished);
     session_->begin();
     channelsWindow_->placeUnder(*this);
@@ -137,16 +138,15 @@ bool MainWindow::startRecording() {
         dialogs_->inform(QString::fromStdString(choice.message));
         return false;
     }
-    QString comment =
-        dialogs_->inputText(kCommentPrompt, QStringLiteral("4")).value_or(QString());
+    QString comment = dialogs_->inputText(kCommentPrompt, QStringLiteral("4")).value_or(QString());
     RecordingSettings settings;
     settings.samplesPerSecond = state_.settings.samplesPerSecondText;
-    double minutes = ParseNumber(QString::fromStdString(state_.settings.sessionLimitMinutesText))
-                         .value_or(0);
+    double minutes =
+        ParseNumber(QString::fromStdString(state_.settings.sessionLimitMinutesText)).value_or(0);
     settings.plannedSeconds = static_cast<int64_t>(minutes * 60);
     settings.secondsPerScreen = state_.settings.secondsPerScreenText;
-    Status started = recorder_->start(choice.recordingPath, comment.toStdString(), settings, now,
-                                      state_);
+    Status started =
+        recorder_->start(choice.recordingPath, comment.toStdString(), settings, now, state_);
     if (!started.ok()) {
         dialogs_->inform(QString::fromStdString(started.message()), box::kCritical);
         return false;
@@ -174,14 +174,16 @@ bool MainWindow::startRecording() {
 }
 
 void MainWindow::stopRecording() {
-    if (recorder_) recorder_->stop(state_);
+    if (recorder_)
+        recorder_->stop(state_);
     state_.recording = false;
     controls_.cmdStop->setText(QStringLiteral("REC off"));
     SetBackColour(*controls_.cmdStop, vbcolour::kYellow);
 }
 
 void MainWindow::finishWavFiles() {
-    if (!recorder_ || !state_.recordWav) return;
+    if (!recorder_ || !state_.recordWav)
+        return;
     Status finished = recorder_->finishWavFiles(state_);
     if (!finished.ok()) {
         dialogs_->inform(QString::fromStdString(finished.message()), box::kExclamation);
@@ -198,11 +200,13 @@ void MainWindow::Stop() {
     setPauseColour();
     setNavigationEnabled(true);
     finishWavFiles();
-    if (session_) session_->poke();
+    if (session_)
+        session_->poke();
 }
 
 void MainWindow::sessionFinished(LiveSession::End) {
-    if (state_.recording) stopRecording();
+    if (state_.recording)
+        stopRecording();
     Stop();
 }
 
@@ -219,11 +223,13 @@ void MainWindow::endSessionForExit() {
 
 void MainWindow::showElapsedTime() {
     controls_.lb_tempoTrascorso->setText(HoursMinutesSeconds(clock_->nowMs() - elapsedBaseMs_));
-    if (session_) session_->checkLimit();
+    if (session_)
+        session_->checkLimit();
 }
 
 void MainWindow::updateSpectrum(BlockBytes channel1) {
-    if (!state_.settings.fourier) return;
+    if (!state_.settings.fourier)
+        return;
     ComputeBlockSpectrum(AnalysisBlock::FromBytes(channel1), spectrum_);
     DrawBandGraph(bandGraph_->picture().surface(), spectrum_, samplesPerSecond(),
                   state_.bandBarWidth);
@@ -235,7 +241,9 @@ void MainWindow::startNewScreen() {
     refreshLamps();
 }
 
-void MainWindow::showTickTime() { controls_.lb_tempoT->setText(timeOfDayText()); }
+void MainWindow::showTickTime() {
+    controls_.lb_tempoT->setText(timeOfDayText());
+}
 
 void MainWindow::showRecordWritten(int64_t record) {
     controls_.tx_recordN->setText(QString::number(record));

@@ -183,8 +183,8 @@ void MainWindow::connectControls() {
     connect(c.cmd_pausa, &QPushButton::clicked, this, &MainWindow::togglePause);
     connect(&c.tracePanel->panel(), &Canvas::clicked, this, &MainWindow::togglePause);
     connect(c.iAdvanced, &QAction::triggered, this, &MainWindow::showBandGraph);
-    for (QAction* later : {c.iupgrade, c.iupgrademanuale, c.iReg, c.iReadRecord,
-                           c.idelMark, c.enote, c.iWAV, c.iWAVAanlizer}) {
+    for (QAction* later : {c.iupgrade, c.iupgrademanuale, c.iReg, c.iReadRecord, c.idelMark,
+                           c.enote, c.iWAV, c.iWAVAanlizer}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
     }
 }
@@ -235,7 +235,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!ended_) {
         ended_ = true;
         endSessionForExit();
-        if (device_) device_->StopDevice();
+        if (device_)
+            device_->StopDevice();
         channelsWindow_->close();
         bandGraph_->close();
     }

@@ -32,8 +32,8 @@ class MainWindow : public QMainWindow, private LiveSessionView {
   public:
     struct Options {
         DeviceLoader loadDevice;
-        std::string programFolder;   // database and colour file
-        Dialogs* dialogs = nullptr;  // null: the program's real dialogs
+        std::string programFolder;       // database and colour file
+        Dialogs* dialogs = nullptr;      // null: the program's real dialogs
         const Clock* clock = nullptr;    // null: the system's clocks
         TickTimer* tickTimer = nullptr;  // null: the system's monotonic clock
     };

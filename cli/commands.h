@@ -13,6 +13,7 @@ int RunToWav(const Arguments& args);
 int RunSpectrum(const Arguments& args);
 int RunMarks(const Arguments& args);
 int RunInfoDb(const Arguments& args);
+int RunRecord(const Arguments& args);
 
 }  // namespace virelo::cli
 
@@ -21,4 +22,6 @@ int RunInfoDb(const Arguments& args);
         {"to-wav", "to-wav FILE", virelo::cli::RunToWav},                                         \
         {"spectrum", "spectrum FILE RECORD", virelo::cli::RunSpectrum},                           \
         {"marks", "marks TITLE", virelo::cli::RunMarks},                                          \
-        {"info-db", "info-db TITLE", virelo::cli::RunInfoDb},
+        {"info-db", "info-db TITLE", virelo::cli::RunInfoDb},                                     \
+        {"record", "record OUT --seconds N [--rate R] [--comment TEXT] [--wav]",                  \
+         virelo::cli::RunRecord},

@@ -52,7 +52,7 @@ struct RecordingView : LiveSessionView {
 };
 
 class LiveSessionTest : public ::testing::Test {
-protected:
+  protected:
     LiveSessionTest() : session_(state_, device_, clock_, &timer_) {
         state_.stopRequested = false;
         session_.setView(&view_);

@@ -24,12 +24,12 @@ TEST(BandBars, HeightsAndTheFivePercentRaise) {
         double top;
     };
     const Case cases[] = {
-        {0, 5.175},        // no height
-        {20, 4.175},       // exactly one unit: not raised
+        {0, 5.175},         // no height
+        {20, 4.175},        // exactly one unit: not raised
         {20.01, 3.965775},  // 4.1745 raised by 5%
-        {40, 3.01625},     // 3.175 raised by 5%
-        {103.5, 0},        // reaches the upper edge
-        {9546.09, 0},      // never above it
+        {40, 3.01625},      // 3.175 raised by 5%
+        {103.5, 0},         // reaches the upper edge
+        {9546.09, 0},       // never above it
     };
     for (const Case& c : cases) {
         auto bars = ComputeBandBars(WithValue(3, c.s), 100, kBandGraphHeight);
@@ -43,9 +43,9 @@ TEST(BandBars, HeightsAndTheFivePercentRaise) {
 TEST(BandBars, ColoursFollowTheBands) {
     auto bars = ComputeBandBars(BandSpectrum{}, 256, kBandGraphHeight);
     const std::pair<int, uint32_t> expected[] = {
-        {1, 0xFFFFFF},  {13, 0xFFFFFF}, {14, 0x0000FF}, {27, 0x00FF00}, {42, 0x00FF00},
-        {43, 0xFF00FF}, {81, 0x008000}, {116, 0x00FFFF}, {148, 0x800080}, {193, 0xFF0000},
-        {256, 0xFF0000},
+        {1, 0xFFFFFF},   {13, 0xFFFFFF},  {14, 0x0000FF},  {27, 0x00FF00},
+        {42, 0x00FF00},  {43, 0xFF00FF},  {81, 0x008000},  {116, 0x00FFFF},
+        {148, 0x800080}, {193, 0xFF0000}, {256, 0xFF0000},
     };
     for (auto [bin, colour] : expected) {
         EXPECT_EQ(bars[static_cast<size_t>(bin - 1)].colour, colour) << "bin " << bin;
@@ -63,7 +63,8 @@ TEST(BandGraphDrawing, AQuietBlockShowsOnlyTheLabel) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 1; x < image.width(); ++x) {
             QColor c = QColor::fromRgb(image.pixel(x, y));
-            if (c == Qt::black) continue;
+            if (c == Qt::black)
+                continue;
             bool yellowish = std::abs(c.red() - c.green()) < 40 && c.blue() < 60;
             if (yellowish) {
                 ++yellow;
@@ -92,16 +93,18 @@ TEST(BandGraphWindow, ButtonsStepTheBarWidthBetweenOneAndFour) {
     auto* plus = window.findChild<QPushButton*>("cmdavanti");
     auto* minus = window.findChild<QPushButton*>("cmdindietro");
     ASSERT_TRUE(plus && minus);
-    for (int i = 0; i < 5; ++i) plus->click();
+    for (int i = 0; i < 5; ++i)
+        plus->click();
     EXPECT_EQ(state.bandBarWidth, 4);
-    for (int i = 0; i < 5; ++i) minus->click();
+    for (int i = 0; i < 5; ++i)
+        minus->click();
     EXPECT_EQ(state.bandBarWidth, 1);
 
     window.findChild<QPushButton*>("cmd_colori_legenda")->click();
     ASSERT_NE(window.legend(), nullptr);
     EXPECT_EQ(window.legend()->windowTitle(), "Legenda Colori");
-    const char* texts[] = {"delta 1-4Hz",    "theta 4-8Hz",    "alfa 8-12Hz",  "beta1 12-25Hz",
-                           "beta2 25-36Hz",  "gamma1 36-46Hz", "gamma2 46-60", "gamma3 60-80Hz"};
+    const char* texts[] = {"delta 1-4Hz",   "theta 4-8Hz",    "alfa 8-12Hz",  "beta1 12-25Hz",
+                           "beta2 25-36Hz", "gamma1 36-46Hz", "gamma2 46-60", "gamma3 60-80Hz"};
     int previousTop = -1;
     for (int i = 0; i < 8; ++i) {
         auto* label = window.legend()->findChild<QLabel*>(QStringLiteral("Label1(%1)").arg(i));

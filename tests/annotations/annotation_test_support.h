@@ -1,9 +1,21 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "annotations/db_result.h"
+
 namespace virelo::test {
+
+// The value of a database result; a failure fails the test and gives an
+// empty value, so that the test goes on without touching what is not there.
+template <typename T>
+T ValueOf(const DbResult<T>& result) {
+    EXPECT_TRUE(result.ok()) << result.message();
+    return result.ok() ? result.value() : T{};
+}
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes (its permissions restored first).

@@ -87,9 +87,9 @@ TEST(AnnotationFailures, AReadOnlyFolderGivesAMessageAndKeepsAnExistingFileReada
     // The file itself is writable, but its journal cannot be made beside it.
     AnnotationDb existing(filled);
     ASSERT_TRUE(existing.CheckAnnotationDb());
-    EXPECT_EQ(existing.ListMarks("a.txt").value().size(), 1u);
+    EXPECT_EQ(test::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
     EXPECT_THAT(existing.AddMark("a.txt", 4).message(), HasSubstr(existing.FilePath()));
-    EXPECT_EQ(existing.ListMarks("a.txt").value().size(), 1u);
+    EXPECT_EQ(test::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
 }
 
 TEST(AnnotationFailures, AFileThatIsNotADatabaseKeepsItsBytes) {
@@ -152,9 +152,9 @@ TEST(AnnotationFailures, ALockedFileGivesAMessageAndKeepsItsRows) {
     DbResult<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
     ASSERT_TRUE(marks) << marks.message();
     ASSERT_EQ(marks.value().size(), 2u);
-    EXPECT_EQ(marks.value()[0].record, 10);
+    EXPECT_EQ(marks.value().at(0).record, 10);
     EXPECT_EQ(marks.value()[1].record, 30);
-    EXPECT_EQ(db.ListMarks("other.txt").value().size(), 1u);
+    EXPECT_EQ(test::ValueOf(db.ListMarks("other.txt")).size(), 1u);
 }
 
 TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
@@ -173,7 +173,7 @@ TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
 
     other.join();
     ASSERT_TRUE(added) << added.message();
-    EXPECT_EQ(db.ListMarks("a.txt").value().size(), 1u);
+    EXPECT_EQ(test::ValueOf(db.ListMarks("a.txt")).size(), 1u);
 }
 
 }  // namespace

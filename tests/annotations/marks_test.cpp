@@ -53,16 +53,17 @@ TEST_F(MarksTest, QuotesInTitlesAndCommentsAreStoredFoundUpdatedAndDeleted) {
         EXPECT_THAT(fresh.value(), ElementsAre(MarkRow{title, 5, std::nullopt}));
 
         ASSERT_TRUE(db_.SetMarkNote(title, 5, comment));
-        EXPECT_THAT(db_.FindMark(title, 5).value(), ElementsAre(MarkRow{title, 5, comment}));
-        EXPECT_THAT(db_.FindMark(title, 9).value(), ElementsAre(MarkRow{title, 9, std::nullopt}));
+        EXPECT_THAT(test::ValueOf(db_.FindMark(title, 5)), ElementsAre(MarkRow{title, 5, comment}));
+        EXPECT_THAT(test::ValueOf(db_.FindMark(title, 9)),
+                    ElementsAre(MarkRow{title, 9, std::nullopt}));
 
         ASSERT_TRUE(db_.DeleteMark(title, 5));
-        EXPECT_THAT(db_.FindMark(title, 5).value(), IsEmpty());
+        EXPECT_THAT(test::ValueOf(db_.FindMark(title, 5)), IsEmpty());
         EXPECT_EQ(RecordsOf(db_.ListMarks(title)), std::vector<std::int32_t>{9});
     }
     for (const std::string& title : titles) {
         ASSERT_TRUE(db_.DeleteAllMarks(title));
-        EXPECT_THAT(db_.ListMarks(title).value(), IsEmpty());
+        EXPECT_THAT(test::ValueOf(db_.ListMarks(title)), IsEmpty());
     }
 }
 
@@ -72,7 +73,7 @@ TEST_F(MarksTest, AnEmptyCommentIsNotANullOne) {
 
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 2, ""));
 
-    EXPECT_THAT(db_.ListMarks("a.txt").value(),
+    EXPECT_THAT(test::ValueOf(db_.ListMarks("a.txt")),
                 ElementsAre(MarkRow{"a.txt", 1, std::nullopt}, MarkRow{"a.txt", 2, ""}));
 }
 
@@ -81,17 +82,33 @@ TEST_F(MarksTest, CommentsKeepLineBreaksAndEveryCharacter) {
     ASSERT_TRUE(db_.AddMark("a.txt", 1));
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 1, comment));
 
-    EXPECT_EQ(db_.FindMark("a.txt", 1).value().at(0).note, comment);
+    EXPECT_EQ(test::ValueOf(db_.FindMark("a.txt", 1)).at(0).note, comment);
 }
 
-TEST_F(MarksTest, ListIsAscendingAndOnlyOfThatTitle) {
-    for (std::int32_t record : {50, 10, 30}) {
-        ASSERT_TRUE(db_.AddMark("a.txt", record));
-    }
-    ASSERT_TRUE(db_.AddMark("b.txt", 20));
-    ASSERT_TRUE(db_.AddMark("a.txt.bak", 40));
+// A title and another one that its lookup must leave out, for each way a
+// lookup finds its rows: an exact index key, the key's beginning (a Greek
+// letter ends the usable key), or no key (the title begins with a letter the
+// key does not fold). Only the last two are not ordered by the index itself.
+struct TitlePair {
+    const char* title;
+    const char* other;
+};
+const TitlePair kTitlePairs[] = {
+    {"a.txt", "a.txt.bak"},
+    {"prova \u03A9.txt", "prova \u03A9 2.txt"},
+    {"\u00DCber.txt", "\u00DCbel.txt"},
+};
 
-    EXPECT_THAT(RecordsOf(db_.ListMarks("a.txt")), ElementsAre(10, 30, 50));
+TEST_F(MarksTest, ListIsAscendingAndOnlyOfThatTitle) {
+    for (const TitlePair& pair : kTitlePairs) {
+        SCOPED_TRACE(pair.title);
+        for (std::int32_t record : {50, 10, 30}) {
+            ASSERT_TRUE(db_.AddMark(pair.title, record));
+        }
+        ASSERT_TRUE(db_.AddMark(pair.other, 20));
+
+        EXPECT_THAT(RecordsOf(db_.ListMarks(pair.title)), ElementsAre(10, 30, 50));
+    }
 }
 
 TEST_F(MarksTest, DeleteAllMarksLeavesOtherTitles) {
@@ -101,18 +118,20 @@ TEST_F(MarksTest, DeleteAllMarksLeavesOtherTitles) {
 
     ASSERT_TRUE(db_.DeleteAllMarks("a.txt"));
 
-    EXPECT_THAT(db_.ListMarks("a.txt").value(), IsEmpty());
+    EXPECT_THAT(test::ValueOf(db_.ListMarks("a.txt")), IsEmpty());
     EXPECT_THAT(RecordsOf(db_.ListMarks("b.txt")), ElementsAre(1));
 }
 
-// Marks at 10, 20 and 30 (stored out of order) and, under other titles,
+// Marks at 10, 20 and 30 (stored out of order) and, under another title,
 // marks between and around them that must never show.
 TEST_F(MarksTest, PreviousAndNextMarkAtTheBoundaries) {
-    for (std::int32_t record : {30, 10, 20}) {
-        ASSERT_TRUE(db_.AddMark("a.txt", record));
-    }
-    for (std::int32_t record : {5, 15, 25, 35}) {
-        ASSERT_TRUE(db_.AddMark("b.txt", record));
+    for (const TitlePair& pair : kTitlePairs) {
+        for (std::int32_t record : {30, 10, 20}) {
+            ASSERT_TRUE(db_.AddMark(pair.title, record));
+        }
+        for (std::int32_t record : {5, 15, 25, 35}) {
+            ASSERT_TRUE(db_.AddMark(pair.other, record));
+        }
     }
     struct Case {
         std::int32_t screen;
@@ -129,10 +148,14 @@ TEST_F(MarksTest, PreviousAndNextMarkAtTheBoundaries) {
         {-5, {}, {10, 20, 30}},          // below any record
         {2147483647, {30, 20, 10}, {}},  // the largest record number
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("screen at record " + std::to_string(c.screen));
-        EXPECT_THAT(RecordsOf(db_.PreviousMark("a.txt", c.screen)), ElementsAreArray(c.previous));
-        EXPECT_THAT(RecordsOf(db_.NextMark("a.txt", c.screen)), ElementsAreArray(c.next));
+    for (const TitlePair& pair : kTitlePairs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pair.title) + ", screen at record " +
+                         std::to_string(c.screen));
+            EXPECT_THAT(RecordsOf(db_.PreviousMark(pair.title, c.screen)),
+                        ElementsAreArray(c.previous));
+            EXPECT_THAT(RecordsOf(db_.NextMark(pair.title, c.screen)), ElementsAreArray(c.next));
+        }
     }
 }
 
@@ -143,9 +166,9 @@ TEST_F(MarksTest, RecordingsOfTheSameNameInTwoFoldersShareTheirMarks) {
     ASSERT_TRUE(db_.SetMarkNote(title, 12, "fioritura"));
     ASSERT_TRUE(db_.AddRecordingNote(title, "nota"));
 
-    EXPECT_THAT(db_.FindMark(sameName, 12).value(),
+    EXPECT_THAT(test::ValueOf(db_.FindMark(sameName, 12)),
                 ElementsAre(MarkRow{"prova.txt", 12, "fioritura"}));
-    EXPECT_EQ(db_.FindRecordingInfo(sameName).value().at(0).note, "nota");
+    EXPECT_EQ(test::ValueOf(db_.FindRecordingInfo(sameName)).at(0).note, "nota");
 }
 
 TEST_F(MarksTest, DuplicateRowsAreAllReturnedAndAllUpdated) {
@@ -156,10 +179,10 @@ TEST_F(MarksTest, DuplicateRowsAreAllReturnedAndAllUpdated) {
 
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 4, "x"));
 
-    EXPECT_THAT(db_.FindMark("a.txt", 4).value(),
+    EXPECT_THAT(test::ValueOf(db_.FindMark("a.txt", 4)),
                 ElementsAre(MarkRow{"a.txt", 4, "x"}, MarkRow{"a.txt", 4, "x"}));
     ASSERT_TRUE(db_.DeleteMark("a.txt", 4));
-    EXPECT_THAT(db_.FindMark("a.txt", 4).value(), IsEmpty());
+    EXPECT_THAT(test::ValueOf(db_.FindMark("a.txt", 4)), IsEmpty());
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ TEST(ShellReader, RowsTheShellWritesAreFoundThroughTheIndex) {
           "INSERT INTO marker VALUES ('\u017Fonda.txt', 8, NULL);");
     EXPECT_EQ(Shell(db.FilePath(), "PRAGMA integrity_check"), "ok\n");
 
-    EXPECT_THAT(db.FindMark("misura è.txt", 4).value(),
+    EXPECT_THAT(test::ValueOf(db.FindMark("misura è.txt", 4)),
                 ::testing::ElementsAre(MarkRow{"MISURA È.TXT", 4, "dalla shell"}));
-    EXPECT_EQ(db.NextMark("SONDA.TXT", 0).value().size(), 1u);
+    EXPECT_EQ(test::ValueOf(db.NextMark("SONDA.TXT", 0)).size(), 1u);
 }
 
 }  // namespace

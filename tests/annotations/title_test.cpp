@@ -64,23 +64,24 @@ TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
         ASSERT_TRUE(db.AddRecordingNote(c.stored, "mine"));
         const size_t found = c.same ? 1 : 0;
 
-        EXPECT_EQ(db.FindMark(c.asked, 5).value().size(), found);
-        EXPECT_EQ(db.ListMarks(c.asked).value().size(), found);
-        EXPECT_EQ(db.PreviousMark(c.asked, 6).value().size(), found);
-        EXPECT_EQ(db.NextMark(c.asked, 4).value().size(), found);
-        DbResult<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo(c.asked);
-        ASSERT_EQ(info.value().size(), found);
+        EXPECT_EQ(test::ValueOf(db.FindMark(c.asked, 5)).size(), found);
+        EXPECT_EQ(test::ValueOf(db.ListMarks(c.asked)).size(), found);
+        EXPECT_EQ(test::ValueOf(db.PreviousMark(c.asked, 6)).size(), found);
+        EXPECT_EQ(test::ValueOf(db.NextMark(c.asked, 4)).size(), found);
+        std::vector<RecordingInfoRow> info = test::ValueOf(db.FindRecordingInfo(c.asked));
+        ASSERT_EQ(info.size(), found);
         if (c.same) {
-            EXPECT_EQ(info.value()[0].note, "mine");
-            EXPECT_EQ(db.FindMark(c.asked, 5).value()[0].title, c.stored);
+            EXPECT_EQ(info.at(0).note, "mine");
+            EXPECT_EQ(test::ValueOf(db.FindMark(c.asked, 5)).at(0).title, c.stored);
         }
 
         ASSERT_TRUE(db.SetMarkNote(c.asked, 5, "changed"));
         ASSERT_TRUE(db.DeleteAllMarks(c.asked));
-        EXPECT_EQ(db.ListMarks(c.stored).value().size(), 1 - found);
+        EXPECT_EQ(test::ValueOf(db.ListMarks(c.stored)).size(), 1 - found);
         for (const char* neighbour : kNeighbours) {
             if (std::string(neighbour) != c.stored) {
-                EXPECT_EQ(db.FindMark(neighbour, 5).value().at(0).note, std::nullopt) << neighbour;
+                EXPECT_EQ(test::ValueOf(db.FindMark(neighbour, 5)).at(0).note, std::nullopt)
+                    << neighbour;
             }
         }
     }

@@ -41,21 +41,29 @@ uint32_t Le32(const std::string& bytes, size_t offset) {
 // The stored byte of a sample value.
 uint8_t Stored(int v) {
     switch (v) {
-        case 0: return 1;
-        case 9: return 8;
-        case 10: return 11;
-        case 26: return 27;
-        case 255: return 254;
-        default: return static_cast<uint8_t>(v);
+        case 0:
+            return 1;
+        case 9:
+            return 8;
+        case 10:
+            return 11;
+        case 26:
+            return 27;
+        case 255:
+            return 254;
+        default:
+            return static_cast<uint8_t>(v);
     }
 }
 
 // The value of channel c (1..4) in frame n (1-based): every byte value,
 // the replaced ones included, turns up.
-int Sample(int n, int c) { return (n * 7 + c * 31) % 256; }
+int Sample(int n, int c) {
+    return (n * 7 + c * 31) % 256;
+}
 
 class LiveSessionFlowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MainWindow::Options options;
         options.programFolder = folder_.path().toStdString();
@@ -72,7 +80,8 @@ protected:
         dialogs_ = ScriptedDialogs{};
     }
     void TearDown() override {
-        if (window_->session() && window_->session()->running()) window_->Stop();
+        if (window_->session() && window_->session()->running())
+            window_->Stop();
     }
 
     std::string path(const std::string& name) const {
@@ -105,7 +114,8 @@ protected:
     std::vector<std::string> ledCalls() const {
         std::vector<std::string> leds;
         for (const auto& call : device_->calls()) {
-            if (call.rfind("LED", 0) == 0) leds.push_back(call);
+            if (call.rfind("LED", 0) == 0)
+                leds.push_back(call);
         }
         return leds;
     }
@@ -182,7 +192,8 @@ TEST_F(LiveSessionFlowTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
 
     // The band graph shows the spectrum of the last block written.
     AnalysisBlock last;
-    for (int j = 1; j <= 512; ++j) last.samples[static_cast<size_t>(j - 1)] = Stored(Sample(512 + j, 1));
+    for (int j = 1; j <= 512; ++j)
+        last.samples[static_cast<size_t>(j - 1)] = Stored(Sample(512 + j, 1));
     BandSpectrum expected;
     ComputeBlockSpectrum(last, expected);
     EXPECT_EQ(window_->spectrum().units, expected.units);

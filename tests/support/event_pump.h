@@ -12,7 +12,8 @@ inline bool PumpUntil(const std::function<bool()>& pred, int limitMs = 10000) {
     QElapsedTimer waited;
     waited.start();
     while (!pred()) {
-        if (waited.elapsed() > limitMs) return false;
+        if (waited.elapsed() > limitMs)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;

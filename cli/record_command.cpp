@@ -1,0 +1,227 @@
+// virelo-cli record OUT --seconds N [--rate R] [--comment TEXT] [--wav]:
+// a live session without a window, for long unattended recordings.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "acquisition/library_device_link.h"
+#include "acquisition/live_session.h"
+#include "acquisition/session_recorder.h"
+#include "cli/commands.h"
+#include "common/locale_number.h"
+
+namespace virelo::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: virelo-cli record OUT --seconds N [--rate R] [--comment TEXT] [--wav]";
+constexpr int kGainCode = 5;
+
+struct RecordOptions {
+    std::string path;
+    double seconds = 0;
+    std::string rate = "100";
+    std::string comment;
+    bool wav = false;
+};
+
+std::optional<double> PositiveNumber(const std::string& text) {
+    try {
+        size_t used = 0;
+        double value = std::stod(text, &used);
+        if (used == text.size() && value > 0)
+            return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<RecordOptions> Parse(const Arguments& args, std::string* error) {
+    RecordOptions options;
+    bool haveSeconds = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (word == "--seconds") {
+            auto text = value();
+            auto seconds = text ? PositiveNumber(*text) : std::nullopt;
+            if (!seconds)
+                return *error = "--seconds needs a number of seconds above 0", std::nullopt;
+            options.seconds = *seconds;
+            haveSeconds = true;
+        } else if (word == "--rate") {
+            auto text = value();
+            if (!text || !PositiveNumber(*text) || *PositiveNumber(*text) > 1000) {
+                return *error = "--rate needs samples per second from 1 to 1000", std::nullopt;
+            }
+            options.rate = *text;
+        } else if (word == "--comment") {
+            auto text = value();
+            if (!text)
+                return *error = "--comment needs a text", std::nullopt;
+            options.comment = *text;
+        } else if (word == "--wav") {
+            options.wav = true;
+        } else if (options.path.empty() && word.rfind("--", 0) != 0) {
+            options.path = word;
+        } else {
+            return *error = "unexpected argument '" + word + "'", std::nullopt;
+        }
+    }
+    if (options.path.empty() || !haveSeconds)
+        return *error = kUsage, std::nullopt;
+    return options;
+}
+
+// SIGINT and SIGTERM end the recording properly: the handler only writes to
+// a pipe that the event loop watches.
+int signalPipe[2] = {-1, -1};
+void OnSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+std::string Clock(int64_t ms) {
+    int64_t s = ms / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+    return text;
+}
+
+// The server needs a moment to start; until it serves, reads give zeros.
+// Waits (two seconds at most) for a frame that is not all zeros, so that a
+// recording does not begin with frames that were never measured.
+void WaitForFirstFrame(DeviceLink& device) {
+    SampleFrame frame{};
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        device.ReadData(frame);
+        for (int channel = 1; channel <= 4; ++channel) {
+            if (frame[ChannelPosition(channel)] != 0)
+                return;
+        }
+        usleep(10'000);
+    }
+}
+
+}  // namespace
+
+int RunRecord(const Arguments& args) {
+    std::string error;
+    auto options = Parse(args, &error);
+    if (!options)
+        return Fail(error);
+    if (std::filesystem::exists(options->path)) {
+        return Fail(options->path + " already exists; refusing to replace it");
+    }
+
+    int argc = 1;
+    char name[] = "virelo-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+
+    auto device = LibraryDeviceLink::Load(&error);
+    if (!device)
+        return Fail(error);
+    device->setOnRecorderSilent([] { std::fprintf(stderr, "%s\n", kRecorderSilentMessage); });
+    for (int channel = 1; channel <= 4; ++channel)
+        device->SetGain(channel, kGainCode);
+    device->StartDevice();
+    WaitForFirstFrame(*device);
+
+    SteadyClock clock;
+    ProgramState state;
+    state.settings.samplesPerSecondText = options->rate;
+    SessionRecorder recorder(*device);
+    RecordingSettings settings;
+    settings.samplesPerSecond = options->rate;
+    settings.plannedSeconds = static_cast<int64_t>(options->seconds);
+    settings.secondsPerScreen = state.settings.secondsPerScreenText;
+    int status = 0;
+    if (Status started =
+            recorder.start(options->path, options->comment, settings, clock.localNow(), state);
+        !started.ok()) {
+        device->StopDevice();
+        return Fail(started.message());
+    }
+    if (options->wav) {
+        if (Status wav = recorder.createWavFiles(state); !wav.ok()) {
+            std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
+            status = 1;
+        }
+    }
+    recorder.begin(state);
+
+    LiveSession session(state, *device, clock);
+    session.setRecorder(&recorder);
+    session.setLimitMs(static_cast<int64_t>(options->seconds * 1000));
+    QObject::connect(&session, &LiveSession::recordingFailed, [&](const QString& message) {
+        std::fprintf(stderr, "virelo-cli: %s\n", message.toLocal8Bit().constData());
+        status = 1;
+    });
+    QObject::connect(&session, &LiveSession::finished, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return Fail("cannot watch for signals");
+    QSocketNotifier signalWatch(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalWatch, &QSocketNotifier::activated, [&] {
+        char drain[16];
+        while (read(signalPipe[0], drain, sizeof drain) > 0) {
+        }
+        state.stopRequested = true;
+        session.poke();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    QTimer progress;
+    progress.setInterval(1000);
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        std::fprintf(stderr, "elapsed %s, records written %lld\n",
+                     Clock(clock.nowMs() - session.startMs()).c_str(),
+                     static_cast<long long>(state.recordCounter));
+        session.checkLimit();
+    });
+
+    state.stopRequested = false;
+    session.begin();
+    progress.start();
+    application.exec();
+    progress.stop();
+
+    recorder.stop(state);
+    if (Status wav = recorder.finishWavFiles(state); !wav.ok()) {
+        std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
+        status = 1;
+    }
+    device->StopDevice();
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    close(signalPipe[0]);
+    close(signalPipe[1]);
+    std::printf("%s: %lld records (header included), %lld frames\n", options->path.c_str(),
+                static_cast<long long>(state.recordCounter),
+                static_cast<long long>(session.passes()));
+    if (session.framesLost() > 0) {
+        std::fprintf(stderr, "virelo-cli: %llu frames could not be kept\n",
+                     static_cast<unsigned long long>(session.framesLost()));
+    }
+    return status;
+}
+
+}  // namespace virelo::cli
