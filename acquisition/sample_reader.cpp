@@ -1,6 +1,9 @@
 #include "acquisition/sample_reader.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -58,7 +61,19 @@ void SampleReader::stop() {
         thread_.join();
 }
 
+// Asks for a prompt wake-up at each deadline: no timer slack, and a
+// real-time priority where the system grants one (it is best effort: without
+// the right the thread keeps its normal priority). The thread sleeps almost
+// all the time, so it never takes a core from anyone.
+static void TuneReaderThread() {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    sched_param param{};
+    param.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 void SampleReader::run(int64_t periodNs, int64_t startNs) {
+    TuneReaderThread();
     int64_t deadline = startNs + periodNs;
     for (int64_t tick = 1; !stopping_.load(std::memory_order_relaxed); ++tick) {
         timer_->sleepUntil(deadline, stopping_);

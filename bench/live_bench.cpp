@@ -1,0 +1,116 @@
+// A headless live session against the real VX310E, recording to a file:
+// how late each tick's read began, frames lost, and the program's CPU use,
+// at 100 and at 1000 samples per second.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "acquisition/library_device_link.h"
+#include "acquisition/live_session.h"
+#include "acquisition/session_recorder.h"
+#include "bench/bench_report.h"
+
+using namespace virelo;
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+struct LatenessView : LiveSessionView {
+    LiveSession* session = nullptr;
+    std::vector<double> latenessMs;
+    void startNewScreen() override {}
+    void drawSampleStep(const SampleFrame&) override {
+        latenessMs.push_back(static_cast<double>(session->lastLateNs()) / 1e6);
+    }
+    void showTickTime() override {}
+    void showRecordWritten(int64_t) override {}
+};
+
+struct Result {
+    double p50, p99;
+    uint64_t lost;
+    double cpuPct;
+};
+
+Result RunSession(DeviceLink& device, const char* rate, int seconds) {
+    SteadyClock clock;
+    ProgramState state;
+    state.settings.samplesPerSecondText = rate;
+    SessionRecorder recorder(device);
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("virelo-live-bench-" + std::to_string(getpid()) + ".txt"))
+                           .string();
+    RecordingSettings settings;
+    settings.samplesPerSecond = rate;
+    if (!recorder.start(path, "bench", settings, clock.localNow(), state).ok()) {
+        std::fprintf(stderr, "cannot record into %s\n", path.c_str());
+        std::exit(1);
+    }
+    recorder.begin(state);
+    LiveSession session(state, device, clock);
+    LatenessView view;
+    view.session = &session;
+    session.setView(&view);
+    session.setRecorder(&recorder);
+    session.setLimitMs(int64_t{seconds} * 1000);
+    QObject::connect(&session, &LiveSession::finished, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    QTimer limit;
+    QObject::connect(&limit, &QTimer::timeout, [&] { session.checkLimit(); });
+    limit.start(1000);
+    state.stopRequested = false;
+    double cpuBefore = CpuSeconds();
+    auto wallBefore = std::chrono::steady_clock::now();
+    session.begin();
+    QCoreApplication::exec();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    double cpu = CpuSeconds() - cpuBefore;
+    recorder.stop(state);
+    std::filesystem::remove(path);
+    uint64_t gaps = static_cast<uint64_t>(session.lastTick() - session.passes());
+    return {bench::Percentile(view.latenessMs, 50), bench::Percentile(view.latenessMs, 99),
+            session.framesLost() + gaps, cpu / wall * 100};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("VX310_BLOCK_NAME", ("/vx310live-" + std::to_string(getpid())).c_str(), 1);
+    QCoreApplication application(argc, argv);
+    std::string error;
+    auto device = LibraryDeviceLink::Load(&error);
+    if (!device) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    device->StartDevice();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    Result at100 = RunSession(*device, "100", seconds);
+    Result at1000 = RunSession(*device, "1000", seconds);
+    device->StopDevice();
+    bench::Report("live100_lateness_p50_ms", at100.p50, "ms");
+    bench::Report("live100_lateness_p99_ms", at100.p99, "ms");
+    bench::Report("live100_frames_lost", static_cast<double>(at100.lost), "frames");
+    bench::Report("live100_cpu_pct", at100.cpuPct, "%");
+    bench::Report("live1000_lateness_p50_ms", at1000.p50, "ms");
+    bench::Report("live1000_lateness_p99_ms", at1000.p99, "ms");
+    bench::Report("live1000_frames_lost", static_cast<double>(at1000.lost), "frames");
+    bench::Report("live1000_cpu_pct", at1000.cpuPct, "%");
+    return 0;
+}
