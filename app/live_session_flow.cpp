@@ -167,6 +167,7 @@ bool MainWindow::startRecording() {
             dialogs_->inform(QString::fromStdString(wav.message()), box::kExclamation);
         }
     }
+    reportDatabase(annotations_->OpenAnnotationDb());
     recorder_->begin(state_);
     controls_.cmdStop->setText(QStringLiteral("REC on"));
     SetBackColour(*controls_.cmdStop, vbcolour::kRed);
@@ -191,6 +192,7 @@ void MainWindow::finishWavFiles() {
 }
 
 void MainWindow::Stop() {
+    annotations_->Release();
     state_.settings.recordOption = false;
     stopRecording();
     state_.stopRequested = true;

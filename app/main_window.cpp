@@ -43,6 +43,7 @@ MainWindow::MainWindow(Options options)
     display_ = std::make_unique<TraceDisplay>(
         controls_.tracePanel->surfaces(), channelsWindow_->tracePanel().surfaces(), state_, lamps_);
     bandGraph_ = new BandGraphWindow(state_, this);
+    annotations_ = std::make_unique<AnnotationDb>(options_.programFolder);
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::showElapsedTime);
     connectControls();
@@ -82,6 +83,7 @@ bool MainWindow::startUp() {
     state_.triggerLevels = {3000, 3600, 4200, 4800, 5400, 6000};
     controls_.lst_trigger->setCurrentRow(2);
     state_.bandBarWidth = 1;
+    reportDatabase(annotations_->CheckAnnotationDb());
 
     colours_ = ReadColourFile(options_.programFolder);
     applyChannelColours();
@@ -192,6 +194,12 @@ void MainWindow::connectControls() {
 void MainWindow::notAvailableYet() {
     dialogs_->inform(
         QStringLiteral("Questa funzione non è ancora disponibile in questa versione."));
+}
+
+void MainWindow::reportDatabase(const DbStatus& status) {
+    if (!status.ok()) {
+        dialogs_->inform(QString::fromStdString(status.message()), box::kExclamation);
+    }
 }
 
 void MainWindow::resetStartValues() {

@@ -14,6 +14,7 @@
 #include "acquisition/trace_display.h"
 #include "analysis/band_graph_window.h"
 #include "analysis/block_spectrum.h"
+#include "annotations/annotation_db.h"
 #include "app/colour_file.h"
 #include "app/form1_controls.h"
 #include "common/dialogs.h"
@@ -81,6 +82,7 @@ class MainWindow : public QMainWindow, private LiveSessionView {
     BandGraphWindow& bandGraph() { return *bandGraph_; }
     const BandSpectrum& spectrum() const { return spectrum_; }
     QTimer& timer1() { return timer1_; }
+    AnnotationDb& annotations() { return *annotations_; }
     const QString& fileInfoText() const { return fileInfoText_; }
 
   protected:
@@ -109,6 +111,8 @@ class MainWindow : public QMainWindow, private LiveSessionView {
     void showAbout();
     void applyChannelColours();
     void notAvailableYet();
+    // Tells the user about a database failure; the program goes on.
+    void reportDatabase(const DbStatus& status);
 
     Options options_;
     std::unique_ptr<Dialogs> ownDialogs_;
@@ -126,6 +130,7 @@ class MainWindow : public QMainWindow, private LiveSessionView {
     std::unique_ptr<LiveSession> session_;
     QTimer timer1_;
     int64_t elapsedBaseMs_ = 0;
+    std::unique_ptr<AnnotationDb> annotations_;
     BandSpectrum spectrum_;
     BandGraphWindow* bandGraph_;
     QString fileInfoText_;

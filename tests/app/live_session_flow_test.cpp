@@ -67,6 +67,7 @@ class LiveSessionFlowTest : public ::testing::Test {
     void SetUp() override {
         MainWindow::Options options;
         options.programFolder = folder_.path().toStdString();
+        std::filesystem::create_directories(recordings());
         options.dialogs = &dialogs_;
         options.clock = &clock_;
         options.tickTimer = &timer_;
@@ -84,9 +85,9 @@ class LiveSessionFlowTest : public ::testing::Test {
             window_->Stop();
     }
 
-    std::string path(const std::string& name) const {
-        return folder_.path().toStdString() + "/" + name;
-    }
+    // Recordings go to a folder of their own, apart from the program's.
+    std::string recordings() const { return folder_.path().toStdString() + "/rec"; }
+    std::string path(const std::string& name) const { return recordings() + "/" + name; }
     // Queues the priming frame that Start reads before its loop, then
     // frames 1..count.
     void queueFrames(int count) {
@@ -207,7 +208,7 @@ TEST_F(LiveSessionFlowTest, ACancelledSaveDialogStartsNoSession) {
     EXPECT_TRUE(window_->state().stopRequested);
     EXPECT_TRUE(window_->controls().cmd_point->isEnabled());
     EXPECT_TRUE(window_->state().recordingPath.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(folder_.path().toStdString()));
+    EXPECT_TRUE(std::filesystem::is_empty(recordings()));
     EXPECT_TRUE(ledCalls().empty());
 }
 
@@ -219,7 +220,7 @@ TEST_F(LiveSessionFlowTest, ATitleOfFortyFiveCharactersIsRefused) {
     EXPECT_FALSE(window_->session() && window_->session()->running());
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_EQ(dialogs_.messages()[0], QString::fromUtf8(kFileTitleTooLongMessage.data()));
-    EXPECT_TRUE(std::filesystem::is_empty(folder_.path().toStdString()));
+    EXPECT_TRUE(std::filesystem::is_empty(recordings()));
     EXPECT_TRUE(window_->controls().cmd_point->isEnabled());
 }
 
@@ -231,7 +232,7 @@ TEST_F(LiveSessionFlowTest, ASessionNeverRecordedLeavesTheRecordNumberAtZero) {
     window_->controls().cmd_ferma->click();
     ASSERT_TRUE(PumpUntil([&] { return !window_->session()->running(); }));
     EXPECT_EQ(window_->controls().tx_recordN->text(), "0");
-    EXPECT_TRUE(std::filesystem::is_empty(folder_.path().toStdString()));
+    EXPECT_TRUE(std::filesystem::is_empty(recordings()));
 }
 
 TEST_F(LiveSessionFlowTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
