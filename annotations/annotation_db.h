@@ -24,7 +24,8 @@ namespace virelo {
 // never opened, or its file deleted or replaced since), as OpenAnnotationDb
 // does, so a deleted file comes back with both tables. Nothing is thrown:
 // a failure comes back as a message for the user, and no existing file is
-// ever recreated, truncated or overwritten because it failed to open.
+// ever recreated, truncated or overwritten because it failed to open. A
+// failed open or check leaves no connection; the next operation tries again.
 // Titles compare as CompareTitles does (case-insensitive for every letter);
 // every title and text is a bound parameter.
 class AnnotationDb {

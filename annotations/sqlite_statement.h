@@ -16,7 +16,8 @@ class SqliteConnection;
 // One prepared statement with named parameters (":title") bound to values,
 // never pasted into its text. Columns of the current row are read by name,
 // without regard to case, and a NULL reads as an empty optional, never as an
-// empty text or 0. Every failure throws SqliteError.
+// empty text or 0. Every failure throws SqliteError. A statement must not
+// outlive its connection.
 class SqliteStatement {
   public:
     SqliteStatement(const SqliteConnection& connection, const std::string& sql);
