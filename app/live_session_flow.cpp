@@ -39,10 +39,16 @@ QString MainWindow::timeOfDayText() const {
     return QTime(now.hour, now.minute, now.second).toString(QStringLiteral("hh:mm:ss"));
 }
 
-int MainWindow::samplesPerSecond() const {
+double MainWindow::samplesPerSecond() {
     double rate =
         ParseNumber(QString::fromStdString(state_.settings.samplesPerSecondText)).value_or(100);
-    return rate > 0 ? static_cast<int>(rate) : 100;
+    return rate > 0 ? rate : 100;
+}
+
+double MainWindow::secondsPerScreen() {
+    double seconds =
+        ParseNumber(QString::fromStdString(state_.settings.secondsPerScreenText)).value_or(20);
+    return seconds > 0 ? seconds : 20;
 }
 
 void MainWindow::setNavigationEnabled(bool enabled) {
@@ -76,8 +82,11 @@ void MainWindow::Start() {
     for (int channel = 1; channel <= 4; ++channel)
         device_->SetGain(channel, kGainCode);
     ResetBandGraph(bandGraph_->picture().surface());
+    if (playback_->running())
+        playback_->abandon();
+    playback_->close();
     setNavigationEnabled(false);
-    c.HScroll1->setMaximum(0);
+    setScrollBar(0);
     c.HScroll1->setEnabled(false);
     c.tx_recordN->setText(QStringLiteral("0"));
     state_.recordCount = 0;
@@ -233,7 +242,7 @@ void MainWindow::updateSpectrum(BlockBytes channel1) {
     if (!state_.settings.fourier)
         return;
     ComputeBlockSpectrum(AnalysisBlock::FromBytes(channel1), spectrum_);
-    DrawBandGraph(bandGraph_->picture().surface(), spectrum_, samplesPerSecond(),
+    DrawBandGraph(bandGraph_->picture().surface(), spectrum_, static_cast<int>(samplesPerSecond()),
                   state_.bandBarWidth);
 }
 

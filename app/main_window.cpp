@@ -44,6 +44,8 @@ MainWindow::MainWindow(Options options)
         controls_.tracePanel->surfaces(), channelsWindow_->tracePanel().surfaces(), state_, lamps_);
     bandGraph_ = new BandGraphWindow(state_, this);
     annotations_ = std::make_unique<AnnotationDb>(options_.programFolder);
+    playback_ = std::make_unique<PlaybackEngine>(state_, *static_cast<PlaybackView*>(this));
+    connect(playback_.get(), &PlaybackEngine::finished, this, &MainWindow::playbackFinished);
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::showElapsedTime);
     connectControls();
@@ -185,6 +187,17 @@ void MainWindow::connectControls() {
     connect(c.cmd_pausa, &QPushButton::clicked, this, &MainWindow::togglePause);
     connect(&c.tracePanel->panel(), &Canvas::clicked, this, &MainWindow::togglePause);
     connect(c.iAdvanced, &QAction::triggered, this, &MainWindow::showBandGraph);
+    connect(c.cmd_leggiFile, &QPushButton::clicked, this, &MainWindow::Play);
+    connect(c.cmd_RePlay, &QPushButton::clicked, this, &MainWindow::RePlay);
+    connect(c.cmd_back, &QPushButton::clicked, this, &MainWindow::jumpBack);
+    connect(c.cmd_next, &QPushButton::clicked, this, &MainWindow::jumpForward);
+    connect(c.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::scrollBarMoved);
+    connect(c.cmd_vle_piu, &QPushButton::clicked, this, &MainWindow::slowerSpeed);
+    connect(c.cmd_vel_meno, &QPushButton::clicked, this, &MainWindow::fasterSpeed);
+    connect(c.cmd_freq_meno, &QPushButton::clicked, this, &MainWindow::fewerSecondsPerScreen);
+    connect(c.cmd_freq_piu, &QPushButton::clicked, this, &MainWindow::moreSecondsPerScreen);
+    connect(c.cmd_Xzoom_indietro, &QPushButton::clicked, this, &MainWindow::zoomOut);
+    connect(c.cmd_Xzoom_avanti, &QPushButton::clicked, this, &MainWindow::zoomIn);
     for (QAction* later : {c.iupgrade, c.iupgrademanuale, c.iReg, c.iReadRecord, c.idelMark,
                            c.enote, c.iWAV, c.iWAVAanlizer}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);

@@ -19,6 +19,7 @@
 #include "app/form1_controls.h"
 #include "common/dialogs.h"
 #include "common/program_state.h"
+#include "playback/playback_engine.h"
 
 namespace virelo {
 
@@ -28,7 +29,7 @@ using DeviceLoader = std::function<std::unique_ptr<DeviceLink>(QString* error)>;
 
 // `Form1`: the program. It owns the program state, prepares every subsystem
 // in a fixed order at start-up, carries the menus and draws the traces.
-class MainWindow : public QMainWindow, private LiveSessionView {
+class MainWindow : public QMainWindow, private LiveSessionView, private PlaybackView {
     Q_OBJECT
   public:
     struct Options {
@@ -68,6 +69,26 @@ class MainWindow : public QMainWindow, private LiveSessionView {
     // The spectrum of a block of 512 channel 1 bytes, drawn on the band graph.
     void updateSpectrum(BlockBytes channel1);
 
+    // Playback of the current recording from its first data record: "Play"
+    // chooses the file first, "RePlay" plays the last one again.
+    void Play();
+    void RePlay();
+    void PlayRecording();
+    PlaybackEngine& playback() { return *playback_; }
+
+    // Navigation: four records back or forward, or where the scroll bar is.
+    void jumpBack();
+    void jumpForward();
+    void scrollBarMoved(int value);
+
+    // Timing controls: the speed, the seconds per screen and the zoom.
+    void slowerSpeed();
+    void fasterSpeed();
+    void fewerSecondsPerScreen();
+    void moreSecondsPerScreen();
+    void zoomOut();
+    void zoomIn();
+
     ProgramState& state() { return state_; }
     Form1Controls& controls() { return controls_; }
     TraceDisplay& display() { return *display_; }
@@ -93,6 +114,24 @@ class MainWindow : public QMainWindow, private LiveSessionView {
     void startNewScreen() override;
     void showTickTime() override;
     void showRecordWritten(int64_t record) override;
+    // PlaybackView
+    void showRecordNumber(int64_t nextRecord) override;
+    void moveScrollBar(int64_t value) override;
+    void showRecordTime(const std::string& hhmmss) override;
+    void afterRecordRead() override;
+    void analyseBlock(BlockBytes channel1) override;
+    std::optional<double> speed() override;
+    std::optional<double> zoom() override;
+    void resetZoomToOne() override;
+    double samplesPerSecond() override;
+    double secondsPerScreen() override;
+
+    void playbackFinished(PlaybackEngine::End end);
+    void lookUpKnobSettings();
+    // Sets the scroll bar without its change being taken as a jump.
+    void setScrollBar(int maximum, std::optional<int> value = std::nullopt);
+    void moveSecondsPerScreen(int step);
+    void moveZoom(int step);
 
     bool startRecording();
     void stopRecording();
@@ -103,7 +142,6 @@ class MainWindow : public QMainWindow, private LiveSessionView {
     void showBandGraph();
     void endSessionForExit();
     QString timeOfDayText() const;
-    int samplesPerSecond() const;
 
     void connectControls();
     void resetStartValues();
@@ -131,6 +169,7 @@ class MainWindow : public QMainWindow, private LiveSessionView {
     QTimer timer1_;
     int64_t elapsedBaseMs_ = 0;
     std::unique_ptr<AnnotationDb> annotations_;
+    std::unique_ptr<PlaybackEngine> playback_;
     BandSpectrum spectrum_;
     BandGraphWindow* bandGraph_;
     QString fileInfoText_;

@@ -57,6 +57,8 @@ struct ProgramState {
     int zoomPosition = 2;
     std::array<int, 6> triggerLevels{3000, 3600, 4200, 4800, 5400, 6000};
     int bandBarWidth = 1;  // line width of the band graph's bars, 1..4
+    // The knob positions G1, G2, R1, R2 of the recording being played.
+    std::array<int, 4> knobs{};
 };
 
 }  // namespace virelo

@@ -1,0 +1,243 @@
+// The playback loop over fixture recordings, with a view that records what
+// it was asked to draw.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "acquisition/trace_geometry.h"
+#include "playback/playback_engine.h"
+#include "tests/playback/recording_fixture.h"
+#include "tests/support/event_pump.h"
+
+namespace virelo {
+namespace {
+
+using testing::DefaultFixtureByte;
+using testing::PumpUntil;
+using testing::WriteRecordingFixture;
+
+// One drawn step: the record it came from, its position, the frame.
+struct Drawn {
+    int64_t record;
+    int position;
+    SampleFrame frame;
+};
+
+class ProbeView : public PlaybackView {
+  public:
+    explicit ProbeView(ProgramState& state) : state_(&state) {}
+
+    void startNewScreen() override { screenStarts.push_back(state_->recordCounter); }
+    void drawSampleStep(const SampleFrame& frame) override {
+        drawn.push_back({state_->recordCounter - 1, state_->blockPosition, frame});
+        state_->traceX = static_cast<int>(RoundHalfEven(state_->traceXNext));
+        state_->traceXNext += state_->xStep;
+    }
+    void showRecordNumber(int64_t next) override { shownRecord = next; }
+    void moveScrollBar(int64_t value) override { scrollValue = value; }
+    void showRecordTime(const std::string& hhmmss) override { time = hhmmss; }
+    void afterRecordRead() override {}
+    void analyseBlock(BlockBytes channel1) override { analysed.push_back(channel1[0]); }
+    std::optional<double> speed() override { return speedValue; }
+    std::optional<double> zoom() override { return zoomValue; }
+    void resetZoomToOne() override {
+        zoomValue = 1;
+        ++zoomResets;
+    }
+    double samplesPerSecond() override { return 100; }
+    double secondsPerScreen() override { return seconds; }
+
+    std::vector<int64_t> screenStarts;
+    std::vector<Drawn> drawn;
+    std::vector<int> analysed;  // channel 1 of each analysed record: its number
+    int64_t shownRecord = 0;
+    int64_t scrollValue = 0;
+    std::string time;
+    std::optional<double> speedValue = 0;
+    std::optional<double> zoomValue = 1;
+    int zoomResets = 0;
+    double seconds = 20;
+
+  private:
+    ProgramState* state_;
+};
+
+class PlaybackEngineTest : public ::testing::Test {
+  protected:
+    PlaybackEngineTest() : view_(state_), engine_(state_, view_) {
+        QObject::connect(&engine_, &PlaybackEngine::finished,
+                         [this](PlaybackEngine::End end) { ended_ = end; });
+    }
+    std::string file(const std::string& name) { return folder_.path().toStdString() + "/" + name; }
+    // Plays as the window's start does: first data record, left edge.
+    void play(const std::string& path) {
+        ASSERT_TRUE(engine_.open(path).ok());
+        state_.stopRequested = false;
+        state_.xStep = XStepFor(100, view_.seconds);
+        state_.traceX = 0;
+        state_.traceXNext = state_.xStep;
+        state_.blockPosition = 0;
+        state_.recordCounter = 2;
+        engine_.run();
+    }
+    bool finish() {
+        return PumpUntil([&] { return ended_.has_value(); });
+    }
+
+    QTemporaryDir folder_;
+    ProgramState state_;
+    ProbeView view_;
+    PlaybackEngine engine_;
+    std::optional<PlaybackEngine::End> ended_;
+};
+
+TEST_F(PlaybackEngineTest, AHeaderOnlyFileEndsAtOnce) {
+    WriteRecordingFixture(file("vuoto.txt"), 0, DefaultFixtureByte);
+    play(file("vuoto.txt"));
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(*ended_, PlaybackEngine::End::Finished);
+    EXPECT_TRUE(view_.drawn.empty());
+    EXPECT_FALSE(engine_.isOpen());
+}
+
+TEST_F(PlaybackEngineTest, AFileWithoutAWholeRecordCannotBeOpened) {
+    std::ofstream(file("rotto.txt")) << "meno di un record";
+    Status opened = engine_.open(file("rotto.txt"));
+    EXPECT_FALSE(opened.ok());
+    EXPECT_FALSE(opened.message().empty());
+    EXPECT_FALSE(engine_.isOpen());
+}
+
+TEST_F(PlaybackEngineTest, ScreensBeginWithAWholeRecord) {
+    WriteRecordingFixture(file("lunga.txt"), 6, DefaultFixtureByte);
+    play(file("lunga.txt"));
+    ASSERT_TRUE(finish());
+    // The first screen: 2001 steps, records 2, 3, 4 whole and 465 samples of 5.
+    ASSERT_EQ(view_.screenStarts.size(), 1u);
+    EXPECT_EQ(view_.screenStarts[0], 6);
+    ASSERT_GE(view_.drawn.size(), 2002u);
+    int perRecord[8] = {};
+    for (size_t i = 0; i < 2001; ++i)
+        ++perRecord[view_.drawn[i].record];
+    EXPECT_EQ(perRecord[2], 512);
+    EXPECT_EQ(perRecord[3], 512);
+    EXPECT_EQ(perRecord[4], 512);
+    EXPECT_EQ(perRecord[5], 465);
+    EXPECT_EQ(view_.drawn[2001].record, 6);
+    EXPECT_EQ(view_.drawn[2001].position, 1);
+    EXPECT_EQ(state_.screenStartRecord, 6);
+    // The last record is drawn to its end and nothing after it.
+    EXPECT_EQ(view_.drawn.back().record, 7);
+    EXPECT_EQ(view_.drawn.back().position, 512);
+    EXPECT_EQ(view_.drawn.size(), 2001u + 2 * 512);
+    EXPECT_EQ(*ended_, PlaybackEngine::End::Finished);
+    // The record number shown and the scroll bar end one past the last record.
+    EXPECT_EQ(view_.shownRecord, 8);
+    EXPECT_EQ(view_.scrollValue, 8);
+    EXPECT_EQ(view_.time, "10:00:30");
+    // Records read after the previous one was drawn to its end are analysed;
+    // the first record of a screen is not.
+    EXPECT_EQ(view_.analysed, (std::vector<int>{3, 4, 5, 7}));
+}
+
+TEST_F(PlaybackEngineTest, TheZoomFactorPicksSamplesAndTheLastOneOfEachRecord) {
+    WriteRecordingFixture(file("zoom.txt"), 2, DefaultFixtureByte);
+    view_.zoomValue = 200;
+    play(file("zoom.txt"));
+    ASSERT_TRUE(finish());
+    std::vector<int> positions;
+    for (const Drawn& d : view_.drawn)
+        positions.push_back(d.position);
+    EXPECT_EQ(positions, (std::vector<int>{200, 400, 512, 200, 400, 512}));
+}
+
+TEST_F(PlaybackEngineTest, AZoomBelowOneOrNotANumberIsPutBackToOne) {
+    WriteRecordingFixture(file("mezzo.txt"), 1, DefaultFixtureByte);
+    view_.zoomValue = 0.5;
+    play(file("mezzo.txt"));
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(view_.zoomResets, 1);
+    EXPECT_EQ(view_.drawn.size(), 512u);
+}
+
+TEST_F(PlaybackEngineTest, StoredBytesAreNormalisedWhenRead) {
+    const uint8_t stored[] = {0, 255, 9, 10, 26, 128, 1, 254};
+    const int drawnAs[] = {1, 254, 8, 11, 27, 128, 1, 254};
+    WriteRecordingFixture(file("byte.txt"), 1, [&](int, int channel, int j) -> uint8_t {
+        return j <= 8 ? stored[j - 1] : static_cast<uint8_t>(channel);
+    });
+    play(file("byte.txt"));
+    ASSERT_TRUE(finish());
+    for (int j = 1; j <= 8; ++j) {
+        for (int channel = 1; channel <= 4; ++channel) {
+            EXPECT_EQ(view_.drawn[static_cast<size_t>(j - 1)].frame[ChannelPosition(channel)],
+                      drawnAs[j - 1])
+                << "sample " << j << " of channel " << channel;
+        }
+    }
+}
+
+TEST_F(PlaybackEngineTest, ShortScreensAtSmallSecondsPerScreen) {
+    WriteRecordingFixture(file("breve.txt"), 1, DefaultFixtureByte);
+    for (auto [seconds, xStep, steps] :
+         {std::tuple{0.1, 1200, 11}, {0.2, 600, 21}, {0.4, 300, 41}}) {
+        view_.screenStarts.clear();
+        view_.drawn.clear();
+        view_.seconds = seconds;
+        ended_.reset();
+        play(file("breve.txt"));
+        ASSERT_TRUE(finish());
+        EXPECT_EQ(state_.xStep, xStep);
+        ASSERT_GE(view_.screenStarts.size(), 1u);
+        // The first screen ends when a step lands beyond the right edge.
+        size_t firstScreen = 0;
+        int64_t firstNewScreenRecord = view_.screenStarts[0];
+        while (firstScreen < view_.drawn.size() && view_.drawn[firstScreen].record == 2 &&
+               firstScreen < static_cast<size_t>(steps)) {
+            ++firstScreen;
+        }
+        EXPECT_EQ(firstScreen, static_cast<size_t>(steps)) << seconds;
+        EXPECT_EQ(firstNewScreenRecord, 3) << seconds;
+    }
+}
+
+TEST_F(PlaybackEngineTest, StopWhilePausedEndsThePlayback) {
+    WriteRecordingFixture(file("pausa.txt"), 3, DefaultFixtureByte);
+    view_.speedValue = 1;
+    play(file("pausa.txt"));
+    ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() >= 3; }));
+    state_.paused = true;
+    QCoreApplication::processEvents();
+    size_t drawnWhilePaused = view_.drawn.size();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_LE(view_.drawn.size(), drawnWhilePaused + 1);
+    state_.paused = false;
+    state_.stopRequested = true;
+    engine_.poke();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(*ended_, PlaybackEngine::End::Stopped);
+}
+
+TEST_F(PlaybackEngineTest, AJumpStartsANewScreenAtTheTargetRecordNeverAtTheHeader) {
+    WriteRecordingFixture(file("salto.txt"), 10, DefaultFixtureByte);
+    view_.speedValue = 1;
+    play(file("salto.txt"));
+    ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() >= 10; }));
+    // Back to the beginning as the scroll bar at its minimum asks.
+    state_.recordCounter = 1;
+    state_.blockPosition = 0;
+    state_.newScreenRequested = true;
+    size_t before = view_.drawn.size();
+    ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() > before + 1; }));
+    EXPECT_EQ(view_.screenStarts.back(), 2);
+    EXPECT_EQ(view_.drawn[before].record, 2);
+    EXPECT_EQ(view_.drawn[before].position, 1);
+    state_.stopRequested = true;
+    ASSERT_TRUE(finish());
+}
+
+}  // namespace
+}  // namespace virelo
