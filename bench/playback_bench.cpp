@@ -1,0 +1,160 @@
+// Playback at speed 0 of a 1-hour and a 10-hour recording, drawing every
+// step: steps per second, and the peak memory of each run (each in a process
+// of its own, so that one run's peak does not hide the other's).
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "acquisition/trace_display.h"
+#include "acquisition/trace_geometry.h"
+#include "bench/bench_report.h"
+#include "playback/playback_engine.h"
+#include "recording/block_stamp.h"
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+
+using namespace virelo;
+
+namespace {
+
+// One data record spans 5.12 s at 100 samples per second.
+constexpr int kRecordsPerHour = 703;
+
+void MakeRecording(const std::string& path, int dataRecords) {
+    RecordingFile file;
+    if (!file.create(path).ok())
+        std::exit(1);
+    LocalDateTime start{2026, 6, 1, 8, 0, 0};
+    (void)file.writeRecord(1, BuildHeaderRecord("bench", BuildSettingsText(start, {})));
+    RecordingRecord data;
+    for (int r = 2; r <= dataRecords + 1; ++r) {
+        for (int channel = 1; channel <= 4; ++channel) {
+            for (int j = 1; j <= kBlockLength; ++j) {
+                PutSample(data, channel, j, 128 + ((r * 31 + j * 7 * channel) % 160) - 80);
+            }
+        }
+        SetFieldText(data, kStampField, BuildStamp(false, start));
+        if (!file.writeRecord(r, data).ok())
+            std::exit(1);
+    }
+}
+
+// Draws what playback hands it, as the window does.
+class DrawingView : public PlaybackView {
+  public:
+    DrawingView(ProgramState& state)
+        : panel_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
+          trace_(QSize(853, 200), kTraceWidth, kTraceHeight, QColor(0, 64, 0)),
+          display_({panel_, trace_, 0}, {panel_, trace_, 0}, state, lamps_) {}
+    void startNewScreen() override { display_.DrawGrid(); }
+    void drawSampleStep(const SampleFrame& frame) override {
+        display_.DrawSampleStep(frame, settings_);
+    }
+    void showRecordNumber(int64_t) override {}
+    void moveScrollBar(int64_t) override {}
+    void showRecordTime(const std::string&) override {}
+    void afterRecordRead() override {}
+    void analyseBlock(BlockBytes) override {}
+    std::optional<double> speed() override { return 0; }
+    std::optional<double> zoom() override { return 1; }
+    void resetZoomToOne() override {}
+    double samplesPerSecond() override { return 100; }
+    double secondsPerScreen() override { return 20; }
+
+  private:
+    AlertLamps lamps_;
+    CanvasImage panel_, trace_;
+    TraceDisplay display_;
+    StepSettings settings_;
+};
+
+long PeakRssKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// Plays the file; prints "steps_per_s peak_kb".
+int PlayOnce(const std::string& path) {
+    ProgramState state;
+    DrawingView view(state);
+    PlaybackEngine engine(state, view);
+    if (!engine.open(path).ok())
+        return 1;
+    state.stopRequested = false;
+    state.xStep = 6;
+    state.traceXNext = 6;
+    state.recordCounter = 2;
+    QEventLoop loop;
+    QObject::connect(&engine, &PlaybackEngine::finished, &loop, &QEventLoop::quit);
+    auto started = std::chrono::steady_clock::now();
+    engine.run();
+    loop.exec();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%f %ld\n", static_cast<double>(engine.steps()) / seconds, PeakRssKb());
+    return 0;
+}
+
+// Runs this program on one file in a child process and reads its figures.
+bool Measure(const char* self, const std::string& path, double& stepsPerSecond, double& peakMb) {
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(self, self, "--play", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[128] = {};
+    ssize_t n = read(out[0], buffer, sizeof buffer - 1);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    long peakKb = 0;
+    return n > 0 && std::sscanf(buffer, "%lf %ld", &stepsPerSecond, &peakKb) == 2 &&
+           (peakMb = peakKb / 1024.0, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication application(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--play")
+        return PlayOnce(argv[2]);
+
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("virelo-playback-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::string oneHour = (folder / "1h.txt").string();
+    std::string tenHours = (folder / "10h.txt").string();
+    MakeRecording(oneHour, kRecordsPerHour);
+    MakeRecording(tenHours, 10 * kRecordsPerHour);
+    double steps1 = 0, rss1 = 0, steps10 = 0, rss10 = 0;
+    bool ok = Measure(argv[0], oneHour, steps1, rss1) && Measure(argv[0], tenHours, steps10, rss10);
+    std::filesystem::remove_all(folder);
+    if (!ok) {
+        std::fprintf(stderr, "a playback run failed\n");
+        return 1;
+    }
+    bench::Report("playback_steps_per_s", steps1, "steps/s");
+    bench::Report("playback_steps_per_s_10h", steps10, "steps/s");
+    bench::Report("playback_rss_1h_mb", rss1, "MB");
+    bench::Report("playback_rss_10h_mb", rss10, "MB");
+    return 0;
+}
