@@ -70,8 +70,7 @@ void MainWindow::setPauseColour() {
 void MainWindow::togglePause() {
     state_.paused = !state_.paused;
     setPauseColour();
-    if (session_)
-        session_->poke();
+    resumeLoops();
 }
 
 void MainWindow::Start() {
@@ -211,8 +210,15 @@ void MainWindow::Stop() {
     setPauseColour();
     setNavigationEnabled(true);
     finishWavFiles();
+    resumeLoops();
+}
+
+// A loop held by a pause looks at the state again: it resumes, or ends
+// when Stop was asked for.
+void MainWindow::resumeLoops() {
     if (session_)
         session_->poke();
+    playback_->poke();
 }
 
 void MainWindow::sessionFinished(LiveSession::End) {
@@ -224,6 +230,8 @@ void MainWindow::sessionFinished(LiveSession::End) {
 // Fine or the window's close during a session: the loop is ended at once and
 // the recording completed, without waiting for the event loop.
 void MainWindow::endSessionForExit() {
+    if (playback_->running())
+        playback_->abandon();
     if (session_ && session_->running()) {
         Stop();
         session_->stopNow();

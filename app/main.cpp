@@ -10,19 +10,33 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Virelo"));
 
+    virelo::MainWindow* window = nullptr;
     virelo::MainWindow::Options options;
     options.programFolder = virelo::ProgramFolder();
-    options.loadDevice = [](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
+    options.loadDevice = [&window](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
         std::string why;
         auto link = virelo::LibraryDeviceLink::Load(&why);
-        if (!link)
+        if (!link) {
             *error = QString::fromStdString(why);
+            return nullptr;
+        }
+        // Told once, on the window's thread, whichever thread made the call.
+        link->setOnRecorderSilent([&window] {
+            QMetaObject::invokeMethod(
+                window,
+                [&window] {
+                    window->dialogs().inform(QString::fromUtf8(virelo::kRecorderSilentMessage),
+                                             virelo::box::kExclamation);
+                },
+                Qt::QueuedConnection);
+        });
         return link;
     };
-    virelo::MainWindow window(std::move(options));
-    if (!window.startUp()) {
+    virelo::MainWindow mainWindow(std::move(options));
+    window = &mainWindow;
+    if (!mainWindow.startUp()) {
         return 1;
     }
-    window.show();
+    mainWindow.show();
     return application.exec();
 }

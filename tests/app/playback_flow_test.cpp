@@ -131,6 +131,13 @@ TEST_F(PlaybackFlowTest, StopWhilePausedShowsTheEndMessage) {
     ASSERT_TRUE(PumpUntil([&] { return window_->state().blockPosition > 5; }));
     c_->cmd_pausa->click();
     EXPECT_TRUE(window_->state().paused);
+    // A pause that lasts: the loop goes idle and draws nothing more.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    int64_t held = window_->playback().steps();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(window_->playback().steps(), held);
     c_->Command2->click();
     EXPECT_FALSE(window_->state().paused);
     ASSERT_TRUE(ended());

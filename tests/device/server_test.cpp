@@ -9,7 +9,9 @@
 #include <chrono>
 #include <set>
 
+#include "recording/recording_record.h"
 #include "tests/device/device_test_support.h"
+#include "tests/recording/recording_test_support.h"
 
 namespace virelo::testing {
 namespace {
@@ -136,6 +138,35 @@ TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {
     pid_t server = observer->load(kServerPidSlot);
     ASSERT_GT(server, 0);
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(server); }));
+}
+
+}  // namespace
+}  // namespace virelo::testing
+
+namespace virelo::testing {
+namespace {
+
+TEST(ReplaySource, TheServerFeedsARecordingBackAsIfLiveAndLoops) {
+    TempFolder folder;
+    const std::string path = folder.file("replay.txt");
+    MakeRecording(path, 1100);  // records 2 and 3: samples 1..1024
+    ScopedBlockName blockName;
+    ScopedEnv source("VX310E_SOURCE", "replay:" + path);
+    LoadedLibrary loaded = LoadLibraryAndObserve(blockName.name());
+    ASSERT_TRUE(loaded.link);
+    loaded.link->StartDevice();
+    ASSERT_TRUE(
+        WaitUntil([&] { return loaded.observer->load(vx310::kStatusSlot) == vx310::kServing; }));
+    for (int i = 0; i < 1100; ++i) {
+        SampleFrame frame{};
+        loaded.link->ReadData(frame);
+        int k = i % 1024 + 1;
+        for (int channel = 1; channel <= 4; ++channel) {
+            ASSERT_EQ(frame[ChannelPosition(channel)], NormaliseSample(FrameValue(k, channel)))
+                << "read " << i << ", channel " << channel;
+        }
+    }
+    StopServer(loaded);
 }
 
 }  // namespace
