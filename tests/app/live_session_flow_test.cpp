@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "common/scripted_dialogs.h"
 #include "recording/recording_path.h"
+#include "recording/recording_record.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
@@ -36,24 +37,6 @@ uint32_t Le32(const std::string& bytes, size_t offset) {
            static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 3])) << 24;
-}
-
-// The stored byte of a sample value.
-uint8_t Stored(int v) {
-    switch (v) {
-        case 0:
-            return 1;
-        case 9:
-            return 8;
-        case 10:
-            return 11;
-        case 26:
-            return 27;
-        case 255:
-            return 254;
-        default:
-            return static_cast<uint8_t>(v);
-    }
 }
 
 // The value of channel c (1..4) in frame n (1-based): every byte value,
@@ -164,10 +147,13 @@ TEST_F(LiveSessionFlowTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
         size_t base = static_cast<size_t>(record - 1) * 4104;
         for (int j = 1; j <= 512; ++j) {
             int n = (record - 2) * 512 + j;
-            ASSERT_EQ(static_cast<uint8_t>(bytes[base + 513 + j - 1]), Stored(Sample(n, 1)));
-            ASSERT_EQ(static_cast<uint8_t>(bytes[base + j - 1]), Stored(Sample(n, 2)));
-            ASSERT_EQ(static_cast<uint8_t>(bytes[base + 1026 + j - 1]), Stored(Sample(n, 3)));
-            ASSERT_EQ(static_cast<uint8_t>(bytes[base + 1539 + j - 1]), Stored(Sample(n, 4)));
+            ASSERT_EQ(static_cast<uint8_t>(bytes[base + 513 + j - 1]),
+                      NormaliseSample(Sample(n, 1)));
+            ASSERT_EQ(static_cast<uint8_t>(bytes[base + j - 1]), NormaliseSample(Sample(n, 2)));
+            ASSERT_EQ(static_cast<uint8_t>(bytes[base + 1026 + j - 1]),
+                      NormaliseSample(Sample(n, 3)));
+            ASSERT_EQ(static_cast<uint8_t>(bytes[base + 1539 + j - 1]),
+                      NormaliseSample(Sample(n, 4)));
         }
         EXPECT_EQ(bytes.substr(base + 2565, 20), "025/12/2006-14:30:15");
     }
@@ -180,7 +166,7 @@ TEST_F(LiveSessionFlowTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
         EXPECT_EQ(Le32(wav, 40), 1024u);
         for (int n = 1; n <= 1024; ++n) {
             ASSERT_EQ(static_cast<uint8_t>(wav[43 + static_cast<size_t>(n)]),
-                      Stored(Sample(n, channel)));
+                      NormaliseSample(Sample(n, channel)));
         }
     }
     EXPECT_EQ(c.cmdStop->text(), "REC off");
@@ -194,7 +180,7 @@ TEST_F(LiveSessionFlowTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     // The band graph shows the spectrum of the last block written.
     AnalysisBlock last;
     for (int j = 1; j <= 512; ++j)
-        last.samples[static_cast<size_t>(j - 1)] = Stored(Sample(512 + j, 1));
+        last.samples[static_cast<size_t>(j - 1)] = NormaliseSample(Sample(512 + j, 1));
     BandSpectrum expected;
     ComputeBlockSpectrum(last, expected);
     EXPECT_EQ(window_->spectrum().units, expected.units);
