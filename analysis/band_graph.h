@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/block_spectrum.h"
+#include "analysis/block_fourier.h"
 #include "common/canvas_image.h"
 
 namespace virelo {

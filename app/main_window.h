@@ -13,7 +13,7 @@
 #include "acquisition/session_recorder.h"
 #include "acquisition/trace_display.h"
 #include "analysis/band_graph_window.h"
-#include "analysis/block_spectrum.h"
+#include "analysis/block_fourier.h"
 #include "annotations/annotation_db.h"
 #include "app/colour_file.h"
 #include "app/form1_controls.h"

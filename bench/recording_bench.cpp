@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/block_spectrum.h"
+#include "analysis/block_fourier.h"
 #include "bench/bench_report.h"
 #include "recording/recording_file.h"
 #include "recording/recording_record.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/block_spectrum.h"
+#include "analysis/block_fourier.h"
 #include "app/main_window.h"
 #include "common/scripted_dialogs.h"
 #include "recording/recording_path.h"

@@ -7,7 +7,7 @@
 #include <complex>
 #include <random>
 
-#include "analysis/block_spectrum.h"
+#include "analysis/block_fourier.h"
 
 namespace virelo::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "analysis/block_spectrum.h"
+#include "analysis/block_fourier.h"
 
 #include <cmath>
 #include <cstdlib>

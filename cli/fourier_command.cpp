@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/block_spectrum.h"
+#include "analysis/block_fourier.h"
 #include "cli/commands.h"
 #include "recording/recording_file.h"
 
