@@ -6,11 +6,11 @@
 namespace virelo {
 
 LiveSession::LiveSession(ProgramState& state, DeviceLink& device, const Clock& clock,
-                         TickTimer* timer)
+                         TickTimer* timer, size_t readerCapacity)
     : state_(state),
       device_(device),
       clock_(clock),
-      reader_(std::make_unique<SampleReader>(device, timer)) {
+      reader_(std::make_unique<SampleReader>(device, timer, readerCapacity)) {
     pump_.setInterval(0);
     connect(&pump_, &QTimer::timeout, this, &LiveSession::runPasses);
     notifier_ = std::make_unique<QSocketNotifier>(reader_->notifyFd(), QSocketNotifier::Read);
@@ -89,6 +89,9 @@ void LiveSession::runPasses() {
 
 void LiveSession::pass(const TickFrame& frame) {
     ++passes_;
+    if (frame.tick != lastTick_ + 1) {
+        emit framesMissed(frame.tick - lastTick_ - 1);
+    }
     lastTick_ = frame.tick;
     lastLateNs_ = frame.lateNs;
     if (state_.traceX > kTraceWidth) {

@@ -38,7 +38,7 @@ class LiveSession : public QObject {
     enum class End { Stopped, LimitReached, WriteFailed };
 
     LiveSession(ProgramState& state, DeviceLink& device, const Clock& clock,
-                TickTimer* timer = nullptr);
+                TickTimer* timer = nullptr, size_t readerCapacity = SampleReader::kCapacity);
     ~LiveSession() override;
 
     void setView(LiveSessionView* view) { view_ = view; }
@@ -75,6 +75,9 @@ class LiveSession : public QObject {
     void finished(LiveSession::End end);
     // A frame could not be recorded; the loop ends after it.
     void recordingFailed(const QString& message);
+    // Frames read while the passes were held did not fit in the waiting
+    // room and are lost: the traces and the recording jump over them.
+    void framesMissed(int64_t count);
 
   private:
     void runPasses();

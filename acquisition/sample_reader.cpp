@@ -37,10 +37,10 @@ void MonotonicTickTimer::sleepUntil(int64_t untilNs, const std::atomic<bool>& st
     }
 }
 
-SampleReader::SampleReader(DeviceLink& link, TickTimer* timer)
+SampleReader::SampleReader(DeviceLink& link, TickTimer* timer, size_t capacity)
     : link_(link),
       timer_(timer != nullptr ? timer : &ownTimer_),
-      ring_(kCapacity),
+      ring_(capacity + 1),
       eventFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 SampleReader::~SampleReader() {
@@ -90,7 +90,7 @@ void SampleReader::run(int64_t periodNs, int64_t startNs) {
 
 void SampleReader::push(const TickFrame& frame) {
     size_t head = head_.load(std::memory_order_relaxed);
-    size_t next = (head + 1) % kCapacity;
+    size_t next = (head + 1) % ring_.size();
     if (next == tail_.load(std::memory_order_acquire)) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -106,14 +106,14 @@ bool SampleReader::pop(TickFrame& out) {
     if (tail == head_.load(std::memory_order_acquire))
         return false;
     out = ring_[tail];
-    tail_.store((tail + 1) % kCapacity, std::memory_order_release);
+    tail_.store((tail + 1) % ring_.size(), std::memory_order_release);
     return true;
 }
 
 size_t SampleReader::waiting() const {
     size_t head = head_.load(std::memory_order_acquire);
     size_t tail = tail_.load(std::memory_order_acquire);
-    return (head + kCapacity - tail) % kCapacity;
+    return (head + ring_.size() - tail) % ring_.size();
 }
 
 void SampleReader::clearNotification() {

@@ -46,11 +46,13 @@ struct TickFrame {
 // gap in the tick numbers.
 class SampleReader {
   public:
-    static constexpr size_t kCapacity = size_t{1} << 17;  // 22 minutes at 100 per second
+    // Frames the ring holds: 22 minutes at 100 per second.
+    static constexpr size_t kCapacity = size_t{1} << 17;
 
     // Reads through link, paced by timer (the system's monotonic clock when
     // null).
-    explicit SampleReader(DeviceLink& link, TickTimer* timer = nullptr);
+    explicit SampleReader(DeviceLink& link, TickTimer* timer = nullptr,
+                          size_t capacity = kCapacity);
     ~SampleReader();
     SampleReader(const SampleReader&) = delete;
     SampleReader& operator=(const SampleReader&) = delete;

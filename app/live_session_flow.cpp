@@ -51,6 +51,11 @@ double MainWindow::secondsPerScreen() {
     return seconds > 0 ? seconds : 20;
 }
 
+// While a modal dialog of the program is open, the loops do not advance.
+bool MainWindow::modalDialogOpen() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 void MainWindow::setNavigationEnabled(bool enabled) {
     Form1Controls& c = controls_;
     for (QPushButton* button : {c.cmd_leggiFile, c.cmd_RePlay, c.cmd_back, c.cmd_next,
@@ -115,7 +120,7 @@ void MainWindow::Start() {
     session_ = std::make_unique<LiveSession>(state_, *device_, *clock_, options_.tickTimer);
     session_->setView(this);
     session_->setRecorder(recorder_.get());
-    session_->setHold([] { return QApplication::activeModalWidget() != nullptr; });
+    session_->setHold(&MainWindow::modalDialogOpen);
     if (state_.settings.sessionLimitOn) {
         double minutes =
             ParseNumber(QString::fromStdString(state_.settings.sessionLimitMinutesText))
@@ -125,6 +130,14 @@ void MainWindow::Start() {
     connect(session_.get(), &LiveSession::recordingFailed, this,
             [this](const QString& message) { dialogs_->inform(message, box::kCritical); });
     connect(session_.get(), &LiveSession::finished, this, &MainWindow::sessionFinished);
+    connect(session_.get(), &LiveSession::framesMissed, this, [this](int64_t count) {
+        dialogs_->inform(QString::fromUtf8("Durante la pausa sono stati letti più campioni di "
+                                           "quanti se ne possano tenere in attesa: %1 campioni "
+                                           "sono andati persi e le tracce (e la registrazione) "
+                                           "saltano quel tratto.")
+                             .arg(count),
+                         box::kExclamation);
+    });
     session_->begin();
     channelsWindow_->placeUnder(*this);
     channelsWindow_->show();

@@ -46,6 +46,7 @@ MainWindow::MainWindow(Options options)
     annotations_ = std::make_unique<AnnotationDb>(options_.programFolder);
     playback_ = std::make_unique<PlaybackEngine>(state_, *static_cast<PlaybackView*>(this));
     connect(playback_.get(), &PlaybackEngine::finished, this, &MainWindow::playbackFinished);
+    playback_->setHold(&MainWindow::modalDialogOpen);
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::showElapsedTime);
     connectControls();

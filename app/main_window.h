@@ -141,6 +141,7 @@ class MainWindow : public QMainWindow, private LiveSessionView, private Playback
     void setPauseColour();
     void showBandGraph();
     void endSessionForExit();
+    static bool modalDialogOpen();
     void resumeLoops();
     QString timeOfDayText() const;
 

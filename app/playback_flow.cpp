@@ -128,7 +128,8 @@ void MainWindow::playbackFinished(PlaybackEngine::End end) {
 
 void MainWindow::setScrollBar(int maximum, std::optional<int> value) {
     QSignalBlocker quiet(controls_.HScroll1);
-    controls_.HScroll1->setMaximum(maximum);
+    // The minimum stays 1 (0 only while the maximum is 0, as during a live session).
+    controls_.HScroll1->setRange(std::min(1, maximum), maximum);
     if (value)
         controls_.HScroll1->setValue(*value);
 }

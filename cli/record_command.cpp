@@ -171,6 +171,10 @@ int RunRecord(const Arguments& args) {
         std::fprintf(stderr, "virelo-cli: %s\n", message.toLocal8Bit().constData());
         status = 1;
     });
+    QObject::connect(&session, &LiveSession::framesMissed, [](int64_t count) {
+        std::fprintf(stderr, "virelo-cli: %lld frames lost: the recording jumps over them\n",
+                     static_cast<long long>(count));
+    });
     QObject::connect(&session, &LiveSession::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
@@ -217,10 +221,6 @@ int RunRecord(const Arguments& args) {
     std::printf("%s: %lld records (header included), %lld frames\n", options->path.c_str(),
                 static_cast<long long>(state.recordCounter),
                 static_cast<long long>(session.passes()));
-    if (session.framesLost() > 0) {
-        std::fprintf(stderr, "virelo-cli: %llu frames could not be kept\n",
-                     static_cast<unsigned long long>(session.framesLost()));
-    }
     return status;
 }
 

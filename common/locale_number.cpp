@@ -1,6 +1,7 @@
 #include "common/locale_number.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace virelo {
 

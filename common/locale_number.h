@@ -10,7 +10,7 @@ namespace virelo {
 QString NumberText(double value);
 
 // A number typed into a box, read in the user's locale (the C locale's
-// form is accepted too). Nothing when the text holds no number.
+// form is accepted too). Nothing when the text holds no finite number.
 std::optional<double> ParseNumber(const QString& text);
 
 }  // namespace virelo

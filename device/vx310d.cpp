@@ -12,38 +12,39 @@
 namespace vx310 {
 namespace {
 
-// Set when a command went unanswered for the whole bound; until the server
-// clears a command again, commands no longer wait for it, so a dead server
-// costs one bounded wait, not one per command.
+// Set when a command went unanswered for the whole bound. While it is set, a
+// new command first gives the server a moment to clear the one it still
+// holds, and is not sent (nor waited for) when it has not: a dead server
+// costs one bounded wait, not one per command, and a command the server has
+// not taken yet is never overwritten. The first command the server clears
+// ends it.
 bool serverSilent = false;
+
+// How long a command waits, while the server is silent, for it to clear the
+// command it still holds.
+constexpr int64_t kSilentWaitNs = 1'000'000;
 
 int64_t NowNs() {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void WaitForCompletion(SharedBlock& block) {
-    int32_t* commandSlot = block.address(kCommandSlot);
+// Waits until the server has cleared the command slot, or stopped serving,
+// for at most boundNs; false when the time ran out.
+bool WaitForClearSlot(SharedBlock& block, int64_t boundNs) {
     if (SpinBriefly([&] { return block.load(kCommandSlot) == kNoCommand; })) {
-        serverSilent = false;
-        return;
+        return true;
     }
-    if (serverSilent) {
-        return;
-    }
-    const int64_t deadline = NowNs() + int64_t{kServerWaitBoundMs} * 1000000;
+    int32_t* commandSlot = block.address(kCommandSlot);
+    const int64_t deadline = NowNs() + boundNs;
     for (;;) {
         int32_t current = block.load(kCommandSlot);
-        if (current == kNoCommand) {
-            return;
-        }
-        if (block.load(kStatusSlot) != kServing) {
-            return;  // the server stopped serving while we waited
+        if (current == kNoCommand || block.load(kStatusSlot) != kServing) {
+            return true;
         }
         int64_t left = deadline - NowNs();
         if (left <= 0) {
-            serverSilent = true;
-            return;
+            return false;
         }
         FutexWait(commandSlot, current, left);
     }
@@ -54,12 +55,19 @@ void RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
     if (block == nullptr) {
         return;
     }
+    if (serverSilent) {
+        if (block->load(kStatusSlot) == kServing && !WaitForClearSlot(*block, kSilentWaitNs)) {
+            return;  // the server still holds the previous command
+        }
+        serverSilent = false;
+    }
     block->store(kArgument1Slot, argument1);
     block->store(kArgument2Slot, argument2);
     block->store(kCommandSlot, command);  // last: arguments are in place
     FutexWakeAll(block->address(kCommandSlot));
-    if (block->load(kStatusSlot) == kServing) {
-        WaitForCompletion(*block);
+    if (block->load(kStatusSlot) == kServing &&
+        !WaitForClearSlot(*block, int64_t{kServerWaitBoundMs} * 1'000'000)) {
+        serverSilent = true;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "playback/playback_engine.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "acquisition/trace_geometry.h"
@@ -14,6 +15,11 @@ namespace {
 // loop in between, so that other controls still act at once.
 constexpr qint64 kSliceNs = 2'000'000;
 constexpr int kSliceSteps = 4096;
+// The longest sleep between two steps, whatever the speed box says.
+constexpr int kLongestSleepMs = 60'000;
+// While the hold test holds (a modal dialog is open), it is asked again
+// this often.
+constexpr int kHoldRecheckMs = 50;
 
 }  // namespace
 
@@ -66,11 +72,15 @@ void PlaybackEngine::poke() {
 
 void PlaybackEngine::armTimer() {
     std::optional<double> speed = view_.speed();
-    int sleepMs = speed && *speed > 0 ? static_cast<int>(RoundHalfEven(*speed * 2)) : 0;
-    timer_.start(sleepMs);
+    double sleepMs = speed && *speed > 0 ? std::min(*speed * 2, double{kLongestSleepMs}) : 0;
+    timer_.start(static_cast<int>(RoundHalfEven(sleepMs)));
 }
 
 void PlaybackEngine::runSlice() {
+    if (hold_ && hold_()) {
+        timer_.start(kHoldRecheckMs);
+        return;
+    }
     QElapsedTimer slice;
     slice.start();
     for (int n = 0; running_; ++n) {

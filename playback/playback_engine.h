@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,9 @@ class PlaybackEngine : public QObject {
     // Reads record n into out.
     Status readRecord(int64_t n, RecordingRecord& out) const;
 
+    // No step runs while hold says so (a modal dialog is open).
+    void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
+
     // Runs the loop from the current state (RecordCounter 2, BlockPosition
     // 0, TraceX 0 and so on, set by the caller).
     void run();
@@ -89,6 +93,7 @@ class PlaybackEngine : public QObject {
     int64_t steps_ = 0;
     bool running_ = false;
     std::string failure_;
+    std::function<bool()> hold_;
 };
 
 }  // namespace virelo

@@ -40,6 +40,21 @@ TEST(SampleReader, ReadsAtEveryDeadlineAndCatchesUpAfterAStall) {
     EXPECT_EQ(device.reads(), 201);
 }
 
+TEST(SampleReader, AFullRingDropsTheNewestFramesAndCountsThem) {
+    FakeDeviceLink device;
+    FakeTickTimer timer;
+    SampleReader reader(device, &timer, 10);
+    reader.start(10'000'000, timer.nowNs());
+    timer.advanceMs(200);
+    ASSERT_TRUE(PumpUntil([&] { return device.reads() == 20; }));
+    reader.stop();
+    EXPECT_EQ(reader.waiting(), 10u);
+    EXPECT_EQ(reader.dropped(), 10u);
+    TickFrame frame;
+    ASSERT_TRUE(reader.pop(frame));
+    EXPECT_EQ(frame.tick, 1);
+}
+
 // Records what the loop asked the window to show.
 struct RecordingView : LiveSessionView {
     int newScreens = 0;
@@ -126,6 +141,31 @@ TEST_F(LiveSessionTest, APauseHoldsThePassesNotTheReads) {
     ASSERT_TRUE(PumpUntil([&] { return session_.passes() == 210; }));
     EXPECT_EQ(session_.lastTick(), 210);
     EXPECT_EQ(session_.framesLost(), 0u);
+}
+
+TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
+    ProgramState state;
+    state.stopRequested = false;
+    FakeDeviceLink device;
+    FakeClock clock;
+    FakeTickTimer timer;
+    LiveSession session(state, device, clock, &timer, 50);
+    std::vector<int64_t> missed;
+    QObject::connect(&session, &LiveSession::framesMissed,
+                     [&](int64_t count) { missed.push_back(count); });
+    session.begin();
+    state.paused = true;
+    timer.advanceMs(1000);
+    ASSERT_TRUE(PumpUntil([&] { return device.reads() == 101; }));
+    state.paused = false;
+    session.poke();
+    ASSERT_TRUE(PumpUntil([&] { return session.passes() == 50; }));
+    EXPECT_TRUE(missed.empty());
+    timer.advanceMs(10);
+    ASSERT_TRUE(PumpUntil([&] { return session.passes() == 51; }));
+    EXPECT_EQ(missed, (std::vector<int64_t>{50}));
+    EXPECT_EQ(session.lastTick(), 101);
+    session.stopNow();
 }
 
 TEST_F(LiveSessionTest, StopWhilePausedEndsTheSession) {

@@ -115,6 +115,25 @@ TEST_F(LibraryWithServer, AKilledServerCostsOneBoundedWaitAndOneReport) {
     EXPECT_TRUE(loaded_.link->recorderSilent());
 }
 
+TEST_F(LibraryWithServer, AServerThatStallsAndComesBackIsWaitedForAgain) {
+    std::atomic<int> reports{0};
+    loaded_.link->setOnRecorderSilent([&] { ++reports; });
+    ASSERT_EQ(kill(serverPid_, SIGSTOP), 0);
+    SampleFrame frame{};
+    loaded_.link->ReadData(frame);  // waits the whole bound
+    ASSERT_EQ(kill(serverPid_, SIGCONT), 0);
+    ASSERT_TRUE(WaitUntil([&] { return loaded_.observer->load(kCommandSlot) == 0; }));
+    // From the first command on, every command is carried out again: none
+    // overwrites one the server has not taken, none returns before it is done.
+    for (int i = 0; i < 50; ++i) {
+        loaded_.link->ReadData(frame);
+        ASSERT_EQ(loaded_.observer->load(kCommandSlot), 0) << "read " << i;
+    }
+    loaded_.link->LEDon();
+    EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
+    EXPECT_EQ(reports.load(), 1);
+}
+
 TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {
     ScopedBlockName blockName;
     ScopedEnv source("VX310E_SOURCE", "sim");
