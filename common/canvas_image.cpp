@@ -110,7 +110,7 @@ void CanvasImage::text(double x, double y, const QString& text, const QFont& fon
     QPainter& p = painter();
     p.setFont(font);
     p.setPen(colour);
-    QFontMetrics metrics(font);
+    QFontMetrics metrics(font, &image_);  // the image's resolution, not the screen's
     QPoint topLeft = pixelAt(x, y);
     QRect box(topLeft, metrics.size(Qt::TextSingleLine, text));
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
