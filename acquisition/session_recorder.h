@@ -42,11 +42,8 @@ class SessionRecorder {
     Status finishWavFiles(ProgramState& state);
 
     void setBlockHook(RecordingWriter::BlockHook hook) { writer_.setBlockHook(std::move(hook)); }
-    bool fileOpen() const { return writer_.isRecording(); }
-    bool ledLit() const { return ledLit_; }
     const RecordingRecord& header() const { return writer_.header(); }
     const std::string& path() const { return writer_.path(); }
-    const ChannelWavFiles& wavFiles() const { return wavFiles_; }
 
   private:
     Status checkStillInPlace() const;

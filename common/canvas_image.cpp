@@ -36,10 +36,6 @@ void CanvasImage::setScale(double width, double height) {
     yFactor_ = (image_.height() - 1) / height;
 }
 
-void CanvasImage::setBackColour(QColor back) {
-    back_ = back;
-}
-
 QPointF CanvasImage::toPixel(double x, double y) const {
     return {x * xFactor_, y * yFactor_};
 }

@@ -27,12 +27,9 @@ class CanvasImage {
     // A new pixel size clears the drawing.
     void resize(QSize pixels);
     void setScale(double width, double height);
-    void setBackColour(QColor back);
 
-    QSize pixelSize() const { return image_.size(); }
     double scaleWidth() const { return scaleWidth_; }
     double scaleHeight() const { return scaleHeight_; }
-    QColor backColour() const { return back_; }
 
     // User units to pixel coordinates: 0 to the first pixel, the scale's
     // width or height to the last one.
