@@ -1,5 +1,7 @@
 #include "annotations/title_key.h"
 
+#include "common/codepage.h"
+
 #include <array>
 
 #include "annotations/ascii_case.h"
@@ -27,21 +29,6 @@ constexpr std::array<Replacement, 11> kReplacements = {{
     {0x00DA, 0x00FA},  // Ú
 }};
 
-std::string Utf8(char32_t c) {
-    std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return text;
-}
-
 // A Latin-1 character (U+0080 to U+00FF) that the key gives one form to
 // whatever its case: no other character folds to it (signs, and letters
 // without case), or it is the folding of a replaced capital. The micro sign
@@ -64,7 +51,8 @@ bool IsStableLatin1(char32_t c) {
 std::string BuildExpression() {
     std::string expression = "NomeFile";
     for (const Replacement& r : kReplacements) {
-        expression = "replace(" + expression + ", '" + Utf8(r.from) + "', '" + Utf8(r.to) + "')";
+        expression =
+            "replace(" + expression + ", '" + EncodeUtf8(r.from) + "', '" + EncodeUtf8(r.to) + "')";
     }
     return expression + " COLLATE NOCASE";
 }
@@ -86,7 +74,7 @@ const std::string& TitleKeyExpression() {
 std::string TitleKeyOf(std::string_view title) {
     std::string key(title);
     for (const Replacement& r : kReplacements) {
-        ReplaceAll(key, Utf8(r.from), Utf8(r.to));
+        ReplaceAll(key, EncodeUtf8(r.from), EncodeUtf8(r.to));
     }
     return AsciiLower(key);
 }

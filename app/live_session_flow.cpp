@@ -24,14 +24,6 @@ const QString kCommentPrompt =
 const QString kWavQuestion = QStringLiteral("Vuoi registrare anche in formato WAV ?");
 const QString kRecordingFilter = QStringLiteral("Text files (*.txt)|*.txt");
 
-QString HoursMinutesSeconds(int64_t ms) {
-    int64_t seconds = std::max<int64_t>(ms, 0) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 QString MainWindow::timeOfDayText() const {
@@ -254,7 +246,8 @@ void MainWindow::endSessionForExit() {
 }
 
 void MainWindow::showElapsedTime() {
-    controls_.lb_tempoTrascorso->setText(HoursMinutesSeconds(clock_->nowMs() - elapsedBaseMs_));
+    controls_.lb_tempoTrascorso->setText(
+        QString::fromStdString(ElapsedText(clock_->nowMs() - elapsedBaseMs_)));
     if (session_)
         session_->checkLimit();
 }

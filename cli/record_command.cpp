@@ -93,14 +93,6 @@ void OnSignal(int) {
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
 }
 
-std::string Clock(int64_t ms) {
-    int64_t s = ms / 1000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
-                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
-    return text;
-}
-
 // The server needs a moment to start; until it serves, reads give zeros.
 // Waits (two seconds at most) for a frame that is not all zeros, so that a
 // recording does not begin with frames that were never measured.
@@ -197,7 +189,7 @@ int RunRecord(const Arguments& args) {
     progress.setInterval(1000);
     QObject::connect(&progress, &QTimer::timeout, [&] {
         std::fprintf(stderr, "elapsed %s, records written %lld\n",
-                     Clock(clock.nowMs() - session.startMs()).c_str(),
+                     ElapsedText(clock.nowMs() - session.startMs()).c_str(),
                      static_cast<long long>(state.recordCounter));
         session.checkLimit();
     });

@@ -1,6 +1,7 @@
 #include "common/clock.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace virelo {
@@ -16,6 +17,14 @@ LocalDateTime SteadyClock::localNow() const {
     localtime_r(&now, &parts);
     return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+std::string ElapsedText(int64_t ms) {
+    long long seconds = ms > 0 ? ms / 1000 : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
 }
 
 }  // namespace virelo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace virelo {
 
@@ -29,5 +30,8 @@ class SteadyClock final : public Clock {
     int64_t nowMs() const override;
     LocalDateTime localNow() const override;
 };
+
+// A span of time as "hh:mm:ss" (hours beyond 99 keep their digits).
+std::string ElapsedText(int64_t ms);
 
 }  // namespace virelo

@@ -14,4 +14,7 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // of the same number, as the Windows conversion does.
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// One Unicode code point as UTF-8 bytes.
+std::string EncodeUtf8(char32_t c);
+
 }  // namespace virelo

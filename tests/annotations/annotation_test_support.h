@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "annotations/db_result.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo::test {
+
+using virelo::testing::TempFolder;
 
 // The value of a database result; a failure fails the test and gives an
 // empty value, so that the test goes on without touching what is not there.
@@ -16,22 +19,6 @@ T ValueOf(const DbResult<T>& result) {
     EXPECT_TRUE(result.ok()) << result.message();
     return result.ok() ? result.value() : T{};
 }
-
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes (its permissions restored first).
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // The database file of a folder, as the program names it.
 std::string DatabaseIn(const std::string& folder);

@@ -10,30 +10,10 @@
 #include <vector>
 
 #include "annotations/title_key.h"
+#include "common/codepage.h"
 
 namespace virelo {
 namespace {
-
-// (QString::fromUcs4 would drop U+FEFF as a byte order mark.)
-std::string Utf8(char32_t c) {
-    std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return text;
-}
 
 bool IsSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
@@ -49,13 +29,13 @@ TEST(TitleKey, CharactersThatFoldAlikeHaveOneKeyWhereverTheKeyCallsThemStable) {
     int stableCharacters = 0;
     for (const auto& [folding, members] : byFolding) {
         for (char32_t c : members) {
-            const std::string key = TitleKeyOf(Utf8(c));
+            const std::string key = TitleKeyOf(EncodeUtf8(c));
             if (StableKeyLength(key) != key.size()) {
                 continue;
             }
             ++stableCharacters;
             for (char32_t other : members) {
-                EXPECT_EQ(TitleKeyOf(Utf8(other)), key)
+                EXPECT_EQ(TitleKeyOf(EncodeUtf8(other)), key)
                     << std::hex << "U+" << static_cast<unsigned>(c) << " and U+"
                     << static_cast<unsigned>(other) << " fold alike";
             }

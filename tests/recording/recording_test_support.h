@@ -9,25 +9,9 @@
 
 #include "common/clock.h"
 #include "recording/recording_record.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo::testing {
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // The names of the files in the folder, sorted.
-    std::vector<std::string> names() const;
-
-  private:
-    std::string path_;
-};
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
