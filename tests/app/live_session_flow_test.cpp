@@ -10,7 +10,7 @@
 
 #include "analysis/block_fourier.h"
 #include "app/main_window.h"
-#include "common/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 #include "recording/recording_path.h"
 #include "recording/recording_record.h"
 #include "tests/support/event_pump.h"

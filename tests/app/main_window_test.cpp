@@ -13,7 +13,7 @@
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
-#include "common/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
 #include "tests/support/fake_device_link.h"

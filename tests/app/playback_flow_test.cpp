@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/main_window.h"
-#include "common/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
