@@ -1,18 +1,17 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "common/sample_frame.h"
 
 namespace virelo {
 
-// One read of the recorder: eight values; positions 2..5 hold channels 1..4
-// (0..255), the others are not used.
-using SampleFrame = std::array<int32_t, 8>;
-
-// ChannelMap: channel 1..4 to its position in a SampleFrame.
-constexpr int ChannelPosition(int channel) {
-    return channel + 1;
-}
+// How a read went: the frame holds samples the recorder delivered now, or
+// it holds none.
+enum class ReadStatus {
+    Fresh,      // delivered by the server for this read
+    NotServed,  // no server serves the recorder
+    Late,       // the server did not answer in time
+    NoDevice,   // the device library has no command block
+};
 
 // The program's road to the recorder: the six operations of the device
 // library. Implementations serialise their calls, so they may be used from the
@@ -25,7 +24,8 @@ class DeviceLink {
     virtual void LEDon() = 0;
     virtual void LEDoff() = 0;
     virtual void SetGain(int channel, int gainCode) = 0;
-    virtual void ReadData(SampleFrame& frame) = 0;
+    // Reads one frame; the status says whether it holds delivered samples.
+    virtual ReadStatus ReadData(SampleFrame& frame) = 0;
 };
 
 }  // namespace virelo

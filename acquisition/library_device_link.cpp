@@ -1,15 +1,9 @@
 #include "acquisition/library_device_link.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <vector>
 
 #include "common/program_folder.h"
-#include "device/block.h"
+#include "device/vx310d_api.h"
 
 namespace virelo {
 
@@ -18,12 +12,12 @@ const char* const kRecorderSilentMessage =
     "valore ricevuto. Controllare che il registratore sia collegato e riavviare il programma.";
 
 struct LibraryDeviceLink::Exports {
-    void (*startDevice)() = nullptr;
-    void (*stopDevice)() = nullptr;
-    void (*ledOn)() = nullptr;
-    void (*ledOff)() = nullptr;
-    void (*setGain)(int32_t, int32_t) = nullptr;
-    void (*readData)(int32_t*) = nullptr;
+    vx310::StartDeviceFunction startDevice = nullptr;
+    vx310::StopDeviceFunction stopDevice = nullptr;
+    vx310::LedFunction ledOn = nullptr;
+    vx310::LedFunction ledOff = nullptr;
+    vx310::SetGainFunction setGain = nullptr;
+    vx310::ReadDataFunction readData = nullptr;
 };
 
 namespace {
@@ -39,17 +33,20 @@ bool Resolve(void* handle, const char* name, Function& target, std::string* erro
     return true;
 }
 
-// The library creates its block while it loads; a block that is not there
-// afterwards could not be created.
-bool BlockExists() {
-    int fd = shm_open(vx310::BlockName().c_str(), O_RDONLY, 0);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
-}
-
 }  // namespace
+
+ReadStatus ReadStatusOf(int32_t libraryStatus) {
+    switch (libraryStatus) {
+        case vx310::kFrameFresh:
+            return ReadStatus::Fresh;
+        case vx310::kFrameLate:
+            return ReadStatus::Late;
+        case vx310::kFrameNoBlock:
+            return ReadStatus::NoDevice;
+        default:
+            return ReadStatus::NotServed;
+    }
+}
 
 std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
                                                            const std::string& folder) {
@@ -74,7 +71,11 @@ std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
         dlclose(handle);
         return nullptr;
     }
-    if (!BlockExists()) {
+    // The library creates its block while it loads; a read tells whether it
+    // could.
+    SampleFrame probe{};
+    exports->readData(probe.data());
+    if (probe[vx310::kFrameStatusPosition] == vx310::kFrameNoBlock) {
         *error = "Error creating memory mapped file";
         dlclose(handle);
         return nullptr;
@@ -89,17 +90,36 @@ LibraryDeviceLink::~LibraryDeviceLink() {
     dlclose(handle_);
 }
 
-template <typename Call>
-void LibraryDeviceLink::timed(Call&& call) {
+void LibraryDeviceLink::StartDevice() {
+    std::lock_guard lock(mutex_);
+    exports_->startDevice();
+}
+void LibraryDeviceLink::StopDevice() {
+    std::lock_guard lock(mutex_);
+    exports_->stopDevice();
+}
+void LibraryDeviceLink::LEDon() {
+    std::lock_guard lock(mutex_);
+    exports_->ledOn();
+}
+void LibraryDeviceLink::LEDoff() {
+    std::lock_guard lock(mutex_);
+    exports_->ledOff();
+}
+void LibraryDeviceLink::SetGain(int channel, int gainCode) {
+    std::lock_guard lock(mutex_);
+    exports_->setGain(channel, gainCode);
+}
+
+ReadStatus LibraryDeviceLink::ReadData(SampleFrame& frame) {
     std::function<void()> report;
+    ReadStatus status;
     {
         std::lock_guard lock(mutex_);
-        auto started = std::chrono::steady_clock::now();
-        call();
-        auto waited = std::chrono::steady_clock::now() - started;
-        // The library only waits that long when the server let a command go
-        // unanswered for its whole bound.
-        if (waited >= std::chrono::milliseconds(vx310::kServerWaitBoundMs) && !silentReported_) {
+        exports_->readData(frame.data());
+        status = ReadStatusOf(frame[vx310::kFrameStatusPosition]);
+        frame[vx310::kFrameStatusPosition] = 0;
+        if (status == ReadStatus::Late && !silentReported_) {
             silentReported_ = true;
             report = onSilent_;
         }
@@ -107,25 +127,7 @@ void LibraryDeviceLink::timed(Call&& call) {
     if (report) {
         report();
     }
-}
-
-void LibraryDeviceLink::StartDevice() {
-    timed([&] { exports_->startDevice(); });
-}
-void LibraryDeviceLink::StopDevice() {
-    timed([&] { exports_->stopDevice(); });
-}
-void LibraryDeviceLink::LEDon() {
-    timed([&] { exports_->ledOn(); });
-}
-void LibraryDeviceLink::LEDoff() {
-    timed([&] { exports_->ledOff(); });
-}
-void LibraryDeviceLink::SetGain(int channel, int gainCode) {
-    timed([&] { exports_->setGain(channel, gainCode); });
-}
-void LibraryDeviceLink::ReadData(SampleFrame& frame) {
-    timed([&] { exports_->readData(frame.data()); });
+    return status;
 }
 
 void LibraryDeviceLink::setOnRecorderSilent(std::function<void()> callback) {

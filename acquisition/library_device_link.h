@@ -10,7 +10,8 @@
 namespace virelo {
 
 // Binds libvx310d at run time: from the program's folder first, then by
-// plain name through the system's library search.
+// plain name through the system's library search. Talks to the recorder only
+// through the library's six operations.
 class LibraryDeviceLink final : public DeviceLink {
   public:
     static constexpr const char* kLibraryFile = "libvx310d.so";
@@ -28,18 +29,16 @@ class LibraryDeviceLink final : public DeviceLink {
     void LEDon() override;
     void LEDoff() override;
     void SetGain(int channel, int gainCode) override;
-    void ReadData(SampleFrame& frame) override;
+    ReadStatus ReadData(SampleFrame& frame) override;
 
-    // Called once, from the thread that made the call, the first time a call
-    // waited the library's whole bound for the recorder to answer.
+    // Called once, from the thread that made the call, the first time a read
+    // found the server not answering.
     void setOnRecorderSilent(std::function<void()> callback);
     bool recorderSilent() const;
 
   private:
     struct Exports;
     LibraryDeviceLink(void* handle, std::unique_ptr<Exports> exports);
-    template <typename Call>
-    void timed(Call&& call);
 
     void* handle_;
     std::unique_ptr<Exports> exports_;
@@ -50,5 +49,8 @@ class LibraryDeviceLink final : public DeviceLink {
 
 // The text shown when the recorder does not answer.
 extern const char* const kRecorderSilentMessage;
+
+// The status a read of the library left in its frame.
+ReadStatus ReadStatusOf(int32_t libraryStatus);
 
 }  // namespace virelo

@@ -1,14 +1,13 @@
 #include "acquisition/live_session.h"
 
-#include "acquisition/trace_geometry.h"
-#include "common/locale_number.h"
+#include "common/trace_geometry.h"
 
 namespace virelo {
 
-LiveSession::LiveSession(ProgramState& state, DeviceLink& device, const Clock& clock,
-                         TickTimer* timer, size_t readerCapacity)
+LiveSession::LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& device,
+                         const Clock& clock, TickTimer* timer, size_t readerCapacity)
     : state_(state),
-      device_(device),
+      cursor_(cursor),
       clock_(clock),
       reader_(std::make_unique<SampleReader>(device, timer, readerCapacity)) {
     pump_.setInterval(0);
@@ -26,31 +25,14 @@ LiveSession::~LiveSession() {
     reader_->stop();
 }
 
-double LiveSession::samplesPerSecond() const {
-    double value =
-        ParseNumber(QString::fromStdString(state_.settings.samplesPerSecondText)).value_or(100);
-    return value > 0 ? value : 100;
-}
-
-double LiveSession::secondsPerScreen() const {
-    double value =
-        ParseNumber(QString::fromStdString(state_.settings.secondsPerScreenText)).value_or(20);
-    return value > 0 ? value : 20;
-}
-
 uint64_t LiveSession::framesLost() const {
     return reader_->dropped();
 }
 
-void LiveSession::begin() {
-    state_.xStep = XStepFor(samplesPerSecond(), secondsPerScreen());
-    tickPeriodMs_ = std::max(1, TickPeriodMs(samplesPerSecond()));
-    device_.ReadData(currentFrame_);
-    state_.prevY = {};
-    state_.currentY = {};
-    state_.traceX = 0;
-    state_.traceXNext = state_.xStep;
-    state_.blockPosition = 0;
+void LiveSession::begin(const SampleFrame& firstFrame) {
+    tickPeriodMs_ = std::max(1, TickPeriodMs(scale_.samplesPerSecond));
+    currentFrame_ = firstFrame;
+    cursor_.reset(scale_.xStep());
     startMs_ = clock_.nowMs();
     passes_ = 0;
     lastTick_ = 0;
@@ -94,29 +76,27 @@ void LiveSession::pass(const TickFrame& frame) {
     }
     lastTick_ = frame.tick;
     lastLateNs_ = frame.lateNs;
-    if (state_.traceX > kTraceWidth) {
-        state_.traceX = 0;
-        state_.traceXNext = state_.xStep;
-        state_.prevY = {};
-        state_.screenStartRecord = state_.recordCounter;
-        if (view_)
-            view_->startNewScreen();
+    if (cursor_.pastRightEdge()) {
+        cursor_.startScreen(cursor_.xStep);
+        if (recorder_ != nullptr)
+            state_.screenStartRecord = recorder_->recordCounter();
+        if (sink_)
+            sink_->startNewScreen();
     }
-    state_.xStep = XStepFor(samplesPerSecond(), secondsPerScreen());
+    cursor_.xStep = scale_.xStep();
     currentFrame_ = frame.frame;
-    if (view_) {
-        view_->drawSampleStep(currentFrame_);
-        view_->showTickTime();
-    }
+    if (sink_)
+        sink_->drawSampleStep(currentFrame_);
+    emit frameDrawn();
     if (state_.recording && recorder_ != nullptr) {
-        FrameWriteResult written = recorder_->writeFrame(currentFrame_, state_, clock_.localNow());
+        FrameWriteResult written = recorder_->writeFrame(currentFrame_, clock_.localNow());
         if (!written.status.ok()) {
             emit recordingFailed(QString::fromStdString(written.status.message()));
             finish(End::WriteFailed);
             return;
         }
-        if (written.writtenRecord > 0 && view_)
-            view_->showRecordWritten(written.writtenRecord);
+        if (written.writtenRecord > 0)
+            emit recordWritten(written.writtenRecord);
     }
     checkLimit();
 }

@@ -10,47 +10,37 @@
 #include "acquisition/session_recorder.h"
 #include "common/clock.h"
 #include "common/program_state.h"
+#include "common/trace_cursor.h"
 
 namespace virelo {
-
-// What a live session shows, when a window shows it.
-class LiveSessionView {
-  public:
-    virtual ~LiveSessionView() = default;
-    // The trace area was cleared for a new screen: draw the grid, turn the
-    // screen lamps white.
-    virtual void startNewScreen() = 0;
-    virtual void drawSampleStep(const SampleFrame& frame) = 0;
-    // Shows the time of the tick just drawn.
-    virtual void showTickTime() = 0;
-    virtual void showRecordWritten(int64_t record) = 0;
-};
 
 // The sampling loop of a live session. A reader thread reads a frame at
 // every tick; the loop runs one pass per frame on the thread that owns it,
 // returning to the event loop between passes: screen wrap, the horizontal
-// step recomputed from the settings, the drawing, the time, the recorder. A
-// pause holds the passes (frames wait), never the reads. No pass runs while
-// the hold test says so (a modal dialog is open).
+// step from the time scale, the drawing, the recorder. A pause holds the
+// passes (frames wait), never the reads. No pass runs while the hold test
+// says so (a modal dialog is open).
 class LiveSession : public QObject {
     Q_OBJECT
   public:
     enum class End { Stopped, LimitReached, WriteFailed };
 
-    LiveSession(ProgramState& state, DeviceLink& device, const Clock& clock,
+    LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& device, const Clock& clock,
                 TickTimer* timer = nullptr, size_t readerCapacity = SampleReader::kCapacity);
     ~LiveSession() override;
 
-    void setView(LiveSessionView* view) { view_ = view; }
+    void setTraceSink(TraceSink* sink) { sink_ = sink; }
     void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
     void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // The session ends by itself this long after its start (0: never).
     void setLimitMs(int64_t limitMs) { limitMs_ = limitMs; }
+    // Takes effect at the next pass (and sets the tick period at begin()).
+    void setTimeScale(const TimeScale& scale) { scale_ = scale; }
 
-    // Starts the session: the horizontal step and the tick period from the
-    // settings, a first frame, the drawing position at the left edge, then
-    // the reads. StopRequested must be clear.
-    void begin();
+    // Starts the session with its first frame already read: the horizontal
+    // step and the tick period from the time scale, the drawing position at
+    // the left edge, then the reads. StopRequested must be clear.
+    void begin(const SampleFrame& firstFrame);
     // Runs the next pass soon (after a change of StopRequested or Paused).
     void poke();
     // Ends the loop now, without waiting for a pass (the program is ending).
@@ -71,6 +61,10 @@ class LiveSession : public QObject {
     SampleReader& reader() { return *reader_; }
 
   signals:
+    // A frame was drawn (the window shows the time of day of the tick).
+    void frameDrawn();
+    // The recorder wrote this record.
+    void recordWritten(int64_t record);
     // The loop has ended; the reader thread has been joined.
     void finished(LiveSession::End end);
     // A frame could not be recorded; the loop ends after it.
@@ -83,18 +77,17 @@ class LiveSession : public QObject {
     void runPasses();
     void pass(const TickFrame& frame);
     void finish(End end);
-    double samplesPerSecond() const;
-    double secondsPerScreen() const;
 
     ProgramState& state_;
-    DeviceLink& device_;
+    TraceCursor& cursor_;
     const Clock& clock_;
     std::unique_ptr<SampleReader> reader_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer pump_;
-    LiveSessionView* view_ = nullptr;
+    TraceSink* sink_ = nullptr;
     SessionRecorder* recorder_ = nullptr;
     std::function<bool()> hold_;
+    TimeScale scale_;
     SampleFrame currentFrame_{};
     int64_t limitMs_ = 0;
     int64_t startMs_ = 0;

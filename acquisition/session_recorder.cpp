@@ -3,50 +3,31 @@
 #include <sys/stat.h>
 
 namespace virelo {
-namespace {
-
-RecorderCounters CountersOf(const ProgramState& state) {
-    return RecorderCounters{state.recordCounter, state.blockPosition, state.markPending};
-}
-
-void Store(const RecorderCounters& counters, ProgramState& state) {
-    state.recordCounter = counters.recordCounter;
-    state.blockPosition = counters.blockPosition;
-    state.markPending = counters.markPending;
-}
-
-}  // namespace
 
 Status SessionRecorder::start(const std::string& path, std::string_view commentUtf8,
-                              const RecordingSettings& settings, const LocalDateTime& now,
-                              ProgramState& state) {
-    RecorderCounters counters = CountersOf(state);
-    Status status = writer_.start(path, commentUtf8, settings, now, counters);
-    if (status.ok())
-        Store(counters, state);
+                              const RecordingSettings& settings, const LocalDateTime& now) {
+    counters_.markPending = state_.markPending;
+    Status status = writer_.start(path, commentUtf8, settings, now, counters_);
     return status;
 }
 
-Status SessionRecorder::createWavFiles(ProgramState& state) {
-    Status status = wavFiles_.create(writer_.path());
-    state.recordWav = status.ok();
-    return status;
+Status SessionRecorder::createWavFiles() {
+    return wavFiles_.create(writer_.path());
 }
 
-void SessionRecorder::begin(ProgramState& state) {
-    state.recording = true;
+void SessionRecorder::begin() {
+    state_.recording = true;
     device_.LEDon();
     ledLit_ = true;
 }
 
-FrameWriteResult SessionRecorder::writeFrame(const SampleFrame& frame, ProgramState& state,
-                                             const LocalDateTime& now) {
-    ChannelSamples channels{frame[ChannelPosition(1)], frame[ChannelPosition(2)],
-                            frame[ChannelPosition(3)], frame[ChannelPosition(4)]};
-    RecorderCounters counters = CountersOf(state);
+FrameWriteResult SessionRecorder::writeFrame(const SampleFrame& frame, const LocalDateTime& now) {
+    ChannelSamples channels{ChannelSample(frame, 1), ChannelSample(frame, 2),
+                            ChannelSample(frame, 3), ChannelSample(frame, 4)};
+    counters_.markPending = state_.markPending;
     FrameWriteResult result =
-        writer_.writeFrame(channels, counters, now, state.recordWav ? &wavFiles_ : nullptr);
-    Store(counters, state);
+        writer_.writeFrame(channels, counters_, now, wavFiles_.isOpen() ? &wavFiles_ : nullptr);
+    state_.markPending = counters_.markPending;
     if (result.status.ok() && result.writtenRecord > 0) {
         result.status = checkStillInPlace();
     }
@@ -65,8 +46,8 @@ Status SessionRecorder::checkStillInPlace() const {
     return {};
 }
 
-void SessionRecorder::stop(ProgramState& state) {
-    state.recording = false;
+void SessionRecorder::stop() {
+    state_.recording = false;
     writer_.stop();
     if (ledLit_) {
         device_.LEDoff();
@@ -74,8 +55,7 @@ void SessionRecorder::stop(ProgramState& state) {
     }
 }
 
-Status SessionRecorder::finishWavFiles(ProgramState& state) {
-    state.recordWav = false;
+Status SessionRecorder::finishWavFiles() {
     if (!wavFiles_.isOpen())
         return {};
     return wavFiles_.finish();

@@ -11,36 +11,38 @@
 namespace virelo {
 
 // The recorder of a live session: the recording file, the four optional WAV
-// files and the recorder's LED, driven frame by frame. The flags and
-// counters it keeps (Recording, RecordWav, RecordCounter, BlockPosition,
-// MarkPending) live in the program state. Widget-free: the window and the
-// command line drive it alike.
+// files and the recorder's LED, driven frame by frame. It owns its counters
+// (the last record written, the position in the block being filled); it sets
+// the shared Recording flag and takes MarkPending into the next record.
+// Widget-free: the window and the command line drive it alike.
 class SessionRecorder {
   public:
-    explicit SessionRecorder(DeviceLink& device) : device_(device) {}
+    SessionRecorder(DeviceLink& device, ProgramState& state) : device_(device), state_(state) {}
 
     // Creates the recording at path (replacing an existing file) and writes
-    // its header. RecordCounter becomes 1 and BlockPosition 0.
+    // its header. The record counter becomes 1 and the block position 0.
     Status start(const std::string& path, std::string_view commentUtf8,
-                 const RecordingSettings& settings, const LocalDateTime& now, ProgramState& state);
-    // Creates the four WAV files beside the recording; sets RecordWav.
-    Status createWavFiles(ProgramState& state);
+                 const RecordingSettings& settings, const LocalDateTime& now);
+    // Creates the four WAV files beside the recording.
+    Status createWavFiles();
     // Sets Recording and lights the recorder's LED: from now on frames are
     // written.
-    void begin(ProgramState& state);
+    void begin();
 
     // Stores one frame; every 512 frames writes a record (and appends it to
     // the WAV files). A failed write, or a recording file that was removed
     // from its folder, comes back as a failure.
-    FrameWriteResult writeFrame(const SampleFrame& frame, ProgramState& state,
-                                const LocalDateTime& now);
+    FrameWriteResult writeFrame(const SampleFrame& frame, const LocalDateTime& now);
 
     // Stops recording: clears Recording, closes the file (the block being
     // filled is not written) and puts the LED out.
-    void stop(ProgramState& state);
-    // Writes the final sizes of the WAV files and closes them; clears RecordWav.
-    Status finishWavFiles(ProgramState& state);
+    void stop();
+    // Writes the final sizes of the WAV files and closes them.
+    Status finishWavFiles();
 
+    bool wavFilesOpen() const { return wavFiles_.isOpen(); }
+    // The last record written: 1 after the header.
+    int64_t recordCounter() const { return counters_.recordCounter; }
     void setBlockHook(RecordingWriter::BlockHook hook) { writer_.setBlockHook(std::move(hook)); }
     const RecordingRecord& header() const { return writer_.header(); }
     const std::string& path() const { return writer_.path(); }
@@ -49,6 +51,8 @@ class SessionRecorder {
     Status checkStillInPlace() const;
 
     DeviceLink& device_;
+    ProgramState& state_;
+    RecorderCounters counters_;
     RecordingWriter writer_;
     ChannelWavFiles wavFiles_;
     bool ledLit_ = false;

@@ -1,6 +1,6 @@
 #include "acquisition/trace_display.h"
 
-#include "acquisition/trace_geometry.h"
+#include "common/trace_geometry.h"
 #include "common/vb_colour.h"
 
 namespace virelo {
@@ -19,9 +19,9 @@ void AlertLamps::resetPermanent() {
     }
 }
 
-TraceDisplay::TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, ProgramState& state,
+TraceDisplay::TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, TraceCursor& cursor,
                            AlertLamps& lamps)
-    : main_(main), channels34_(channels34), state_(state), lamps_(lamps) {}
+    : main_(main), channels34_(channels34), cursor_(cursor), lamps_(lamps) {}
 
 QFont TraceDisplay::GridFont() {
     QFont font(QStringLiteral("Arial"));
@@ -30,7 +30,7 @@ QFont TraceDisplay::GridFont() {
 }
 
 void TraceDisplay::DrawGrid() {
-    if (state_.channelWindowShown) {
+    if (channelsWindowShown_) {
         DrawChannels34Grid();
     }
     drawGridOn(main_, true);
@@ -82,21 +82,17 @@ void TraceDisplay::DrawSampleStep(const SampleFrame& frame, const StepSettings& 
             drawChannel(channel, frame, settings);
         }
     }
-    for (size_t k = 0; k < 4; ++k) {
-        state_.prevY[k] = state_.currentY[k];
-    }
-    state_.traceX = static_cast<int>(RoundHalfEven(state_.traceXNext));
-    state_.traceXNext += state_.xStep;
+    cursor_.advance();
 }
 
 void TraceDisplay::drawChannel(int channel, const SampleFrame& frame,
                                const StepSettings& settings) {
     const size_t k = static_cast<size_t>(channel - 1);
     const bool ripple = channel == 1 || channel == 3;
-    int y = SampleY(frame[static_cast<size_t>(ChannelPosition(channel))]);
+    int y = SampleY(ChannelSample(frame, channel));
     if (ripple) {
         for (int i = 0; i < 5; ++i) {
-            if (BeyondLevel(y, state_.triggerLevels[static_cast<size_t>(i)])) {
+            if (BeyondLevel(y, kTriggerLevels[static_cast<size_t>(i)])) {
                 size_t lamp = static_cast<size_t>(4 - i);
                 if (!lamps_.screen[lamp] || !lamps_.permanent[lamp]) {
                     lamps_.screen[lamp] = lamps_.permanent[lamp] = true;
@@ -106,18 +102,17 @@ void TraceDisplay::drawChannel(int channel, const SampleFrame& frame,
         }
     }
     y = kTraceHeight - y;
-    state_.currentY[k] = y;
-    if (!state_.prevY[k]) {
-        state_.prevY[k] = y;
+    cursor_.currentY[k] = y;
+    if (!cursor_.prevY[k]) {
+        cursor_.prevY[k] = y;
     }
     uint32_t colour = ripple ? settings.rippleColour : settings.tideColour;
     if (ripple && settings.triggerOn && settings.triggerCells >= 0 && settings.triggerCells < 6 &&
-        BeyondLevel(y, state_.triggerLevels[static_cast<size_t>(settings.triggerCells)])) {
+        BeyondLevel(y, kTriggerLevels[static_cast<size_t>(settings.triggerCells)])) {
         colour = vbcolour::kAlertOrange;
     }
-    CanvasImage& target =
-        (channel >= 3 && state_.channelWindowShown) ? channels34_.trace : main_.trace;
-    target.line(state_.traceX, *state_.prevY[k], state_.traceXNext, y, FromVbColour(colour), 1);
+    CanvasImage& target = (channel >= 3 && channelsWindowShown_) ? channels34_.trace : main_.trace;
+    target.line(cursor_.traceX, *cursor_.prevY[k], cursor_.traceXNext, y, FromVbColour(colour), 1);
 }
 
 }  // namespace virelo

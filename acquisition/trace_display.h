@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "acquisition/device_link.h"
 #include "common/canvas_image.h"
-#include "common/program_state.h"
+#include "common/sample_frame.h"
+#include "common/trace_cursor.h"
 
 namespace virelo {
 
@@ -42,15 +42,20 @@ struct TraceSurfaces {
 // channels 3 and 4 window. Needs no window of its own: it draws on images.
 class TraceDisplay {
   public:
-    TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, ProgramState& state,
+    TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, TraceCursor& cursor,
                  AlertLamps& lamps);
 
     // Clears and redraws the main grid (and the channels 3 and 4 grid while
     // that window is switched on). The scale labels are the caller's.
     void DrawGrid();
     void DrawChannels34Grid();
-    // One step of every enabled channel from frame; advances TraceX.
+    // One step of every enabled channel from frame; advances the cursor.
     void DrawSampleStep(const SampleFrame& frame, const StepSettings& settings);
+
+    // While the channels 3 and 4 window is switched on, channels 3 and 4
+    // are drawn there and its grid with the main one.
+    void setChannelsWindowShown(bool shown) { channelsWindowShown_ = shown; }
+    bool channelsWindowShown() const { return channelsWindowShown_; }
 
     // The font of the texts on the grid: "Arial" 8 points.
     static QFont GridFont();
@@ -61,8 +66,9 @@ class TraceDisplay {
 
     TraceSurfaces main_;
     TraceSurfaces channels34_;
-    ProgramState& state_;
+    TraceCursor& cursor_;
     AlertLamps& lamps_;
+    bool channelsWindowShown_ = false;
 };
 
 }  // namespace virelo

@@ -1,6 +1,6 @@
 #include "acquisition/trace_panel.h"
 
-#include "acquisition/trace_geometry.h"
+#include "common/trace_geometry.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
 

@@ -24,8 +24,8 @@ QPushButton* SmallButton(const QString& caption, const char* name, QWidget* pare
 
 }  // namespace
 
-BandGraphWindow::BandGraphWindow(ProgramState& state, QWidget* mainWindow)
-    : QWidget(mainWindow, kToolWindow), state_(state), mainWindow_(mainWindow) {
+BandGraphWindow::BandGraphWindow(QWidget* mainWindow)
+    : QWidget(mainWindow, kToolWindow), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("frm_graph"));
     setWindowTitle(QStringLiteral("Fft "));
     QSize size = TwipsToPixels(kWidthTwips, kHeightTwips) - QSize(8, 30);
@@ -39,16 +39,23 @@ BandGraphWindow::BandGraphWindow(ProgramState& state, QWidget* mainWindow)
     auto* plus = SmallButton(QStringLiteral("+"), "cmdavanti", this, 26, 22);
     auto* colours = SmallButton(QStringLiteral("Colori"), "cmd_colori_legenda", this, 52, 56);
     auto* exit = SmallButton(QStringLiteral("Esci"), "cmd_exit", this, 112, 48);
-    connect(minus, &QPushButton::clicked, this,
-            [this] { state_.bandBarWidth = std::max(1, state_.bandBarWidth - 1); });
-    connect(plus, &QPushButton::clicked, this,
-            [this] { state_.bandBarWidth = std::min(4, state_.bandBarWidth + 1); });
+    connect(minus, &QPushButton::clicked, this, [this] { barWidth_ = std::max(1, barWidth_ - 1); });
+    connect(plus, &QPushButton::clicked, this, [this] { barWidth_ = std::min(4, barWidth_ + 1); });
     connect(colours, &QPushButton::clicked, this, [this] {
         if (!legend_)
             legend_ = new LegendWindow(this);
         legend_->show();
     });
     connect(exit, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void BandGraphWindow::analyse(BlockBytes channel1, int count) {
+    ComputeBlockSpectrum(AnalysisBlock::FromBytes(channel1), spectrum_);
+    DrawBandGraph(picture_->surface(), spectrum_, count, barWidth_);
+}
+
+void BandGraphWindow::reset() {
+    ResetBandGraph(picture_->surface());
 }
 
 bool BandGraphWindow::event(QEvent* event) {

@@ -4,8 +4,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "analysis/block_fourier.h"
 #include "common/canvas.h"
-#include "common/program_state.h"
+#include "recording/recording_record.h"
 
 namespace virelo {
 
@@ -16,9 +17,18 @@ class LegendWindow;
 class BandGraphWindow : public QWidget {
     Q_OBJECT
   public:
-    BandGraphWindow(ProgramState& state, QWidget* mainWindow);
+    explicit BandGraphWindow(QWidget* mainWindow);
 
     Canvas& picture() { return *picture_; }
+    // The spectrum of a block of 512 channel 1 bytes, drawn at once (count:
+    // the samples per second of the recording).
+    void analyse(BlockBytes channel1, int count);
+    // Clears the graph (a session or a playback starts).
+    void reset();
+    const BandSpectrum& spectrum() const { return spectrum_; }
+    // The line width of the bars, 1 to 4; "-" and "+" step it.
+    int barWidth() const { return barWidth_; }
+    void setBarWidth(int width) { barWidth_ = width; }
     LegendWindow* legend() { return legend_; }
 
     static constexpr int kWidthTwips = 3990;
@@ -28,8 +38,9 @@ class BandGraphWindow : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    ProgramState& state_;
     QPointer<QWidget> mainWindow_;
+    BandSpectrum spectrum_;
+    int barWidth_ = 1;
     Canvas* picture_;
     QPointer<LegendWindow> legend_;
 };

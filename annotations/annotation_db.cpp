@@ -99,22 +99,22 @@ void AnnotationDb::AddTable(const char* createStatement) {
     connection_->Execute(createStatement);
 }
 
-DbStatus AnnotationDb::OpenAnnotationDb() {
+Status AnnotationDb::OpenAnnotationDb() {
     return Guarded(path_, [this] { OpenAndCreateTablesIfNew(); });
 }
 
-DbStatus AnnotationDb::CheckAnnotationDb() {
+Status AnnotationDb::CheckAnnotationDb() {
     return Guarded(path_, [this] { CheckAndUpgrade(); });
 }
 
-DbStatus AnnotationDb::CreateMarkerTable() {
+Status AnnotationDb::CreateMarkerTable() {
     return Guarded(path_, [this] {
         AddTable(kCreateMarkerTable);
         TryCreateMarkerIndex();
     });
 }
 
-DbStatus AnnotationDb::CreateRegInfoTable() {
+Status AnnotationDb::CreateRegInfoTable() {
     return Guarded(path_, [this] { AddTable(kCreateRegInfoTableRegNoteFirst); });
 }
 

@@ -9,9 +9,9 @@
 
 #include "annotations/annotation_rows.h"
 #include "annotations/annotation_schema.h"
-#include "annotations/db_result.h"
 #include "annotations/file_identity.h"
 #include "annotations/sqlite_connection.h"
+#include "common/status.h"
 
 namespace virelo {
 
@@ -46,42 +46,42 @@ class AnnotationDb {
     // Opens a fresh connection in place of the current one. A missing file
     // (or an empty one) is created with `marker` and `RegInfo`, NomeFile
     // first in both.
-    DbStatus OpenAnnotationDb();
+    Status OpenAnnotationDb();
 
     // The start-up check: opens the connection (creating a missing file) and
     // brings the file up to date: a missing `RegInfo` is created with
     // RegNote first, then its missing RegNote and knob columns are added; a
     // missing `marker` is created, or its missing MarkNote added. Data in
     // the file stay as they are. The connection stays open.
-    DbStatus CheckAnnotationDb();
+    Status CheckAnnotationDb();
 
     // Add one table to the file (RegInfo with RegNote first).
-    DbStatus CreateMarkerTable();
-    DbStatus CreateRegInfoTable();
+    Status CreateMarkerTable();
+    Status CreateRegInfoTable();
 
     // Closes the connection (the session's Stop). The next operation opens
     // it again.
     void Release();
 
     // Marks: rows of `marker`.
-    DbResult<std::vector<MarkRow>> FindMark(std::string_view title, std::int32_t record);
-    DbStatus AddMark(std::string_view title, std::int32_t record);
-    DbStatus SetMarkNote(std::string_view title, std::int32_t record, std::string_view text);
-    DbStatus DeleteMark(std::string_view title, std::int32_t record);
-    DbStatus DeleteAllMarks(std::string_view title);
+    Result<std::vector<MarkRow>> FindMark(std::string_view title, std::int32_t record);
+    Status AddMark(std::string_view title, std::int32_t record);
+    Status SetMarkNote(std::string_view title, std::int32_t record, std::string_view text);
+    Status DeleteMark(std::string_view title, std::int32_t record);
+    Status DeleteAllMarks(std::string_view title);
     // Every mark of the title, ascending by record number.
-    DbResult<std::vector<MarkRow>> ListMarks(std::string_view title);
+    Result<std::vector<MarkRow>> ListMarks(std::string_view title);
     // The marks before the record, the nearest first (descending).
-    DbResult<std::vector<MarkRow>> PreviousMark(std::string_view title, std::int32_t record);
+    Result<std::vector<MarkRow>> PreviousMark(std::string_view title, std::int32_t record);
     // The marks after the record, the nearest first (ascending).
-    DbResult<std::vector<MarkRow>> NextMark(std::string_view title, std::int32_t record);
+    Result<std::vector<MarkRow>> NextMark(std::string_view title, std::int32_t record);
 
     // Recording notes and knob settings: rows of `RegInfo`.
-    DbResult<std::vector<RecordingInfoRow>> FindRecordingInfo(std::string_view title);
-    DbStatus AddRecordingNote(std::string_view title, std::string_view text);
-    DbStatus SetRecordingNote(std::string_view title, std::string_view text);
-    DbStatus AddKnobSettings(std::string_view title, const KnobSettings& knobs);
-    DbStatus SetKnobSettings(std::string_view title, const KnobSettings& knobs);
+    Result<std::vector<RecordingInfoRow>> FindRecordingInfo(std::string_view title);
+    Status AddRecordingNote(std::string_view title, std::string_view text);
+    Status SetRecordingNote(std::string_view title, std::string_view text);
+    Status AddKnobSettings(std::string_view title, const KnobSettings& knobs);
+    Status SetKnobSettings(std::string_view title, const KnobSettings& knobs);
 
   private:
     // The open connection, opened first (as OpenAnnotationDb) when needed.

@@ -29,7 +29,7 @@ class MarkStatement {
 
 }  // namespace
 
-DbResult<std::vector<MarkRow>> AnnotationDb::FindMark(std::string_view title, std::int32_t record) {
+Result<std::vector<MarkRow>> AnnotationDb::FindMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
         MarkStatement query(Connection(), title, "SELECT * FROM marker",
                             " AND NumeroRecord = :record");
@@ -38,7 +38,7 @@ DbResult<std::vector<MarkRow>> AnnotationDb::FindMark(std::string_view title, st
     });
 }
 
-DbStatus AnnotationDb::AddMark(std::string_view title, std::int32_t record) {
+Status AnnotationDb::AddMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
         SqliteStatement insert(
             Connection(), "INSERT INTO marker (NomeFile, NumeroRecord) VALUES (:title, :record)");
@@ -48,8 +48,8 @@ DbStatus AnnotationDb::AddMark(std::string_view title, std::int32_t record) {
     });
 }
 
-DbStatus AnnotationDb::SetMarkNote(std::string_view title, std::int32_t record,
-                                   std::string_view text) {
+Status AnnotationDb::SetMarkNote(std::string_view title, std::int32_t record,
+                                 std::string_view text) {
     return Guarded(path_, [&] {
         MarkStatement update(Connection(), title, "UPDATE marker SET MarkNote = :text",
                              " AND NumeroRecord = :record");
@@ -59,7 +59,7 @@ DbStatus AnnotationDb::SetMarkNote(std::string_view title, std::int32_t record,
     });
 }
 
-DbStatus AnnotationDb::DeleteMark(std::string_view title, std::int32_t record) {
+Status AnnotationDb::DeleteMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
         MarkStatement erase(Connection(), title, "DELETE FROM marker",
                             " AND NumeroRecord = :record");
@@ -68,14 +68,14 @@ DbStatus AnnotationDb::DeleteMark(std::string_view title, std::int32_t record) {
     });
 }
 
-DbStatus AnnotationDb::DeleteAllMarks(std::string_view title) {
+Status AnnotationDb::DeleteAllMarks(std::string_view title) {
     return Guarded(path_, [&] {
         MarkStatement erase(Connection(), title, "DELETE FROM marker");
         erase->Run();
     });
 }
 
-DbResult<std::vector<MarkRow>> AnnotationDb::ListMarks(std::string_view title) {
+Result<std::vector<MarkRow>> AnnotationDb::ListMarks(std::string_view title) {
     return Guarded(path_, [&] {
         // A row without a record number (written by another program) is no
         // mark one can list or jump to.
@@ -85,8 +85,8 @@ DbResult<std::vector<MarkRow>> AnnotationDb::ListMarks(std::string_view title) {
     });
 }
 
-DbResult<std::vector<MarkRow>> AnnotationDb::PreviousMark(std::string_view title,
-                                                          std::int32_t record) {
+Result<std::vector<MarkRow>> AnnotationDb::PreviousMark(std::string_view title,
+                                                        std::int32_t record) {
     return Guarded(path_, [&] {
         MarkStatement query(Connection(), title, "SELECT * FROM marker",
                             " AND NumeroRecord < :record ORDER BY NumeroRecord DESC");
@@ -95,7 +95,7 @@ DbResult<std::vector<MarkRow>> AnnotationDb::PreviousMark(std::string_view title
     });
 }
 
-DbResult<std::vector<MarkRow>> AnnotationDb::NextMark(std::string_view title, std::int32_t record) {
+Result<std::vector<MarkRow>> AnnotationDb::NextMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
         MarkStatement query(Connection(), title, "SELECT * FROM marker",
                             " AND NumeroRecord > :record ORDER BY NumeroRecord");

@@ -25,7 +25,7 @@ void BindKnobs(SqliteStatement& statement, const KnobSettings& knobs) {
 
 }  // namespace
 
-DbResult<std::vector<RecordingInfoRow>> AnnotationDb::FindRecordingInfo(std::string_view title) {
+Result<std::vector<RecordingInfoRow>> AnnotationDb::FindRecordingInfo(std::string_view title) {
     return Guarded(path_, [&] {
         SqliteStatement query(Connection(), "SELECT * FROM RegInfo" + WhereTitle());
         query.Bind(":title", title);
@@ -33,7 +33,7 @@ DbResult<std::vector<RecordingInfoRow>> AnnotationDb::FindRecordingInfo(std::str
     });
 }
 
-DbStatus AnnotationDb::AddRecordingNote(std::string_view title, std::string_view text) {
+Status AnnotationDb::AddRecordingNote(std::string_view title, std::string_view text) {
     return Guarded(path_, [&] {
         SqliteStatement insert(Connection(),
                                "INSERT INTO RegInfo (NomeFile, RegNote) VALUES (:title, :text)");
@@ -43,7 +43,7 @@ DbStatus AnnotationDb::AddRecordingNote(std::string_view title, std::string_view
     });
 }
 
-DbStatus AnnotationDb::SetRecordingNote(std::string_view title, std::string_view text) {
+Status AnnotationDb::SetRecordingNote(std::string_view title, std::string_view text) {
     return Guarded(path_, [&] {
         SqliteStatement update(Connection(), "UPDATE RegInfo SET RegNote = :text" + WhereTitle());
         update.Bind(":title", title);
@@ -52,7 +52,7 @@ DbStatus AnnotationDb::SetRecordingNote(std::string_view title, std::string_view
     });
 }
 
-DbStatus AnnotationDb::AddKnobSettings(std::string_view title, const KnobSettings& knobs) {
+Status AnnotationDb::AddKnobSettings(std::string_view title, const KnobSettings& knobs) {
     return Guarded(path_, [&] {
         SqliteStatement insert(Connection(),
                                "INSERT INTO RegInfo (NomeFile, mG1, mG2, mR1, mR2) "
@@ -63,7 +63,7 @@ DbStatus AnnotationDb::AddKnobSettings(std::string_view title, const KnobSetting
     });
 }
 
-DbStatus AnnotationDb::SetKnobSettings(std::string_view title, const KnobSettings& knobs) {
+Status AnnotationDb::SetKnobSettings(std::string_view title, const KnobSettings& knobs) {
     return Guarded(path_, [&] {
         SqliteStatement update(
             Connection(),

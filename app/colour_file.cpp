@@ -50,17 +50,17 @@ std::string ColourFileLine(uint32_t colour, const std::string& label) {
     return line + label;
 }
 
-bool WriteColourFile(const std::string& folder, const TraceColours& colours, std::string* error) {
+Status WriteColourFile(const std::string& folder, const TraceColours& colours) {
     std::string path = folder + "/" + kColourFileName;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << ColourFileLine(colours.ripple, "colore increspatura") << "\r\n"
          << ColourFileLine(colours.tide, "colore marea") << "\r\n";
     file.close();
     if (!file) {
-        *error = "Impossibile scrivere il file dei colori " + path + ": " + std::strerror(errno);
-        return false;
+        return Status::Failure(
+            "Impossibile scrivere il file dei colori " + path + ": " + std::strerror(errno), errno);
     }
-    return true;
+    return {};
 }
 
 }  // namespace virelo

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/status.h"
+
 namespace virelo {
 
 // The two trace colours (&H00BBGGRR&) and their file "Virelo_conf.txt" in the
@@ -21,8 +23,8 @@ constexpr const char* kColourFileName = "Virelo_conf.txt";
 // that colour at its default.
 TraceColours ReadColourFile(const std::string& folder);
 
-// Rewrites the file whole. Returns false with a message when it cannot.
-bool WriteColourFile(const std::string& folder, const TraceColours& colours, std::string* error);
+// Rewrites the file whole.
+Status WriteColourFile(const std::string& folder, const TraceColours& colours);
 
 // One line of the file, without its line end.
 std::string ColourFileLine(uint32_t colour, const std::string& label);

@@ -23,12 +23,7 @@ int main(int argc, char** argv) {
         // Told once, on the window's thread, whichever thread made the call.
         link->setOnRecorderSilent([&window] {
             QMetaObject::invokeMethod(
-                window,
-                [&window] {
-                    window->dialogs().inform(QString::fromUtf8(virelo::kRecorderSilentMessage),
-                                             virelo::box::kExclamation);
-                },
-                Qt::QueuedConnection);
+                window, [&window] { window->showRecorderSilent(); }, Qt::QueuedConnection);
         });
         return link;
     };

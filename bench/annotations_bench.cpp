@@ -122,7 +122,7 @@ int main() {
     bool failed = false;
     {
         AnnotationDb db(folder);
-        if (DbStatus checked = db.CheckAnnotationDb(); !checked) {
+        if (Status checked = db.CheckAnnotationDb(); !checked) {
             std::fprintf(stderr, "%s\n", checked.message().c_str());
             std::filesystem::remove_all(folder);
             return 1;

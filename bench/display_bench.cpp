@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "acquisition/trace_display.h"
-#include "acquisition/trace_geometry.h"
 #include "acquisition/trace_panel.h"
 #include "bench/bench_report.h"
+#include "common/trace_geometry.h"
 
 using namespace virelo;
 
@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     TracePanel main, channels34;
     main.show();
-    ProgramState state;
+    TraceCursor cursor;
     AlertLamps lamps;
-    TraceDisplay display(main.surfaces(), channels34.surfaces(), state, lamps);
+    TraceDisplay display(main.surfaces(), channels34.surfaces(), cursor, lamps);
     StepSettings settings;
     settings.triggerOn = true;
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     SampleFrame frame{};
     std::vector<double> stepUs;
     constexpr int kBatch = 100;
-    state.xStep = 6;
+    cursor.reset(6);
     for (int batch = 0; batch < 2000; ++batch) {
         auto started = Clock::now();
         for (int i = 0; i < kBatch; ++i) {
@@ -47,10 +47,8 @@ int main(int argc, char** argv) {
             frame[3] = 60 + (n / 50) % 120;
             frame[4] = (n * 13) % 256;
             frame[5] = 200 - (n / 30) % 100;
-            if (state.traceX > kTraceWidth) {
-                state.traceX = 0;
-                state.traceXNext = state.xStep;
-                state.prevY = {};
+            if (cursor.pastRightEdge()) {
+                cursor.startScreen(cursor.xStep);
                 display.DrawGrid();
             }
             display.DrawSampleStep(frame, settings);

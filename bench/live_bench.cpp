@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "acquisition/library_device_link.h"
-#include "acquisition/live_session.h"
-#include "acquisition/session_recorder.h"
+#include "acquisition/recording_run.h"
 #include "bench/bench_report.h"
 
 using namespace virelo;
@@ -29,44 +28,40 @@ double CpuSeconds() {
            usage.ru_stime.tv_usec / 1e6;
 }
 
-struct LatenessView : LiveSessionView {
+struct LatenessSink : TraceSink {
     LiveSession* session = nullptr;
     std::vector<double> latenessMs;
     void startNewScreen() override {}
     void drawSampleStep(const SampleFrame&) override {
         latenessMs.push_back(static_cast<double>(session->lastLateNs()) / 1e6);
     }
-    void showTickTime() override {}
-    void showRecordWritten(int64_t) override {}
 };
 
-struct Result {
+struct SessionFigures {
     double p50, p99;
     uint64_t lost;
     double cpuPct;
 };
 
-Result RunSession(DeviceLink& device, const char* rate, int seconds) {
+SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
     SteadyClock clock;
     ProgramState state;
-    state.settings.samplesPerSecondText = rate;
-    SessionRecorder recorder(device);
+    TraceCursor cursor;
+    RecordingRun run(device, state, cursor, clock);
     std::string path = (std::filesystem::temp_directory_path() /
                         ("virelo-live-bench-" + std::to_string(getpid()) + ".txt"))
                            .string();
     RecordingSettings settings;
     settings.samplesPerSecond = rate;
-    if (!recorder.start(path, "bench", settings, clock.localNow(), state).ok()) {
+    if (!run.startRecording(path, "bench", settings, clock.localNow()).ok()) {
         std::fprintf(stderr, "cannot record into %s\n", path.c_str());
         std::exit(1);
     }
-    recorder.begin(state);
-    LiveSession session(state, device, clock);
-    LatenessView view;
+    run.beginRecording();
+    LiveSession& session = run.session();
+    LatenessSink view;
     view.session = &session;
-    session.setView(&view);
-    session.setRecorder(&recorder);
-    session.setLimitMs(int64_t{seconds} * 1000);
+    session.setTraceSink(&view);
     QObject::connect(&session, &LiveSession::finished, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     QTimer limit;
@@ -75,12 +70,12 @@ Result RunSession(DeviceLink& device, const char* rate, int seconds) {
     state.stopRequested = false;
     double cpuBefore = CpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
-    session.begin();
+    run.begin(TimeScale{std::atof(rate), 20}, int64_t{seconds} * 1000);
     QCoreApplication::exec();
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     double cpu = CpuSeconds() - cpuBefore;
-    recorder.stop(state);
+    run.stopRecording();
     std::filesystem::remove(path);
     uint64_t gaps = static_cast<uint64_t>(session.lastTick() - session.passes());
     return {bench::Percentile(view.latenessMs, 50), bench::Percentile(view.latenessMs, 99),
@@ -101,8 +96,8 @@ int main(int argc, char** argv) {
     device->StartDevice();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    Result at100 = RunSession(*device, "100", seconds);
-    Result at1000 = RunSession(*device, "1000", seconds);
+    SessionFigures at100 = RunSession(*device, "100", seconds);
+    SessionFigures at1000 = RunSession(*device, "1000", seconds);
     device->StopDevice();
     bench::Report("live100_lateness_p50_ms", at100.p50, "ms");
     bench::Report("live100_lateness_p99_ms", at100.p99, "ms");

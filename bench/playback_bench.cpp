@@ -14,8 +14,8 @@
 #include <string>
 
 #include "acquisition/trace_display.h"
-#include "acquisition/trace_geometry.h"
 #include "bench/bench_report.h"
+#include "common/trace_geometry.h"
 #include "playback/playback_engine.h"
 #include "recording/block_stamp.h"
 #include "recording/recording_file.h"
@@ -48,26 +48,16 @@ void MakeRecording(const std::string& path, int dataRecords) {
 }
 
 // Draws what playback hands it, as the window does.
-class DrawingView : public PlaybackView {
+class DrawingView : public TraceSink {
   public:
-    DrawingView(ProgramState& state)
+    explicit DrawingView(TraceCursor& cursor)
         : panel_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
           trace_(QSize(853, 200), kTraceWidth, kTraceHeight, QColor(0, 64, 0)),
-          display_({panel_, trace_, 0}, {panel_, trace_, 0}, state, lamps_) {}
+          display_({panel_, trace_, 0}, {panel_, trace_, 0}, cursor, lamps_) {}
     void startNewScreen() override { display_.DrawGrid(); }
     void drawSampleStep(const SampleFrame& frame) override {
         display_.DrawSampleStep(frame, settings_);
     }
-    void showRecordNumber(int64_t) override {}
-    void moveScrollBar(int64_t) override {}
-    void showRecordTime(const std::string&) override {}
-    void afterRecordRead() override {}
-    void analyseBlock(BlockBytes) override {}
-    std::optional<double> speed() override { return 0; }
-    std::optional<double> zoom() override { return 1; }
-    void resetZoomToOne() override {}
-    double samplesPerSecond() override { return 100; }
-    double secondsPerScreen() override { return 20; }
 
   private:
     AlertLamps lamps_;
@@ -89,14 +79,14 @@ long PeakRssKb() {
 // Plays the file; prints "steps_per_s peak_kb".
 int PlayOnce(const std::string& path) {
     ProgramState state;
-    DrawingView view(state);
-    PlaybackEngine engine(state, view);
+    TraceCursor cursor;
+    DrawingView view(cursor);
+    PlaybackEngine engine(state, cursor);
+    engine.setTraceSink(&view);
+    engine.setSpeed(0);
     if (!engine.open(path).ok())
         return 1;
     state.stopRequested = false;
-    state.xStep = 6;
-    state.traceXNext = 6;
-    state.recordCounter = 2;
     QEventLoop loop;
     QObject::connect(&engine, &PlaybackEngine::finished, &loop, &QEventLoop::quit);
     auto started = std::chrono::steady_clock::now();

@@ -41,11 +41,11 @@ int RunMarks(const Arguments& args) {
         return Fail("usage: virelo-cli marks TITLE");
     }
     AnnotationDb db(ProgramFolder());
-    if (DbStatus checked = db.CheckAnnotationDb(); !checked) {
+    if (Status checked = db.CheckAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }
-    DbResult<std::vector<MarkRow>> marks = db.ListMarks(args[0]);
-    if (!marks) {
+    Result<std::vector<MarkRow>> marks = db.ListMarks(args[0]);
+    if (!marks.ok()) {
         return Fail(marks.message());
     }
     for (const MarkRow& mark : marks.value()) {
@@ -59,11 +59,11 @@ int RunInfoDb(const Arguments& args) {
         return Fail("usage: virelo-cli info-db TITLE");
     }
     AnnotationDb db(ProgramFolder());
-    if (DbStatus checked = db.CheckAnnotationDb(); !checked) {
+    if (Status checked = db.CheckAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }
-    DbResult<std::vector<RecordingInfoRow>> rows = db.FindRecordingInfo(args[0]);
-    if (!rows) {
+    Result<std::vector<RecordingInfoRow>> rows = db.FindRecordingInfo(args[0]);
+    if (!rows.ok()) {
         return Fail(rows.message());
     }
     RecordingInfoRow info;  // nothing stored: every value empty

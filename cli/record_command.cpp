@@ -13,22 +13,20 @@
 #include <optional>
 
 #include "acquisition/library_device_link.h"
-#include "acquisition/live_session.h"
-#include "acquisition/session_recorder.h"
+#include "acquisition/recording_run.h"
 #include "cli/commands.h"
-#include "common/locale_number.h"
 
 namespace virelo::cli {
 namespace {
 
 constexpr const char* kUsage =
     "usage: virelo-cli record OUT --seconds N [--rate R] [--comment TEXT] [--wav]";
-constexpr int kGainCode = 5;
 
 struct RecordOptions {
     std::string path;
     double seconds = 0;
-    std::string rate = "100";
+    std::string rate = "100";  // as written into the header
+    double samplesPerSecond = 100;
     std::string comment;
     bool wav = false;
 };
@@ -67,6 +65,7 @@ std::optional<RecordOptions> Parse(const Arguments& args, std::string* error) {
                 return *error = "--rate needs samples per second from 1 to 1000", std::nullopt;
             }
             options.rate = *text;
+            options.samplesPerSecond = *PositiveNumber(*text);
         } else if (word == "--comment") {
             auto text = value();
             if (!text)
@@ -93,21 +92,6 @@ void OnSignal(int) {
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
 }
 
-// The server needs a moment to start; until it serves, reads give zeros.
-// Waits (two seconds at most) for a frame that is not all zeros, so that a
-// recording does not begin with frames that were never measured.
-void WaitForFirstFrame(DeviceLink& device) {
-    SampleFrame frame{};
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        device.ReadData(frame);
-        for (int channel = 1; channel <= 4; ++channel) {
-            if (frame[ChannelPosition(channel)] != 0)
-                return;
-        }
-        usleep(10'000);
-    }
-}
-
 }  // namespace
 
 int RunRecord(const Arguments& args) {
@@ -128,37 +112,32 @@ int RunRecord(const Arguments& args) {
     if (!device)
         return Fail(error);
     device->setOnRecorderSilent([] { std::fprintf(stderr, "%s\n", kRecorderSilentMessage); });
-    for (int channel = 1; channel <= 4; ++channel)
-        device->SetGain(channel, kGainCode);
-    device->StartDevice();
-    WaitForFirstFrame(*device);
+    StartRecorderDevice(*device);
 
     SteadyClock clock;
     ProgramState state;
-    state.settings.samplesPerSecondText = options->rate;
-    SessionRecorder recorder(*device);
+    TraceCursor cursor;
+    RecordingRun run(*device, state, cursor, clock);
     RecordingSettings settings;
     settings.samplesPerSecond = options->rate;
     settings.plannedSeconds = static_cast<int64_t>(options->seconds);
-    settings.secondsPerScreen = state.settings.secondsPerScreenText;
+    settings.secondsPerScreen = "20";
     int status = 0;
     if (Status started =
-            recorder.start(options->path, options->comment, settings, clock.localNow(), state);
+            run.startRecording(options->path, options->comment, settings, clock.localNow());
         !started.ok()) {
         device->StopDevice();
         return Fail(started.message());
     }
     if (options->wav) {
-        if (Status wav = recorder.createWavFiles(state); !wav.ok()) {
+        if (Status wav = run.createWavFiles(); !wav.ok()) {
             std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
             status = 1;
         }
     }
-    recorder.begin(state);
+    run.beginRecording();
 
-    LiveSession session(state, *device, clock);
-    session.setRecorder(&recorder);
-    session.setLimitMs(static_cast<int64_t>(options->seconds * 1000));
+    LiveSession& session = run.session();
     QObject::connect(&session, &LiveSession::recordingFailed, [&](const QString& message) {
         std::fprintf(stderr, "virelo-cli: %s\n", message.toLocal8Bit().constData());
         status = 1;
@@ -190,18 +169,19 @@ int RunRecord(const Arguments& args) {
     QObject::connect(&progress, &QTimer::timeout, [&] {
         std::fprintf(stderr, "elapsed %s, records written %lld\n",
                      ElapsedText(clock.nowMs() - session.startMs()).c_str(),
-                     static_cast<long long>(state.recordCounter));
+                     static_cast<long long>(run.recorder().recordCounter()));
         session.checkLimit();
     });
 
     state.stopRequested = false;
-    session.begin();
+    run.begin(TimeScale{options->samplesPerSecond, 20},
+              static_cast<int64_t>(options->seconds * 1000));
     progress.start();
     application.exec();
     progress.stop();
 
-    recorder.stop(state);
-    if (Status wav = recorder.finishWavFiles(state); !wav.ok()) {
+    run.stopRecording();
+    if (Status wav = run.finishWavFiles(); !wav.ok()) {
         std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
         status = 1;
     }
@@ -211,7 +191,7 @@ int RunRecord(const Arguments& args) {
     close(signalPipe[0]);
     close(signalPipe[1]);
     std::printf("%s: %lld records (header included), %lld frames\n", options->path.c_str(),
-                static_cast<long long>(state.recordCounter),
+                static_cast<long long>(run.recorder().recordCounter()),
                 static_cast<long long>(session.passes()));
     return status;
 }

@@ -1,64 +1,47 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace virelo {
 
-// The settings that sit in the main window's hidden panel, held as plain
-// values with their start values.
-struct HiddenSettings {
-    std::string samplesPerSecondText = "100";   // nsampleSec
-    std::string secondsPerScreenText = "20";    // tx_Secondi
-    std::string secondsPerCellText = "1";       // tx_sec_quadretto
-    bool recordOption = false;                  // ch_attivaRecording
-    bool sessionLimitOn = false;                // chkDurata
-    std::string sessionLimitMinutesText = "0";  // txt_durata
-    bool fourier = true;                        // ckFourier
+// The recording that the main window's file dialog last chose (Play, the
+// recorder, the menus that delete marks or export, the knob window): marks,
+// notes and knob settings are filed under its title.
+struct CurrentRecording {
+    std::string path;   // empty: no recording is current
+    std::string title;  // file name with extension, no folder
+    // What the notes window shows about it (set by playback and the recorder).
+    std::string infoText;
+
+    bool empty() const { return path.empty(); }
 };
 
-// The program-wide state: one instance, owned by the main window and passed
-// by reference to whatever reads or changes it. The loops read it at every
-// pass; the handlers of other controls act on a loop only by changing it.
+// What the windows share, owned by the main window and passed by reference
+// to whoever reads or changes it. Everything else lives with the code that
+// writes it: the trace cursor with the drawing, the playback position with
+// playback, the recorder's counters with the recorder, the settings as typed
+// numbers where the user types them.
 struct ProgramState {
+    // Set by Stop, cleared when a session or playback starts; the running
+    // loop ends when it sees it.
     bool stopRequested = true;
+    // Holds the running loop; Pause, a click on the panel, the marks and the
+    // peak search set it.
     bool paused = false;
+    // True while the recorder writes records (the recorder sets it).
     bool recording = false;
-    bool recordWav = false;
-    int64_t recordCounter = 0;
-    int64_t screenStartRecord = 1;
-    int blockPosition = 0;
-    int64_t recordCount = 0;
+    // A mark was set since the recorder wrote its last record: the next
+    // record carries the mark flag. Set by a mark click, cleared by the
+    // recorder and by the start values.
     bool markPending = false;
-    bool newScreenRequested = false;
-    bool scrollByUser = true;
-
-    // Drawing state of the trace area.
-    int xStep = 6;
-    int traceX = 0;
-    double traceXNext = 0;
-    std::array<std::optional<int>, 4> prevY{};
-    std::array<std::optional<int>, 4> currentY{};  // latest y of each channel
+    // The record that begins the screen in view (written by whichever loop
+    // runs); marks are set on and looked up for it.
+    int64_t screenStartRecord = 1;
+    // The channels 3 and 4 window is switched on by its button.
     bool channelWindowShown = false;
 
-    // The current recording, as the main window's file dialog last chose it:
-    // full path and file title (name with extension, no folder). Empty path:
-    // no recording is current.
-    std::string recordingPath;
-    std::string recordingTitle;
-
-    HiddenSettings settings;
-
-    // Display settings with start values.
-    double voltRange = 6;
-    int secondsPerScreenPosition = 8;
-    int zoomPosition = 2;
-    std::array<int, 6> triggerLevels{3000, 3600, 4200, 4800, 5400, 6000};
-    int bandBarWidth = 1;  // line width of the band graph's bars, 1..4
-    // The knob positions G1, G2, R1, R2 of the recording being played.
-    std::array<int, 4> knobs{};
+    CurrentRecording current;
 };
 
 }  // namespace virelo

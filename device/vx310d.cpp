@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "device/block_module.h"
+#include "device/vx310d_api.h"
 
 #define VX310_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -50,14 +51,15 @@ bool WaitForClearSlot(SharedBlock& block, int64_t boundNs) {
     }
 }
 
-void RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
+// Runs one command; tells whether the server carried it out.
+FrameStatus RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
     SharedBlock* block = LibraryBlock();
     if (block == nullptr) {
-        return;
+        return kFrameNoBlock;
     }
     if (serverSilent) {
         if (block->load(kStatusSlot) == kServing && !WaitForClearSlot(*block, kSilentWaitNs)) {
-            return;  // the server still holds the previous command
+            return kFrameLate;  // the server still holds the previous command
         }
         serverSilent = false;
     }
@@ -65,10 +67,22 @@ void RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
     block->store(kArgument2Slot, argument2);
     block->store(kCommandSlot, command);  // last: arguments are in place
     FutexWakeAll(block->address(kCommandSlot));
-    if (block->load(kStatusSlot) == kServing &&
-        !WaitForClearSlot(*block, int64_t{kServerWaitBoundMs} * 1'000'000)) {
-        serverSilent = true;
+    if (block->load(kStatusSlot) != kServing) {
+        // Nobody waits for a read that no server answered: a server started
+        // later must not serve it as the first frame of its own.
+        if (command == kReadFrame) {
+            int32_t pending = kReadFrame;
+            std::atomic_ref<int32_t>(*block->address(kCommandSlot))
+                .compare_exchange_strong(pending, kNoCommand);
+        }
+        return kFrameNotServed;
     }
+    if (!WaitForClearSlot(*block, int64_t{kServerWaitBoundMs} * 1'000'000)) {
+        serverSilent = true;
+        return kFrameLate;
+    }
+    // A stop between the command and its answer also ends the wait.
+    return block->load(kStatusSlot) == kServing ? kFrameFresh : kFrameNotServed;
 }
 
 }  // namespace
@@ -100,24 +114,26 @@ VX310_EXPORT void StopDevice() {
 }
 
 VX310_EXPORT void LEDon() {
-    RunCommand(kLedOn, 0, 0);
+    (void)RunCommand(kLedOn, 0, 0);
 }
 
 VX310_EXPORT void LEDoff() {
-    RunCommand(kLedOff, 0, 0);
+    (void)RunCommand(kLedOff, 0, 0);
 }
 
 VX310_EXPORT void SetGain(int32_t channel, int32_t gain) {
-    RunCommand(kSetGain, channel, gain);
+    (void)RunCommand(kSetGain, channel, gain);
 }
 
+// Copies the frame slots; position 7 then tells how the read went.
 VX310_EXPORT void ReadData(int32_t* frame) {
-    RunCommand(kReadFrame, 0, 0);
-    SharedBlock* block = LibraryBlock();
-    if (block == nullptr || frame == nullptr) {
+    FrameStatus status = RunCommand(kReadFrame, 0, 0);
+    if (frame == nullptr) {
         return;
     }
+    SharedBlock* block = LibraryBlock();
     for (int i = 0; i < kFrameSlots; ++i) {
-        frame[i] = block->load(kFrameFirstSlot + i);
+        frame[i] = block != nullptr ? block->load(kFrameFirstSlot + i) : 0;
     }
+    frame[kFrameStatusPosition] = status;
 }

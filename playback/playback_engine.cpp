@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/trace_geometry.h"
 #include "common/rounding.h"
+#include "common/trace_geometry.h"
 #include "recording/block_stamp.h"
 
 namespace virelo {
@@ -23,8 +23,8 @@ constexpr int kHoldRecheckMs = 50;
 
 }  // namespace
 
-PlaybackEngine::PlaybackEngine(ProgramState& state, PlaybackView& view)
-    : state_(state), view_(view) {
+PlaybackEngine::PlaybackEngine(ProgramState& state, TraceCursor& cursor)
+    : state_(state), cursor_(cursor) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &PlaybackEngine::runSlice);
@@ -40,7 +40,7 @@ Status PlaybackEngine::open(const std::string& path) {
         file_.close();
         return read;
     }
-    state_.recordCount = file_.countRecords();
+    position_.recordCount = file_.countRecords();
     return {};
 }
 
@@ -52,7 +52,17 @@ Status PlaybackEngine::readRecord(int64_t n, RecordingRecord& out) const {
     return file_.readRecord(n, out);
 }
 
+void PlaybackEngine::jumpTo(int64_t record) {
+    position_.recordCounter = record;
+    position_.blockPosition = 0;
+    newScreenRequested_ = true;
+}
+
 void PlaybackEngine::run() {
+    cursor_.reset(scale_.xStep());
+    position_.blockPosition = 0;
+    position_.recordCounter = 2;
+    newScreenRequested_ = false;
     running_ = true;
     steps_ = 0;
     failure_.clear();
@@ -70,9 +80,12 @@ void PlaybackEngine::poke() {
         timer_.start(0);
 }
 
+bool PlaybackEngine::sleepsBetweenSteps() const {
+    return speed_ && *speed_ > 0;
+}
+
 void PlaybackEngine::armTimer() {
-    std::optional<double> speed = view_.speed();
-    double sleepMs = speed && *speed > 0 ? std::min(*speed * 2, double{kLongestSleepMs}) : 0;
+    double sleepMs = sleepsBetweenSteps() ? std::min(*speed_ * 2, double{kLongestSleepMs}) : 0;
     timer_.start(static_cast<int>(RoundHalfEven(sleepMs)));
 }
 
@@ -88,9 +101,7 @@ void PlaybackEngine::runSlice() {
             return;  // a poke resumes
         if (!step())
             return;
-        std::optional<double> speed = view_.speed();
-        bool sleeps = speed && *speed > 0;
-        if (sleeps || n >= kSliceSteps || slice.nsecsElapsed() >= kSliceNs)
+        if (sleepsBetweenSteps() || n >= kSliceSteps || slice.nsecsElapsed() >= kSliceNs)
             break;
     }
     if (running_)
@@ -98,60 +109,57 @@ void PlaybackEngine::runSlice() {
 }
 
 bool PlaybackEngine::step() {
+    PlaybackPosition& p = position_;
     if (state_.stopRequested) {
         end(End::Stopped);
         return false;
     }
-    if (state_.traceX > kTraceWidth || state_.newScreenRequested) {
-        state_.newScreenRequested = false;
-        state_.blockPosition = 0;
-        state_.traceX = state_.xStep;
-        state_.traceXNext = state_.xStep;
-        state_.prevY = {};
+    if (cursor_.pastRightEdge() || newScreenRequested_) {
+        newScreenRequested_ = false;
+        p.blockPosition = 0;
+        cursor_.startScreen(cursor_.xStep, cursor_.xStep);
         // A screen never begins with the header record.
-        if (state_.recordCounter < 2)
-            state_.recordCounter = 2;
-        state_.screenStartRecord = state_.recordCounter;
-        view_.startNewScreen();
+        if (p.recordCounter < 2)
+            p.recordCounter = 2;
+        state_.screenStartRecord = p.recordCounter;
+        if (sink_)
+            sink_->startNewScreen();
     }
-    state_.xStep = XStepFor(view_.samplesPerSecond(), view_.secondsPerScreen());
-    if (state_.blockPosition == 0 || state_.blockPosition == kBlockLength) {
-        if (state_.recordCounter > state_.recordCount) {
+    cursor_.xStep = scale_.xStep();
+    if (p.blockPosition == 0 || p.blockPosition == kBlockLength) {
+        if (p.recordCounter > p.recordCount) {
             end(End::Finished);
             return false;
         }
-        Status read = file_.readRecord(state_.recordCounter, buffer_);
+        Status read = file_.readRecord(p.recordCounter, buffer_);
         if (!read.ok()) {
             failure_ = read.message();
             end(End::ReadFailed);
             return false;
         }
-        if (state_.blockPosition == kBlockLength) {
-            view_.analyseBlock(ChannelBlock(buffer_, 1));
+        if (p.blockPosition == kBlockLength) {
+            emit recordFollowed(ChannelBlock(buffer_, 1));
         }
-        state_.blockPosition = 0;
-        state_.recordCounter += 1;
-        view_.showRecordNumber(state_.recordCounter);
-        view_.moveScrollBar(state_.recordCounter);
-        view_.showRecordTime(ReadBlockTime(buffer_));
-        view_.afterRecordRead();
+        p.blockPosition = 0;
+        p.recordCounter += 1;
+        emit recordRead(p.recordCounter, ReadBlockTime(buffer_));
     }
-    std::optional<double> zoom = view_.zoom();
-    if (!zoom || *zoom < 1) {
-        view_.resetZoomToOne();
-        zoom = 1;
+    if (!zoom_ || *zoom_ < 1) {
+        zoom_ = 1;
+        emit zoomCorrected();
     }
-    if (state_.blockPosition + *zoom > kBlockLength) {
-        state_.blockPosition = kBlockLength;
+    if (p.blockPosition + *zoom_ > kBlockLength) {
+        p.blockPosition = kBlockLength;
     } else {
-        state_.blockPosition = static_cast<int>(RoundHalfEven(state_.blockPosition + *zoom));
+        p.blockPosition = static_cast<int>(RoundHalfEven(p.blockPosition + *zoom_));
     }
     SampleFrame frame{};
     for (int channel = 1; channel <= 4; ++channel) {
         frame[static_cast<size_t>(ChannelPosition(channel))] =
-            NormaliseSample(GetSample(buffer_, channel, state_.blockPosition));
+            NormaliseSample(GetSample(buffer_, channel, p.blockPosition));
     }
-    view_.drawSampleStep(frame);
+    if (sink_)
+        sink_->drawSampleStep(frame);
     ++steps_;
     return true;
 }

@@ -1,58 +1,54 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "acquisition/device_link.h"
 #include "common/program_state.h"
+#include "common/trace_cursor.h"
 #include "recording/recording_file.h"
 
 namespace virelo {
 
-// What playback shows, when a window shows it.
-class PlaybackView {
-  public:
-    virtual ~PlaybackView() = default;
-    // The trace area was cleared for a new screen: draw the grid, turn the
-    // screen lamps white.
-    virtual void startNewScreen() = 0;
-    virtual void drawSampleStep(const SampleFrame& frame) = 0;
-    // After a record was read: its number, the scroll bar, its time.
-    virtual void showRecordNumber(int64_t nextRecord) = 0;
-    virtual void moveScrollBar(int64_t value) = 0;
-    virtual void showRecordTime(const std::string& hhmmss) = 0;
-    virtual void afterRecordRead() = 0;
-    // The spectrum of a record's channel 1, drawn on the band graph.
-    virtual void analyseBlock(BlockBytes channel1) = 0;
-    // The speed box (units of 2 ms of sleep per step) and the zoom box, as
-    // numbers; nothing when they hold none.
-    virtual std::optional<double> speed() = 0;
-    virtual std::optional<double> zoom() = 0;
-    virtual void resetZoomToOne() = 0;
-    virtual double samplesPerSecond() = 0;
-    virtual double secondsPerScreen() = 0;
+// Where playback stands in its recording.
+struct PlaybackPosition {
+    int64_t recordCounter = 1;  // the next record to read (1 is the header)
+    int64_t recordCount = 0;    // records in the file, the header included
+    // The last sample taken from the record buffer, 1..512; 0 when a record
+    // must be read first, 512 when the buffer is used up.
+    int blockPosition = 0;
 };
 
 // The playback loop: steps through a recording record by record, one sample
 // of each channel per step, through the same drawing as a live session. It
 // runs from the event loop: one step per timer shot, the timer armed for the
 // speed's sleep (at speed 0, a short slice of steps per shot). Buttons act
-// on it between steps through the program state: Stop, Pause, a jump
-// (RecordCounter, BlockPosition, NewScreenRequested or TraceX). Records are
-// read one at a time, so memory does not grow with the file.
+// on it between steps: Stop and Pause through the program state, a jump
+// through jumpTo(), the settings through their setters. Records are read one
+// at a time, so memory does not grow with the file.
 class PlaybackEngine : public QObject {
     Q_OBJECT
   public:
     enum class End { Finished, Stopped, ReadFailed };
 
-    PlaybackEngine(ProgramState& state, PlaybackView& view);
+    PlaybackEngine(ProgramState& state, TraceCursor& cursor);
 
-    // Opens the file and reads its header; RecordCount is set from the file.
-    // On failure, the message says why (for the user).
+    void setTraceSink(TraceSink* sink) { sink_ = sink; }
+    // No step runs while hold says so (a modal dialog is open).
+    void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
+
+    // The settings, read at every step: the time scale (the horizontal
+    // step), the speed (units of 2 ms of sleep per step; none or 0: no
+    // sleep) and the zoom (samples advanced per step; none or below 1 is
+    // taken as 1, and zoomCorrected() tells).
+    void setTimeScale(const TimeScale& scale) { scale_ = scale; }
+    void setSpeed(std::optional<double> speed) { speed_ = speed; }
+    void setZoom(std::optional<double> zoom) { zoom_ = zoom; }
+
+    // Opens the file and reads its header; the record count is set from the
+    // file. On failure, the message says why (for the user).
     Status open(const std::string& path);
     void close();
     bool isOpen() const { return file_.isOpen(); }
@@ -60,11 +56,13 @@ class PlaybackEngine : public QObject {
     // Reads record n into out.
     Status readRecord(int64_t n, RecordingRecord& out) const;
 
-    // No step runs while hold says so (a modal dialog is open).
-    void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
+    const PlaybackPosition& position() const { return position_; }
+    // The next step starts a new screen that begins with this record.
+    void jumpTo(int64_t record);
+    // Forgets the open recording's length (a live session has begun).
+    void forgetRecordCount() { position_.recordCount = 0; }
 
-    // Runs the loop from the current state (RecordCounter 2, BlockPosition
-    // 0, TraceX 0 and so on, set by the caller).
+    // Runs the loop from the first data record at the left edge.
     void run();
     // Ends the loop without a word (a new playback replaces this one).
     void abandon();
@@ -75,17 +73,32 @@ class PlaybackEngine : public QObject {
     const std::string& failure() const { return failure_; }
 
   signals:
+    // A record was read; nextRecord is the record after it, time the time
+    // of day it was written (hh:mm:ss).
+    void recordRead(int64_t nextRecord, const std::string& time);
+    // The channel 1 samples of a record read after its predecessor was drawn
+    // to its end (not of a screen's first record).
+    void recordFollowed(BlockBytes channel1);
+    // A zoom below 1, or none, was taken as 1.
+    void zoomCorrected();
     void finished(PlaybackEngine::End end);
 
   private:
     void runSlice();
     // One step; false when the loop has ended.
     bool step();
+    bool sleepsBetweenSteps() const;
     void end(End how);
     void armTimer();
 
     ProgramState& state_;
-    PlaybackView& view_;
+    TraceCursor& cursor_;
+    TraceSink* sink_ = nullptr;
+    TimeScale scale_;
+    std::optional<double> speed_ = 4;
+    std::optional<double> zoom_ = 1;
+    PlaybackPosition position_;
+    bool newScreenRequested_ = false;
     RecordingFile file_;
     RecordingRecord header_;
     RecordingRecord buffer_;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recording/status.h"
+#include "common/status.h"
 
 namespace virelo {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/status.h"
 #include "recording/file_io.h"
 #include "recording/recording_record.h"
-#include "recording/status.h"
 
 namespace virelo {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "common/status.h"
 #include "recording/channel_wav_files.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/recording_record.h"
-#include "recording/status.h"
 
 namespace virelo {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "recording/file_io.h"
-#include "recording/status.h"
 
 namespace virelo {
 

@@ -4,10 +4,11 @@
 
 #include "acquisition/live_session.h"
 #include "acquisition/sample_reader.h"
-#include "acquisition/trace_geometry.h"
+#include "common/trace_geometry.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -16,6 +17,7 @@ using testing::FakeClock;
 using testing::FakeDeviceLink;
 using testing::FakeTickTimer;
 using testing::PumpUntil;
+using testing::TempFolder;
 
 TEST(SampleReader, ReadsAtEveryDeadlineAndCatchesUpAfterAStall) {
     FakeDeviceLink device;
@@ -55,24 +57,28 @@ TEST(SampleReader, AFullRingDropsTheNewestFramesAndCountsThem) {
     EXPECT_EQ(frame.tick, 1);
 }
 
-// Records what the loop asked the window to show.
-struct RecordingView : LiveSessionView {
+// Counts what the loop asked to draw; each step advances the cursor as the
+// trace display does.
+struct CountingSink : TraceSink {
+    explicit CountingSink(TraceCursor& c) : cursor(c) {}
+    TraceCursor& cursor;
     int newScreens = 0;
     int steps = 0;
-    int times = 0;
     void startNewScreen() override { ++newScreens; }
-    void drawSampleStep(const SampleFrame&) override { ++steps; }
-    void showTickTime() override { ++times; }
-    void showRecordWritten(int64_t) override {}
+    void drawSampleStep(const SampleFrame&) override {
+        ++steps;
+        cursor.advance();
+    }
 };
 
 class LiveSessionTest : public ::testing::Test {
   protected:
-    LiveSessionTest() : session_(state_, device_, clock_, &timer_) {
+    LiveSessionTest() : sink_(cursor_), session_(state_, cursor_, device_, clock_, &timer_) {
         state_.stopRequested = false;
-        session_.setView(&view_);
+        session_.setTraceSink(&sink_);
         QObject::connect(&session_, &LiveSession::finished,
                          [this](LiveSession::End end) { ended_ = end; });
+        QObject::connect(&session_, &LiveSession::frameDrawn, [this] { ++framesShown_; });
     }
     // Moves time on by count ticks and waits until the loop has run them.
     bool runTicks(int count) {
@@ -80,57 +86,63 @@ class LiveSessionTest : public ::testing::Test {
         timer_.advanceMs(int64_t{count} * session_.tickPeriodMs());
         return PumpUntil([&] { return session_.passes() >= target; });
     }
+    void begin(const TimeScale& scale = {}) {
+        session_.setTimeScale(scale);
+        session_.begin(SampleFrame{});
+    }
 
     ProgramState state_;
+    TraceCursor cursor_;
     FakeDeviceLink device_;
     FakeClock clock_;
     FakeTickTimer timer_;
-    RecordingView view_;
+    CountingSink sink_;
     LiveSession session_;
     std::optional<LiveSession::End> ended_;
+    int framesShown_ = 0;
 };
 
 TEST_F(LiveSessionTest, ScreensOfTwoThousandAndOneTicksAtTheDefaults) {
-    session_.begin();
-    EXPECT_EQ(state_.xStep, 6);
+    begin();
+    EXPECT_EQ(cursor_.xStep, 6);
     EXPECT_EQ(session_.tickPeriodMs(), 10);
-    EXPECT_EQ(device_.reads(), 1);  // the first frame, read before the loop
-    // Draw steps advance TraceX as the display would.
-    struct Stepper : RecordingView {
-        ProgramState* state;
-        void drawSampleStep(const SampleFrame&) override {
-            ++steps;
-            state->traceX = static_cast<int>(RoundHalfEven(state->traceXNext));
-            state->traceXNext += state->xStep;
-        }
-    } stepper;
-    stepper.state = &state_;
-    session_.setView(&stepper);
-    state_.recordCounter = 7;
+    EXPECT_EQ(device_.reads(), 0);  // the first frame is the caller's
     ASSERT_TRUE(runTicks(2001));
-    EXPECT_EQ(state_.traceX, 12006);
-    EXPECT_EQ(stepper.newScreens, 0);
+    EXPECT_EQ(cursor_.traceX, 12006);
+    EXPECT_EQ(sink_.newScreens, 0);
     ASSERT_TRUE(runTicks(1));
-    EXPECT_EQ(stepper.newScreens, 1);
-    EXPECT_EQ(state_.traceX, 6);
-    EXPECT_EQ(state_.screenStartRecord, 7);
-    EXPECT_EQ(stepper.times, 2002);
+    EXPECT_EQ(sink_.newScreens, 1);
+    EXPECT_EQ(cursor_.traceX, 6);
+    EXPECT_EQ(framesShown_, 2002);
+}
+
+TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord) {
+    SessionRecorder recorder(device_, state_);
+    TempFolder folder;
+    ASSERT_TRUE(recorder.start(folder.path() + "/wrap.txt", "", {}, clock_.localNow()).ok());
+    recorder.begin();
+    session_.setRecorder(&recorder);
+    begin();
+    // 2002 ticks: four records written (1 + 4 after the header), then the wrap.
+    ASSERT_TRUE(runTicks(2002));
+    EXPECT_EQ(sink_.newScreens, 1);
+    EXPECT_EQ(state_.screenStartRecord, 4);
+    recorder.stop();
 }
 
 TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondGiveARoundedPeriod) {
-    state_.settings.samplesPerSecondText = "3";
-    session_.begin();
+    begin(TimeScale{3, 20});
     EXPECT_EQ(session_.tickPeriodMs(), 333);
-    EXPECT_EQ(state_.xStep, 200);  // 12000 / 60
+    EXPECT_EQ(cursor_.xStep, 200);  // 12000 / 60
     session_.stopNow();
-    LiveSession six(state_, device_, clock_, &timer_);
-    state_.settings.samplesPerSecondText = "6";
-    six.begin();
+    LiveSession six(state_, cursor_, device_, clock_, &timer_);
+    six.setTimeScale(TimeScale{6, 20});
+    six.begin(SampleFrame{});
     EXPECT_EQ(six.tickPeriodMs(), 167);
 }
 
 TEST_F(LiveSessionTest, APauseHoldsThePassesNotTheReads) {
-    session_.begin();
+    begin();
     ASSERT_TRUE(runTicks(10));
     state_.paused = true;
     timer_.advanceMs(2000);
@@ -149,14 +161,15 @@ TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
     FakeDeviceLink device;
     FakeClock clock;
     FakeTickTimer timer;
-    LiveSession session(state, device, clock, &timer, 50);
+    TraceCursor cursor;
+    LiveSession session(state, cursor, device, clock, &timer, 50);
     std::vector<int64_t> missed;
     QObject::connect(&session, &LiveSession::framesMissed,
                      [&](int64_t count) { missed.push_back(count); });
-    session.begin();
+    session.begin(SampleFrame{});
     state.paused = true;
     timer.advanceMs(1000);
-    ASSERT_TRUE(PumpUntil([&] { return device.reads() == 101; }));
+    ASSERT_TRUE(PumpUntil([&] { return device.reads() == 100; }));
     state.paused = false;
     session.poke();
     ASSERT_TRUE(PumpUntil([&] { return session.passes() == 50; }));
@@ -169,7 +182,7 @@ TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
 }
 
 TEST_F(LiveSessionTest, StopWhilePausedEndsTheSession) {
-    session_.begin();
+    begin();
     ASSERT_TRUE(runTicks(5));
     state_.paused = true;
     // Stop clears Paused and sets StopRequested; the loop ends at its next pass.
@@ -184,7 +197,7 @@ TEST_F(LiveSessionTest, StopWhilePausedEndsTheSession) {
 
 TEST_F(LiveSessionTest, TheSessionLimitEndsTheLoop) {
     session_.setLimitMs(60'000);
-    session_.begin();
+    begin();
     ASSERT_TRUE(runTicks(3));
     EXPECT_FALSE(ended_.has_value());
     clock_.advanceMs(60'000);
@@ -194,11 +207,11 @@ TEST_F(LiveSessionTest, TheSessionLimitEndsTheLoop) {
 }
 
 TEST_F(LiveSessionTest, ASecondsPerScreenChangeTakesEffectAtTheNextTick) {
-    session_.begin();
+    begin();
     ASSERT_TRUE(runTicks(3));
-    state_.settings.secondsPerScreenText = "0.4";
+    session_.setTimeScale(TimeScale{100, 0.4});
     ASSERT_TRUE(runTicks(1));
-    EXPECT_EQ(state_.xStep, 300);
+    EXPECT_EQ(cursor_.xStep, 300);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/trace_display.h"
-#include "acquisition/trace_geometry.h"
+#include "common/trace_geometry.h"
 #include "common/vb_colour.h"
 
 namespace virelo {
@@ -23,10 +23,8 @@ class TraceDisplayTest : public ::testing::Test {
           trace_(QSize(853, 200), kTraceWidth, kTraceHeight, FromVbColour(vbcolour::kDarkGreen)),
           panel34_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
           trace34_(QSize(853, 200), kTraceWidth, kTraceHeight, FromVbColour(vbcolour::kDarkGreen)),
-          display_({panel_, trace_, 0}, {panel34_, trace34_, 0}, state_, lamps_) {
-        state_.xStep = 6;
-        state_.traceX = 0;
-        state_.traceXNext = 6;
+          display_({panel_, trace_, 0}, {panel34_, trace34_, 0}, cursor_, lamps_) {
+        cursor_.reset(6);
     }
 
     QRgb tracePixel(double x, double y) {
@@ -54,11 +52,11 @@ class TraceDisplayTest : public ::testing::Test {
     }
     // Steps a constant frame until TraceX reaches x.
     void stepTo(int x, const SampleFrame& f, const StepSettings& s) {
-        while (state_.traceX < x)
+        while (cursor_.traceX < x)
             display_.DrawSampleStep(f, s);
     }
 
-    ProgramState state_;
+    TraceCursor cursor_;
     AlertLamps lamps_;
     CanvasImage panel_, trace_, panel34_, trace34_;
     TraceDisplay display_;
@@ -116,14 +114,14 @@ TEST_F(TraceDisplayTest, SampleSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProgramState fresh;
+        TraceCursor fresh;
         fresh.xStep = 6;
         fresh.traceXNext = 6;
-        state_ = fresh;
+        cursor_ = fresh;
         lamps_ = AlertLamps{};
         display_.DrawGrid();
         stepTo(600, frame(c.sample), only(1));
-        EXPECT_EQ(state_.currentY[0], c.y);
+        EXPECT_EQ(cursor_.currentY[0], c.y);
         EXPECT_EQ(tracePixel(300, c.y), Rgb(kYellow));
         int lit = 0;
         for (size_t i = 0; i < 5; ++i) {
@@ -158,9 +156,9 @@ TEST_F(TraceDisplayTest, TheFirstSegmentOfAScreenIsHorizontal) {
     display_.DrawGrid();
     display_.DrawSampleStep(frame(200), only(1));
     int y = kTraceHeight - SampleY(200);
-    EXPECT_EQ(state_.prevY[0], y);
-    EXPECT_EQ(state_.traceX, 6);
-    EXPECT_DOUBLE_EQ(state_.traceXNext, 12);
+    EXPECT_EQ(cursor_.prevY[0], y);
+    EXPECT_EQ(cursor_.traceX, 6);
+    EXPECT_DOUBLE_EQ(cursor_.traceXNext, 12);
     EXPECT_EQ(tracePixel(0, y), Rgb(kYellow));
     EXPECT_EQ(tracePixel(6, y), Rgb(kYellow));
 }
@@ -172,11 +170,11 @@ TEST_F(TraceDisplayTest, AnUncheckedChannelIsNotDrawnAndResumesFromItsLastPoint)
     StepSettings none = only(0);
     stepTo(1800, frame(128, 60), none);
     EXPECT_NE(tracePixel(1200, kTraceHeight - SampleY(60)), Rgb(kWhite));
-    EXPECT_EQ(state_.prevY[1], tideY);
+    EXPECT_EQ(cursor_.prevY[1], tideY);
     // Checked again: the next segment starts where the trace stopped.
     display_.DrawSampleStep(frame(128, 60), only(2));
-    EXPECT_EQ(state_.currentY[1], kTraceHeight - SampleY(60));
-    EXPECT_EQ(tracePixel(state_.traceX - 6, tideY), Rgb(kWhite));
+    EXPECT_EQ(cursor_.currentY[1], kTraceHeight - SampleY(60));
+    EXPECT_EQ(tracePixel(cursor_.traceX - 6, tideY), Rgb(kWhite));
 }
 
 TEST_F(TraceDisplayTest, ChannelsThreeAndFourMoveToTheirWindowAndBack) {
@@ -189,14 +187,14 @@ TEST_F(TraceDisplayTest, ChannelsThreeAndFourMoveToTheirWindowAndBack) {
     EXPECT_EQ(tracePixel(300, y3), Rgb(kYellow));
     EXPECT_EQ(tracePixel(300, y4), Rgb(kWhite));
 
-    state_.channelWindowShown = true;
+    display_.setChannelsWindowShown(true);
     display_.DrawChannels34Grid();
     stepTo(1200, frame(128, 128, 230, 40), s);
     EXPECT_EQ(trace34Pixel(900, y3), Rgb(kYellow));
     EXPECT_EQ(trace34Pixel(900, y4), Rgb(kWhite));
     EXPECT_NE(tracePixel(900, y3), Rgb(kYellow));
 
-    state_.channelWindowShown = false;
+    display_.setChannelsWindowShown(false);
     stepTo(1800, frame(128, 128, 230, 40), s);
     EXPECT_EQ(tracePixel(1500, y3), Rgb(kYellow));
     EXPECT_NE(trace34Pixel(1500, y3), Rgb(kYellow));
@@ -205,7 +203,7 @@ TEST_F(TraceDisplayTest, ChannelsThreeAndFourMoveToTheirWindowAndBack) {
 TEST_F(TraceDisplayTest, TheChannelsWindowGridIsDrawnOnlyWhileItIsOn) {
     display_.DrawGrid();
     EXPECT_EQ(trace34Pixel(4500, 3000), Rgb(vbcolour::kDarkGreen));
-    state_.channelWindowShown = true;
+    display_.setChannelsWindowShown(true);
     display_.DrawGrid();
     EXPECT_EQ(trace34Pixel(4500, 3000), Rgb(vbcolour::kBlue));
 }

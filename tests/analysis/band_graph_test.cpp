@@ -87,18 +87,17 @@ TEST(BandGraphDrawing, ATallBinIsABarInItsBandColour) {
 }
 
 TEST(BandGraphWindow, ButtonsStepTheBarWidthBetweenOneAndFour) {
-    ProgramState state;
-    BandGraphWindow window(state, nullptr);
+    BandGraphWindow window(nullptr);
     EXPECT_EQ(window.windowTitle(), "Fft ");
     auto* plus = window.findChild<QPushButton*>("cmdavanti");
     auto* minus = window.findChild<QPushButton*>("cmdindietro");
     ASSERT_TRUE(plus && minus);
     for (int i = 0; i < 5; ++i)
         plus->click();
-    EXPECT_EQ(state.bandBarWidth, 4);
+    EXPECT_EQ(window.barWidth(), 4);
     for (int i = 0; i < 5; ++i)
         minus->click();
-    EXPECT_EQ(state.bandBarWidth, 1);
+    EXPECT_EQ(window.barWidth(), 1);
 
     window.findChild<QPushButton*>("cmd_colori_legenda")->click();
     ASSERT_NE(window.legend(), nullptr);

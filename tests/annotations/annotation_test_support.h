@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/db_result.h"
+#include "common/status.h"
 #include "tests/support/temp_folder.h"
 
 namespace virelo::test {
@@ -15,7 +15,7 @@ using virelo::testing::TempFolder;
 // The value of a database result; a failure fails the test and gives an
 // empty value, so that the test goes on without touching what is not there.
 template <typename T>
-T ValueOf(const DbResult<T>& result) {
+T ValueOf(const Result<T>& result) {
     EXPECT_TRUE(result.ok()) << result.message();
     return result.ok() ? result.value() : T{};
 }

@@ -149,7 +149,7 @@ TEST(AnnotationFailures, ALockedFileGivesAMessageAndKeepsItsRows) {
         EXPECT_THAT(starting.CheckAnnotationDb().message(), locked);
     }
     ASSERT_TRUE(db.AddMark("a.txt", 30));
-    DbResult<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
     ASSERT_TRUE(marks) << marks.message();
     ASSERT_EQ(marks.value().size(), 2u);
     EXPECT_EQ(marks.value().at(0).record, 10);
@@ -169,7 +169,7 @@ TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
     });
     locked.get_future().wait();
 
-    DbStatus added = db.AddMark("a.txt", 1);
+    Status added = db.AddMark("a.txt", 1);
 
     other.join();
     ASSERT_TRUE(added) << added.message();

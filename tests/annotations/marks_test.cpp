@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-std::vector<std::int32_t> RecordsOf(const DbResult<std::vector<MarkRow>>& marks) {
+std::vector<std::int32_t> RecordsOf(const Result<std::vector<MarkRow>>& marks) {
     EXPECT_TRUE(marks) << marks.message();
     std::vector<std::int32_t> records;
     if (marks) {
@@ -48,7 +48,7 @@ TEST_F(MarksTest, QuotesInTitlesAndCommentsAreStoredFoundUpdatedAndDeleted) {
         SCOPED_TRACE(title);
         const std::string comment = "dice \"sì\" all'alba; '); DROP TABLE marker; --";
 
-        DbResult<std::vector<MarkRow>> fresh = db_.FindMark(title, 5);
+        Result<std::vector<MarkRow>> fresh = db_.FindMark(title, 5);
         ASSERT_TRUE(fresh) << fresh.message();
         EXPECT_THAT(fresh.value(), ElementsAre(MarkRow{title, 5, std::nullopt}));
 

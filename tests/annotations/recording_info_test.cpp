@@ -20,7 +20,7 @@ class RecordingInfoTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
 
     std::vector<RecordingInfoRow> Find(const std::string& title) {
-        DbResult<std::vector<RecordingInfoRow>> rows = db_.FindRecordingInfo(title);
+        Result<std::vector<RecordingInfoRow>> rows = db_.FindRecordingInfo(title);
         EXPECT_TRUE(rows) << rows.message();
         return rows ? rows.value() : std::vector<RecordingInfoRow>{};
     }

@@ -35,7 +35,7 @@ TEST(AnnotationSchema, FirstStartInAnEmptyFolderCreatesBothTablesWithRegNoteFirs
     TempFolder folder;
     AnnotationDb db(folder.path());
 
-    DbStatus checked = db.CheckAnnotationDb();
+    Status checked = db.CheckAnnotationDb();
 
     ASSERT_TRUE(checked) << checked.message();
     EXPECT_TRUE(db.IsOpen());
@@ -47,7 +47,7 @@ TEST(AnnotationSchema, OpenAnnotationDbCreatesAMissingFileWithNomeFileFirst) {
     TempFolder folder;
     AnnotationDb db(folder.path());
 
-    DbStatus opened = db.OpenAnnotationDb();
+    Status opened = db.OpenAnnotationDb();
 
     ASSERT_TRUE(opened) << opened.message();
     EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), kRegInfoNomeFileFirst);
@@ -137,7 +137,7 @@ TEST(AnnotationSchema, StartUpCheckUpgradesOlderFilesAndKeepsTheirRows) {
         const long markerRows = test::RowCount(path, "marker");
         AnnotationDb db(folder.path());
 
-        DbStatus checked = db.CheckAnnotationDb();
+        Status checked = db.CheckAnnotationDb();
 
         ASSERT_TRUE(checked) << checked.message();
         EXPECT_TRUE(db.IsOpen());
@@ -163,11 +163,11 @@ TEST(AnnotationSchema, UpgradedRowsKeepTheirValues) {
     AnnotationDb db(folder.path());
     ASSERT_TRUE(db.CheckAnnotationDb());
 
-    DbResult<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
+    Result<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
     ASSERT_TRUE(info);
     EXPECT_THAT(info.value(),
                 ElementsAre(RecordingInfoRow{"old.txt", "nota vecchia", {}, {}, {}, {}}));
-    DbResult<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
+    Result<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
     ASSERT_TRUE(marks);
     EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"old.txt", 7, std::nullopt}));
 }
@@ -186,10 +186,10 @@ TEST(AnnotationSchema, ColumnsWrittenInCapitalsAreReadAndWrittenByName) {
     ASSERT_TRUE(db.SetMarkNote("old.txt", 7, "changed"));
     ASSERT_TRUE(db.SetKnobSettings("old.txt", {5, 6, 7, 8}));
 
-    DbResult<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
+    Result<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
     ASSERT_TRUE(marks);
     EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"old.txt", 7, "changed"}));
-    DbResult<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
+    Result<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
     ASSERT_TRUE(info);
     EXPECT_THAT(info.value(), ElementsAre(RecordingInfoRow{"old.txt", "nota", 5, 6, 7, 8}));
 }
@@ -206,7 +206,7 @@ TEST(AnnotationSchema, ASecondStartLeavesACompleteFileByteForByte) {
     const std::string before = test::ReadBytes(path);
 
     AnnotationDb second(folder.path());
-    DbStatus checked = second.CheckAnnotationDb();
+    Status checked = second.CheckAnnotationDb();
 
     ASSERT_TRUE(checked) << checked.message();
     second.Release();
@@ -223,12 +223,12 @@ TEST(AnnotationSchema, AFileDeletedAfterReleaseIsRecreatedByTheNextMark) {
     EXPECT_FALSE(db.IsOpen());
     std::filesystem::remove(path);
 
-    DbStatus added = db.AddMark("a.txt", 20);
+    Status added = db.AddMark("a.txt", 20);
 
     ASSERT_TRUE(added) << added.message();
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(ColumnsOf(path, "RegInfo"), kRegInfoNomeFileFirst);
-    DbResult<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
     ASSERT_TRUE(marks);
     EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"a.txt", 20, std::nullopt}));
 }
@@ -246,7 +246,7 @@ TEST(AnnotationSchema, AFileDeletedWhileOpenIsRecreatedByTheNextMark) {
 
     ASSERT_TRUE(std::filesystem::exists(path));
     AnnotationDb reader(folder.path());
-    DbResult<std::vector<MarkRow>> marks = reader.FindMark("a.txt", 20);
+    Result<std::vector<MarkRow>> marks = reader.FindMark("a.txt", 20);
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks.value().size(), 1u);
 }
@@ -260,7 +260,7 @@ TEST(AnnotationSchema, ReleaseThenOpenAnnotationDbKeepsTheRows) {
 
     ASSERT_TRUE(db.OpenAnnotationDb());
 
-    DbResult<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks.value().size(), 1u);
     EXPECT_THAT(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), ::testing::Not(IsEmpty()));

@@ -26,8 +26,8 @@ TEST(ColourFile, LinesPutTheLabelAtColumnFifteen) {
 
 TEST(ColourFile, WrittenWithCrLfAndReadBack) {
     QTemporaryDir folder;
-    std::string error;
-    ASSERT_TRUE(WriteColourFile(folder.path().toStdString(), {255, 16777215}, &error)) << error;
+    Status written = WriteColourFile(folder.path().toStdString(), {255, 16777215});
+    ASSERT_TRUE(written.ok()) << written.message();
     std::string path = folder.path().toStdString() + "/Virelo_conf.txt";
     EXPECT_EQ(ReadAll(path), " 255          colore increspatura\r\n 16777215     colore marea\r\n");
     TraceColours back = ReadColourFile(folder.path().toStdString());

@@ -9,19 +9,28 @@
 #include <fstream>
 #include <sstream>
 
-#include "acquisition/trace_geometry.h"
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
-#include "tests/support/scripted_dialogs.h"
+#include "common/trace_geometry.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "tests/app/app_test_support.h"
+#include "tests/playback/recording_fixture.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace virelo {
 namespace {
 
+using testing::FakeClock;
 using testing::FakeDeviceLink;
+using testing::FakeTickTimer;
+using testing::Find;
+using testing::PumpUntil;
+using testing::WriteRecordingFixture;
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -31,6 +40,8 @@ class MainWindowTest : public ::testing::Test {
         MainWindow::Options options;
         options.programFolder = folder_.path().toStdString();
         options.dialogs = &dialogs_;
+        options.clock = &clock_;
+        options.tickTimer = &timer_;
         options.loadDevice = [this, withDevice](QString* error) -> std::unique_ptr<DeviceLink> {
             if (!withDevice) {
                 *error = QStringLiteral(
@@ -50,6 +61,8 @@ class MainWindowTest : public ::testing::Test {
 
     QTemporaryDir folder_;
     ScriptedDialogs dialogs_;
+    FakeClock clock_;
+    FakeTickTimer timer_;
     FakeDeviceLink* device_ = nullptr;
     bool started_ = false;
 };
@@ -67,8 +80,7 @@ TEST_F(MainWindowTest, StartUpAsksTheUpdateQuestionThenSetsGainsAndStartsTheDevi
     EXPECT_EQ(device_->calls(),
               (std::vector<std::string>{"SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5",
                                         "StartDevice"}));
-    EXPECT_TRUE(window->state().stopRequested);
-    EXPECT_TRUE(window->state().scrollByUser);
+    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
     EXPECT_EQ(window->windowTitle(),
               "Virelo 4 Channels - Ver. 1.2.0 - Progetto per lo studio del comportamento delle "
               "piante ");
@@ -77,59 +89,118 @@ TEST_F(MainWindowTest, StartUpAsksTheUpdateQuestionThenSetsGainsAndStartsTheDevi
 
 TEST_F(MainWindowTest, StartValuesCaptionsAndTheTriggerList) {
     auto window = start();
-    Form1Controls& c = window->controls();
-    EXPECT_EQ(c.txt_velocita->text(), "4");
-    EXPECT_EQ(c.tx_Xzoom->text(), "1");
-    EXPECT_EQ(c.tx_recordN->text(), "0");
-    EXPECT_EQ(c.tx_secondi_grafico->text(), "20 Secondi per grafico");
-    EXPECT_EQ(c.tx_sec_quadretto_griglia->text(), "1 Secondi per quadretto");
-    EXPECT_EQ(c.tx_secondi_quad_freq->text(), "1");
-    const ProgramState& s = window->state();
-    EXPECT_EQ(s.settings.samplesPerSecondText, "100");
-    EXPECT_EQ(s.settings.secondsPerScreenText, "20");
-    EXPECT_EQ(s.secondsPerScreenPosition, 8);
-    EXPECT_EQ(s.zoomPosition, 2);
-    EXPECT_EQ(s.voltRange, 6);
-    EXPECT_EQ(s.triggerLevels, (std::array<int, 6>{3000, 3600, 4200, 4800, 5400, 6000}));
-    ASSERT_EQ(c.lst_trigger->count(), 4);
-    EXPECT_EQ(c.lst_trigger->currentItem()->text(), "3");
+    auto text = [&](const char* name) { return Find<QLineEdit>(*window, name).text(); };
+    EXPECT_EQ(text("txt_velocita"), "4");
+    EXPECT_EQ(text("tx_Xzoom"), "1");
+    EXPECT_EQ(text("tx_recordN"), "0");
+    EXPECT_EQ(text("tx_secondi_grafico"), "20 Secondi per grafico");
+    EXPECT_EQ(text("tx_sec_quadretto_griglia"), "1 Secondi per quadretto");
+    EXPECT_EQ(text("tx_secondi_quad_freq"), "1");
+    auto& triggers = Find<QListWidget>(*window, "lst_trigger");
+    ASSERT_EQ(triggers.count(), 4);
+    EXPECT_EQ(triggers.currentItem()->text(), "3");
 
     struct Caption {
-        QAbstractButton* button;
+        const char* name;
         const char* text;
     };
     const Caption captions[] = {
-        {c.cmd_point, "Start"},
-        {c.cmd_ferma, "Stop"},
-        {c.cmdStop, "REC off"},
-        {c.cmd_leggiFile, "Play"},
-        {c.cmd_pausa, "Pause"},
-        {c.Command2, "Stop"},
-        {c.cmd_RePlay, "RePlay"},
-        {c.cmd_back, "<  Indietro"},
-        {c.cmd_next, "Avanti  >"},
-        {c.ch_mark, "mark"},
-        {c.cmd_mark_indietro, "< Mark"},
-        {c.cmd_mark_avanti, " Mark >"},
-        {c.cmd_note, "Note"},
-        {c.cmd_listaMark, "Lista mark"},
-        {c.cmd_trigger, "Cerca >"},
-        {c.ch_trigger, "attiva trig"},
-        {c.ch_channel[0], "increspature"},
-        {c.ch_channel[1], "marea"},
-        {c.ch_channel[2], "marea"},
-        {c.ch_channel[3], "increspature"},
+        {"cmd_point", "Start"},
+        {"cmd_ferma", "Stop"},
+        {"cmdStop", "REC off"},
+        {"cmd_leggiFile", "Play"},
+        {"cmd_pausa", "Pause"},
+        {"Command2", "Stop"},
+        {"cmd_RePlay", "RePlay"},
+        {"cmd_back", "<  Indietro"},
+        {"cmd_next", "Avanti  >"},
+        {"ch_mark", "mark"},
+        {"cmd_mark_indietro", "< Mark"},
+        {"cmd_mark_avanti", " Mark >"},
+        {"cmd_note", "Note"},
+        {"cmd_listaMark", "Lista mark"},
+        {"cmd_trigger", "Cerca >"},
+        {"ch_trigger", "attiva trig"},
+        {"ch_channel(0)", "increspature"},
+        {"ch_channel(1)", "marea"},
+        {"ch_channel(2)", "marea"},
+        {"ch_channel(3)", "increspature"},
     };
     for (const Caption& caption : captions) {
-        EXPECT_EQ(caption.button->text(), QString::fromUtf8(caption.text));
+        EXPECT_EQ(Find<QAbstractButton>(*window, caption.name).text(),
+                  QString::fromUtf8(caption.text));
     }
-    EXPECT_FALSE(c.cmdStop->isEnabled());
-    for (QCheckBox* box : c.ch_channel)
-        EXPECT_TRUE(box->isChecked());
-    EXPECT_EQ(c.cmd_grafico_ch3_4->toolTip(), "Visualizza marea su grafico separato");
-    EXPECT_EQ(c.HScroll1->minimum(), 1);
-    EXPECT_EQ(c.HScroll1->maximum(), 1);
-    EXPECT_EQ(c.HScroll1->singleStep(), 4);
+    EXPECT_FALSE(Find<QPushButton>(*window, "cmdStop").isEnabled());
+    for (const char* box : {"ch_channel(0)", "ch_channel(1)", "ch_channel(2)", "ch_channel(3)"})
+        EXPECT_TRUE(Find<QCheckBox>(*window, box).isChecked());
+    EXPECT_EQ(Find<QToolButton>(*window, "cmd_grafico_ch3_4").toolTip(),
+              "Visualizza marea su grafico separato");
+    auto& scroll = Find<QScrollBar>(*window, "HScroll1");
+    EXPECT_EQ(scroll.minimum(), 1);
+    EXPECT_EQ(scroll.maximum(), 1);
+    EXPECT_EQ(scroll.singleStep(), 4);
+}
+
+// A recorded live session through the window's buttons: what the frames show
+// while it runs and after Stop.
+TEST_F(MainWindowTest, ALiveSessionThroughTheButtons) {
+    auto window = start();
+    for (int n = 0; n <= 600; ++n)
+        device_->queueChannels(n % 256, 100, 100, 100);
+    dialogs_.answerYes();
+    dialogs_.answerFile(QString::fromStdString(folder_.path().toStdString() + "/viva.txt"));
+    dialogs_.answerText("");
+    dialogs_.answerNo();
+    auto& start = Find<QPushButton>(*window, "cmd_point");
+    auto& rec = Find<QPushButton>(*window, "cmdStop");
+    auto& pause = Find<QPushButton>(*window, "cmd_pausa");
+    start.click();
+    EXPECT_FALSE(start.isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*window, "cmd_leggiFile").isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*window, "cmd_trigger").isEnabled());
+    EXPECT_FALSE(Find<QScrollBar>(*window, "HScroll1").isEnabled());
+    EXPECT_EQ(Find<QLineEdit>(*window, "txt_velocita").text(), "20");
+    EXPECT_EQ(Find<QLabel>(*window, "lbinizio").text(), "14:30:15");
+    EXPECT_EQ(rec.text(), "REC on");
+    EXPECT_TRUE(rec.styleSheet().contains("rgb(255,0,0)"));
+    EXPECT_TRUE(window->windowTitle().endsWith(" [viva_25-12-2006@0.txt]"));
+    timer_.advanceMs(6000);
+    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "2"; }));
+
+    pause.click();
+    EXPECT_TRUE(pause.styleSheet().contains("rgb(255,255,0)"));
+    Find<Canvas>(*window, "Picture2").clicked(QPointF());
+    EXPECT_FALSE(pause.styleSheet().contains("rgb(255,255,0)"));
+    pause.click();
+    Find<QPushButton>(*window, "cmd_ferma").click();
+    ASSERT_TRUE(PumpUntil([&] { return start.isEnabled(); }));
+    EXPECT_FALSE(pause.styleSheet().contains("rgb(255,255,0)"));
+    EXPECT_EQ(rec.text(), "REC off");
+    EXPECT_TRUE(rec.styleSheet().contains("rgb(255,255,0)"));
+    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_leggiFile").isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_trigger").isEnabled());
+}
+
+// A playback through the window's buttons: the record number, the scroll
+// bar, the times and the caption follow it.
+TEST_F(MainWindowTest, APlaybackThroughTheButtons) {
+    auto window = start();
+    const std::string recording = folder_.path().toStdString() + "/basilico.txt";
+    WriteRecordingFixture(recording, 3, testing::DefaultFixtureByte);
+    Find<QLineEdit>(*window, "txt_velocita").setText("0");
+    dialogs_.answerFile(QString::fromStdString(recording));
+    Find<QPushButton>(*window, "cmd_leggiFile").click();
+    EXPECT_TRUE(window->windowTitle().endsWith(" [basilico.txt]"));
+    EXPECT_FALSE(Find<QPushButton>(*window, "cmd_point").isEnabled());
+    EXPECT_EQ(Find<QLabel>(*window, "lbinizio").text(), "10:00:00");
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs_.messages().isEmpty(); }));
+    EXPECT_EQ(dialogs_.messages(), QStringList{"Fine della lettura"});
+    auto& scroll = Find<QScrollBar>(*window, "HScroll1");
+    EXPECT_EQ(Find<QLineEdit>(*window, "tx_recordN").text(), "5");
+    EXPECT_EQ(scroll.value(), 5);
+    EXPECT_EQ(scroll.maximum(), 5);
+    EXPECT_EQ(Find<QLabel>(*window, "lb_tempoT").text(), "10:00:15");
+    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
 }
 
 TEST_F(MainWindowTest, AMissingDeviceLibraryEndsTheStartWithItsName) {
@@ -139,20 +210,34 @@ TEST_F(MainWindowTest, AMissingDeviceLibraryEndsTheStartWithItsName) {
     EXPECT_TRUE(dialogs_.messages()[0].contains("libvx310d.so"));
 }
 
+// The colours show on the channel boxes and in the traces drawn.
+void ExpectColours(MainWindow& window, const QColor& ripple, const QColor& tide) {
+    EXPECT_TRUE(Find<QCheckBox>(window, "ch_channel(0)")
+                    .styleSheet()
+                    .contains(QStringLiteral("rgb(%1,%2,%3)")
+                                  .arg(ripple.red())
+                                  .arg(ripple.green())
+                                  .arg(ripple.blue())));
+    EXPECT_TRUE(Find<QCheckBox>(window, "ch_channel(1)")
+                    .styleSheet()
+                    .contains(QStringLiteral("rgb(%1,%2,%3)")
+                                  .arg(tide.red())
+                                  .arg(tide.green())
+                                  .arg(tide.blue())));
+}
+
 TEST_F(MainWindowTest, WithoutAColourFileTheDefaultsAreUsedAndNoFileIsWritten) {
     auto window = start();
-    EXPECT_EQ(window->colours().ripple, 65535u);
-    EXPECT_EQ(window->colours().tide, 16777215u);
+    ExpectColours(*window, QColor(255, 255, 0), QColor(255, 255, 255));
     EXPECT_FALSE(std::filesystem::exists(colourFile()));
-    EXPECT_EQ(window->stepSettings().rippleColour, 65535u);
 }
 
 TEST_F(MainWindowTest, AChosenColourIsWrittenAndReadAtTheNextStart) {
     {
         auto window = start();
         dialogs_.answerColour(QColor(255, 0, 0));
-        window->controls().iColIncresp->trigger();
-        EXPECT_EQ(window->colours().ripple, 255u);
+        Find<QAction>(*window, "iColIncresp").trigger();
+        ExpectColours(*window, QColor(255, 0, 0), QColor(255, 255, 255));
     }
     std::ifstream file(colourFile(), std::ios::binary);
     std::stringstream content;
@@ -160,69 +245,68 @@ TEST_F(MainWindowTest, AChosenColourIsWrittenAndReadAtTheNextStart) {
     EXPECT_EQ(content.str(), " 255          colore increspatura\r\n 16777215     colore marea\r\n");
 
     auto next = start();
-    EXPECT_EQ(next->colours().ripple, 255u);
-    EXPECT_EQ(next->stepSettings().rippleColour, 255u);
+    ExpectColours(*next, QColor(255, 0, 0), QColor(255, 255, 255));
 }
 
 TEST_F(MainWindowTest, ACancelledColourDialogChangesNothing) {
     auto window = start();
     dialogs_.answerCancel();
-    window->controls().iColMarea->trigger();
-    EXPECT_EQ(window->colours().tide, 16777215u);
+    Find<QAction>(*window, "iColMarea").trigger();
+    ExpectColours(*window, QColor(255, 255, 0), QColor(255, 255, 255));
     EXPECT_FALSE(std::filesystem::exists(colourFile()));
 }
 
 TEST_F(MainWindowTest, ResettingTheStartValues) {
     auto window = start();
-    Form1Controls& c = window->controls();
+    auto& zoom = Find<QLineEdit>(*window, "tx_Xzoom");
+    auto& speed = Find<QLineEdit>(*window, "txt_velocita");
+    auto& screenLabel = Find<QLineEdit>(*window, "tx_secondi_grafico");
     auto disturb = [&] {
-        c.tx_Xzoom->setText("4");
-        c.txt_velocita->setText("20");
-        window->state().settings.secondsPerScreenText = "0.4";
-        window->state().secondsPerScreenPosition = 3;
-        window->state().markPending = true;
+        zoom.setText("4");
+        speed.setText("20");
+        Find<QPushButton>(*window, "cmd_freq_piu").click();
         window->setWindowTitle("something else");
     };
     disturb();
+    EXPECT_EQ(screenLabel.text(), "160 Secondi per grafico");
     dialogs_.answerNo();
-    c.iDefault->trigger();
+    Find<QAction>(*window, "iDefault").trigger();
     EXPECT_EQ(dialogs_.questions().back(), "Vuoi reimpostare i valori iniziali?");
-    EXPECT_EQ(c.tx_Xzoom->text(), "4");
+    EXPECT_EQ(zoom.text(), "4");
     EXPECT_EQ(window->windowTitle(), "something else");
 
     dialogs_.answerYes();
-    c.iDefault->trigger();
-    EXPECT_EQ(c.tx_Xzoom->text(), "1");
-    EXPECT_EQ(c.txt_velocita->text(), "4");
-    EXPECT_EQ(window->state().settings.secondsPerScreenText, "20");
-    EXPECT_EQ(window->state().secondsPerScreenPosition, 8);
-    EXPECT_FALSE(window->state().markPending);
-    EXPECT_EQ(c.tx_secondi_grafico->text(), "20 Secondi per grafico");
+    Find<QAction>(*window, "iDefault").trigger();
+    EXPECT_EQ(zoom.text(), "1");
+    EXPECT_EQ(speed.text(), "4");
+    EXPECT_EQ(screenLabel.text(), "20 Secondi per grafico");
     EXPECT_EQ(window->windowTitle(), VersionTitle());
+    // The positions are back at the start too: "+" goes from 20 to 40.
+    Find<QPushButton>(*window, "cmd_freq_piu").click();
+    EXPECT_EQ(screenLabel.text(), "40 Secondi per grafico");
 }
 
 TEST_F(MainWindowTest, TheChannelsWindowButtonTogglesTheWindowAndItsFlag) {
     auto window = start();
     window->show();
-    ChannelsWindow& form2 = window->channelsWindow();
+    auto& form2 = Find<ChannelsWindow>(*window, "Form2");
+    auto& button = Find<QToolButton>(*window, "cmd_grafico_ch3_4");
     EXPECT_EQ(form2.windowTitle(), "Virelo - Canali 3 e 4");
-    window->controls().cmd_grafico_ch3_4->click();
-    EXPECT_TRUE(window->state().channelWindowShown);
+    button.click();
     EXPECT_TRUE(form2.isVisible());
     EXPECT_EQ(form2.frameGeometry().top(), window->frameGeometry().bottom() + 1);
     EXPECT_EQ(form2.frameGeometry().left(), window->frameGeometry().left());
     QImage grid = form2.tracePanel().trace().surface().image();
     QPoint centre = form2.tracePanel().trace().surface().pixelAt(4500, kTraceCentre);
     EXPECT_EQ(grid.pixel(centre), FromVbColour(vbcolour::kBlue).rgb());
-    window->controls().cmd_grafico_ch3_4->click();
-    EXPECT_FALSE(window->state().channelWindowShown);
+    button.click();
     EXPECT_FALSE(form2.isVisible());
 }
 
 TEST_F(MainWindowTest, EndingTheProgramStopsTheDeviceOnce) {
     auto window = start();
     window->show();
-    window->controls().iFine->trigger();
+    Find<QAction>(*window, "iFine").trigger();
     window->close();
     auto calls = device_->calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "StopDevice"), 1);

@@ -64,9 +64,11 @@ TEST_F(LibraryWithoutServer, ReadDataCopiesSlotsTenToSeventeenInOrder) {
         loaded_.observer->store(kFrameFirstSlot + i, 100 + i);
     }
     SampleFrame frame{};
-    loaded_.link->ReadData(frame);
-    EXPECT_EQ(frame, (SampleFrame{100, 101, 102, 103, 104, 105, 106, 107}));
-    EXPECT_EQ(loaded_.observer->load(kCommandSlot), kReadFrame);
+    EXPECT_EQ(loaded_.link->ReadData(frame), ReadStatus::NotServed);
+    // Position 7 carries the read's status, which the link takes off.
+    EXPECT_EQ(frame, (SampleFrame{100, 101, 102, 103, 104, 105, 106, 0}));
+    // A read that no server answered does not stay pending.
+    EXPECT_EQ(loaded_.observer->load(kCommandSlot), kNoCommand);
     EXPECT_EQ(frame[ChannelPosition(1)], 102);
     EXPECT_EQ(frame[ChannelPosition(4)], 105);
 }

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "acquisition/trace_geometry.h"
+#include "common/trace_geometry.h"
 #include "playback/playback_engine.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
@@ -25,61 +25,54 @@ struct Drawn {
     SampleFrame frame;
 };
 
-class ProbeView : public PlaybackView {
+// Records what playback drew and told; each step advances the cursor as
+// the trace display does.
+class ProbeView : public TraceSink {
   public:
-    explicit ProbeView(ProgramState& state) : state_(&state) {}
+    ProbeView(PlaybackEngine& engine, TraceCursor& cursor) : engine_(&engine), cursor_(&cursor) {
+        QObject::connect(engine_, &PlaybackEngine::recordRead,
+                         [this](int64_t next, const std::string& hhmmss) {
+                             shownRecord = next;
+                             time = hhmmss;
+                         });
+        QObject::connect(engine_, &PlaybackEngine::recordFollowed,
+                         [this](BlockBytes channel1) { analysed.push_back(channel1[0]); });
+        QObject::connect(engine_, &PlaybackEngine::zoomCorrected, [this] { ++zoomResets; });
+    }
 
-    void startNewScreen() override { screenStarts.push_back(state_->recordCounter); }
+    void startNewScreen() override { screenStarts.push_back(engine_->position().recordCounter); }
     void drawSampleStep(const SampleFrame& frame) override {
-        drawn.push_back({state_->recordCounter - 1, state_->blockPosition, frame});
-        state_->traceX = static_cast<int>(RoundHalfEven(state_->traceXNext));
-        state_->traceXNext += state_->xStep;
+        const PlaybackPosition& p = engine_->position();
+        drawn.push_back({p.recordCounter - 1, p.blockPosition, frame});
+        cursor_->advance();
     }
-    void showRecordNumber(int64_t next) override { shownRecord = next; }
-    void moveScrollBar(int64_t value) override { scrollValue = value; }
-    void showRecordTime(const std::string& hhmmss) override { time = hhmmss; }
-    void afterRecordRead() override {}
-    void analyseBlock(BlockBytes channel1) override { analysed.push_back(channel1[0]); }
-    std::optional<double> speed() override { return speedValue; }
-    std::optional<double> zoom() override { return zoomValue; }
-    void resetZoomToOne() override {
-        zoomValue = 1;
-        ++zoomResets;
-    }
-    double samplesPerSecond() override { return 100; }
-    double secondsPerScreen() override { return seconds; }
 
     std::vector<int64_t> screenStarts;
     std::vector<Drawn> drawn;
     std::vector<int> analysed;  // channel 1 of each analysed record: its number
     int64_t shownRecord = 0;
-    int64_t scrollValue = 0;
     std::string time;
-    std::optional<double> speedValue = 0;
-    std::optional<double> zoomValue = 1;
     int zoomResets = 0;
-    double seconds = 20;
 
   private:
-    ProgramState* state_;
+    PlaybackEngine* engine_;
+    TraceCursor* cursor_;
 };
 
 class PlaybackEngineTest : public ::testing::Test {
   protected:
-    PlaybackEngineTest() : view_(state_), engine_(state_, view_) {
+    PlaybackEngineTest() : engine_(state_, cursor_), view_(engine_, cursor_) {
+        engine_.setTraceSink(&view_);
+        engine_.setSpeed(0);
         QObject::connect(&engine_, &PlaybackEngine::finished,
                          [this](PlaybackEngine::End end) { ended_ = end; });
     }
     std::string file(const std::string& name) { return folder_.path().toStdString() + "/" + name; }
-    // Plays as the window's start does: first data record, left edge.
-    void play(const std::string& path) {
+    // Plays from the first data record at the left edge.
+    void play(const std::string& path, double secondsPerScreen = 20) {
+        engine_.setTimeScale(TimeScale{100, secondsPerScreen});
         ASSERT_TRUE(engine_.open(path).ok());
         state_.stopRequested = false;
-        state_.xStep = XStepFor(100, view_.seconds);
-        state_.traceX = 0;
-        state_.traceXNext = state_.xStep;
-        state_.blockPosition = 0;
-        state_.recordCounter = 2;
         engine_.run();
     }
     bool finish() {
@@ -88,8 +81,9 @@ class PlaybackEngineTest : public ::testing::Test {
 
     QTemporaryDir folder_;
     ProgramState state_;
-    ProbeView view_;
+    TraceCursor cursor_;
     PlaybackEngine engine_;
+    ProbeView view_;
     std::optional<PlaybackEngine::End> ended_;
 };
 
@@ -133,9 +127,8 @@ TEST_F(PlaybackEngineTest, ScreensBeginWithAWholeRecord) {
     EXPECT_EQ(view_.drawn.back().position, 512);
     EXPECT_EQ(view_.drawn.size(), 2001u + 2 * 512);
     EXPECT_EQ(*ended_, PlaybackEngine::End::Finished);
-    // The record number shown and the scroll bar end one past the last record.
+    // The record number shown ends one past the last record.
     EXPECT_EQ(view_.shownRecord, 8);
-    EXPECT_EQ(view_.scrollValue, 8);
     EXPECT_EQ(view_.time, "10:00:30");
     // Records read after the previous one was drawn to its end are analysed;
     // the first record of a screen is not.
@@ -144,7 +137,7 @@ TEST_F(PlaybackEngineTest, ScreensBeginWithAWholeRecord) {
 
 TEST_F(PlaybackEngineTest, TheZoomFactorPicksSamplesAndTheLastOneOfEachRecord) {
     WriteRecordingFixture(file("zoom.txt"), 2, DefaultFixtureByte);
-    view_.zoomValue = 200;
+    engine_.setZoom(200);
     play(file("zoom.txt"));
     ASSERT_TRUE(finish());
     std::vector<int> positions;
@@ -155,7 +148,7 @@ TEST_F(PlaybackEngineTest, TheZoomFactorPicksSamplesAndTheLastOneOfEachRecord) {
 
 TEST_F(PlaybackEngineTest, AZoomBelowOneOrNotANumberIsPutBackToOne) {
     WriteRecordingFixture(file("mezzo.txt"), 1, DefaultFixtureByte);
-    view_.zoomValue = 0.5;
+    engine_.setZoom(0.5);
     play(file("mezzo.txt"));
     ASSERT_TRUE(finish());
     EXPECT_EQ(view_.zoomResets, 1);
@@ -185,11 +178,10 @@ TEST_F(PlaybackEngineTest, ShortScreensAtSmallSecondsPerScreen) {
          {std::tuple{0.1, 1200, 11}, {0.2, 600, 21}, {0.4, 300, 41}}) {
         view_.screenStarts.clear();
         view_.drawn.clear();
-        view_.seconds = seconds;
         ended_.reset();
-        play(file("breve.txt"));
+        play(file("breve.txt"), seconds);
         ASSERT_TRUE(finish());
-        EXPECT_EQ(state_.xStep, xStep);
+        EXPECT_EQ(cursor_.xStep, xStep);
         ASSERT_GE(view_.screenStarts.size(), 1u);
         // The first screen ends when a step lands beyond the right edge.
         size_t firstScreen = 0;
@@ -205,7 +197,7 @@ TEST_F(PlaybackEngineTest, ShortScreensAtSmallSecondsPerScreen) {
 
 TEST_F(PlaybackEngineTest, StopWhilePausedEndsThePlayback) {
     WriteRecordingFixture(file("pausa.txt"), 3, DefaultFixtureByte);
-    view_.speedValue = 1;
+    engine_.setSpeed(1);
     play(file("pausa.txt"));
     ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() >= 3; }));
     state_.paused = true;
@@ -223,13 +215,11 @@ TEST_F(PlaybackEngineTest, StopWhilePausedEndsThePlayback) {
 
 TEST_F(PlaybackEngineTest, AJumpStartsANewScreenAtTheTargetRecordNeverAtTheHeader) {
     WriteRecordingFixture(file("salto.txt"), 10, DefaultFixtureByte);
-    view_.speedValue = 1;
+    engine_.setSpeed(1);
     play(file("salto.txt"));
     ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() >= 10; }));
     // Back to the beginning as the scroll bar at its minimum asks.
-    state_.recordCounter = 1;
-    state_.blockPosition = 0;
-    state_.newScreenRequested = true;
+    engine_.jumpTo(1);
     size_t before = view_.drawn.size();
     ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() > before + 1; }));
     EXPECT_EQ(view_.screenStarts.back(), 2);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "acquisition/trace_geometry.h"
+#include "common/trace_geometry.h"
 #include "playback/timing_tables.h"
 
 namespace virelo {

@@ -6,7 +6,7 @@ void FakeDeviceLink::SetGain(int channel, int gainCode) {
     record("SetGain " + std::to_string(channel) + " " + std::to_string(gainCode));
 }
 
-void FakeDeviceLink::ReadData(SampleFrame& frame) {
+ReadStatus FakeDeviceLink::ReadData(SampleFrame& frame) {
     std::lock_guard lock(mutex_);
     ++reads_;
     if (!frames_.empty()) {
@@ -14,6 +14,7 @@ void FakeDeviceLink::ReadData(SampleFrame& frame) {
         frames_.pop_front();
     }
     frame = last_;
+    return ReadStatus::Fresh;
 }
 
 void FakeDeviceLink::queueChannels(int c1, int c2, int c3, int c4) {

@@ -18,7 +18,7 @@ class FakeDeviceLink final : public DeviceLink {
     void LEDon() override { record("LEDon"); }
     void LEDoff() override { record("LEDoff"); }
     void SetGain(int channel, int gainCode) override;
-    void ReadData(SampleFrame& frame) override;
+    ReadStatus ReadData(SampleFrame& frame) override;
 
     // Queues a frame with channels 1..4 set to the given values.
     void queueChannels(int c1, int c2, int c3, int c4);

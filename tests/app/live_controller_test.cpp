@@ -1,5 +1,7 @@
-// Whole live sessions through the main window: Start, the recorder's
+// Whole live sessions through the live controller: Start, the recorder's
 // dialogs, frames from a fake device paced by a clock the test moves, Stop.
+
+#include "app/live_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/block_fourier.h"
-#include "app/main_window.h"
-#include "tests/support/scripted_dialogs.h"
 #include "recording/recording_path.h"
 #include "recording/recording_record.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace virelo {
 namespace {
@@ -45,45 +45,74 @@ int Sample(int n, int c) {
     return (n * 7 + c * 31) % 256;
 }
 
-class LiveSessionFlowTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        MainWindow::Options options;
-        options.programFolder = folder_.path().toStdString();
-        std::filesystem::create_directories(recordings());
-        options.dialogs = &dialogs_;
-        options.clock = &clock_;
-        options.tickTimer = &timer_;
-        options.loadDevice = [this](QString*) -> std::unique_ptr<DeviceLink> {
-            auto device = std::make_unique<FakeDeviceLink>();
-            device_ = device.get();
-            return device;
-        };
-        window_ = std::make_unique<MainWindow>(std::move(options));
-        ASSERT_TRUE(window_->startUp());
-        dialogs_ = ScriptedDialogs{};
+// Counts the steps; each advances the cursor as the trace display does.
+struct StepSink : TraceSink {
+    explicit StepSink(TraceCursor& c) : cursor(c) {}
+    TraceCursor& cursor;
+    int steps = 0;
+    void startNewScreen() override {}
+    void drawSampleStep(const SampleFrame&) override {
+        ++steps;
+        cursor.advance();
     }
-    void TearDown() override {
-        if (window_->session() && window_->session()->running())
-            window_->Stop();
+};
+
+// What the controller told the window.
+struct Shown {
+    int starting = 0;
+    int stopped = 0;
+    std::vector<bool> lamp;
+    QString startTime;
+    int64_t lastRecord = 0;
+    std::vector<uint8_t> lastBlock;
+};
+
+class LiveControllerTest : public ::testing::Test {
+  protected:
+    LiveControllerTest()
+        : annotations_(folder_.path().toStdString()),
+          elapsed_(clock_),
+          sink_(cursor_),
+          live_(LiveController::Parts{state_, dialogs_, device_, annotations_, elapsed_, sink_,
+                                      cursor_, clock_, &timer_}) {
+        std::filesystem::create_directories(recordings());
+        QObject::connect(&live_, &LiveController::starting, [this] { ++shown_.starting; });
+        QObject::connect(&live_, &LiveController::stopped, [this] { ++shown_.stopped; });
+        QObject::connect(&live_, &LiveController::recordingLampChanged,
+                         [this](bool on) { shown_.lamp.push_back(on); });
+        QObject::connect(&live_, &LiveController::startTimeShown,
+                         [this](const QString& time) { shown_.startTime = time; });
+        QObject::connect(&live_, &LiveController::recordWritten,
+                         [this](int64_t record) { shown_.lastRecord = record; });
+        QObject::connect(&live_, &LiveController::blockRecorded, [this](BlockBytes block) {
+            shown_.lastBlock.assign(block.begin(), block.end());
+        });
+    }
+    ~LiveControllerTest() override {
+        if (live_.sessionRunning())
+            live_.stop();
     }
 
     // Recordings go to a folder of their own, apart from the program's.
     std::string recordings() const { return folder_.path().toStdString() + "/rec"; }
     std::string path(const std::string& name) const { return recordings() + "/" + name; }
-    // Queues the priming frame that Start reads before its loop, then
-    // frames 1..count.
+    // Queues the first frame that Start reads before its loop, then frames
+    // 1..count.
     void queueFrames(int count) {
-        device_->queueChannels(128, 128, 128, 128);
+        device_.queueChannels(128, 128, 128, 128);
         for (int n = 1; n <= count; ++n) {
-            device_->queueChannels(Sample(n, 1), Sample(n, 2), Sample(n, 3), Sample(n, 4));
+            device_.queueChannels(Sample(n, 1), Sample(n, 2), Sample(n, 3), Sample(n, 4));
         }
     }
     bool runTicks(int count) {
-        LiveSession* session = window_->session();
+        LiveSession* session = live_.session();
         int64_t target = session->passes() + count;
         timer_.advanceMs(int64_t{count} * session->tickPeriodMs());
         return PumpUntil([&] { return session->passes() >= target; });
+    }
+    bool stopAndWait() {
+        live_.stop();
+        return PumpUntil([&] { return !live_.sessionRunning(); });
     }
     void answerRecording(const std::string& chosen, const QString& comment, bool wav) {
         dialogs_.answerYes();
@@ -97,7 +126,7 @@ class LiveSessionFlowTest : public ::testing::Test {
     }
     std::vector<std::string> ledCalls() const {
         std::vector<std::string> leds;
-        for (const auto& call : device_->calls()) {
+        for (const auto& call : device_.calls()) {
             if (call.rfind("LED", 0) == 0)
                 leds.push_back(call);
         }
@@ -105,38 +134,45 @@ class LiveSessionFlowTest : public ::testing::Test {
     }
 
     QTemporaryDir folder_;
+    ProgramState state_;
     ScriptedDialogs dialogs_;
     FakeClock clock_;
     FakeTickTimer timer_;
-    FakeDeviceLink* device_ = nullptr;
-    std::unique_ptr<MainWindow> window_;
+    FakeDeviceLink device_;
+    AnnotationDb annotations_;
+    ElapsedClock elapsed_;
+    TraceCursor cursor_;
+    StepSink sink_;
+    LiveController live_;
+    Shown shown_;
 };
 
-TEST_F(LiveSessionFlowTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
+TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     clock_.setLocal({2006, 12, 25, 14, 30, 15});
     queueFrames(1300);
     answerRecording(path("prova.txt"), "piantina di basilico", true);
-    Form1Controls& c = window_->controls();
-    c.cmd_point->click();
-    ASSERT_TRUE(window_->session() && window_->session()->running());
+    live_.start();
+    ASSERT_TRUE(live_.sessionRunning());
     EXPECT_EQ(dialogs_.questions()[0],
               QString::fromUtf8("Vuoi attivare la registrazione? (lunghezza max nome file è di "
                                 "45 caratteri) "));
     EXPECT_EQ(dialogs_.shown()[2].text, "Inserisci un commento sul file che stai per registrare");
     EXPECT_EQ(dialogs_.shown()[2].title, "4");
     EXPECT_EQ(dialogs_.questions()[1], "Vuoi registrare anche in formato WAV ?");
-    EXPECT_EQ(c.cmdStop->text(), "REC on");
-    EXPECT_FALSE(c.cmd_point->isEnabled());
-    EXPECT_FALSE(c.cmd_leggiFile->isEnabled());
-    EXPECT_FALSE(c.HScroll1->isEnabled());
-    EXPECT_EQ(c.txt_velocita->text(), "20");
-    EXPECT_EQ(c.lbinizio->text(), "14:30:15");
-    EXPECT_TRUE(window_->windowTitle().endsWith(" [prova_25-12-2006@0.txt]"));
+    EXPECT_EQ(shown_.starting, 1);
+    EXPECT_EQ(shown_.lamp, std::vector<bool>{true});
+    EXPECT_EQ(shown_.startTime, "14:30:15");
+    EXPECT_EQ(state_.current.title, "prova_25-12-2006@0.txt");
+    EXPECT_TRUE(state_.recording);
+    EXPECT_FALSE(state_.stopRequested);
+    std::vector<std::string> calls = device_.calls();
+    calls.resize(4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetGain 1 5", "SetGain 2 5", "SetGain 3 5",
+                                               "SetGain 4 5"}));
 
     ASSERT_TRUE(runTicks(1300));
-    EXPECT_EQ(c.tx_recordN->text(), "3");
-    c.cmd_ferma->click();
-    ASSERT_TRUE(PumpUntil([&] { return !window_->session()->running(); }));
+    EXPECT_EQ(shown_.lastRecord, 3);
+    ASSERT_TRUE(stopAndWait());
 
     const std::string recording = path("prova_25-12-2006@0.txt");
     const std::string bytes = ReadAll(recording);
@@ -169,107 +205,114 @@ TEST_F(LiveSessionFlowTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
                       NormaliseSample(Sample(n, channel)));
         }
     }
-    EXPECT_EQ(c.cmdStop->text(), "REC off");
-    EXPECT_TRUE(c.cmdStop->styleSheet().contains("rgb(255,255,0)"));
+    ASSERT_GE(shown_.lamp.size(), 2u);
+    EXPECT_TRUE(shown_.lamp[0]);
+    EXPECT_EQ(std::count(shown_.lamp.begin() + 1, shown_.lamp.end(), true), 0);
     EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
-    EXPECT_TRUE(c.cmd_point->isEnabled());
-    EXPECT_TRUE(c.cmd_leggiFile->isEnabled());
-    EXPECT_FALSE(window_->state().recording);
-    EXPECT_FALSE(window_->state().recordWav);
+    EXPECT_GE(shown_.stopped, 1);
+    EXPECT_FALSE(state_.recording);
+    EXPECT_TRUE(state_.stopRequested);
 
-    // The band graph shows the spectrum of the last block written.
-    AnalysisBlock last;
+    // The band graph is handed the last block written.
+    std::vector<uint8_t> last;
     for (int j = 1; j <= 512; ++j)
-        last.samples[static_cast<size_t>(j - 1)] = NormaliseSample(Sample(512 + j, 1));
-    BandSpectrum expected;
-    ComputeBlockSpectrum(last, expected);
-    EXPECT_EQ(window_->spectrum().units, expected.units);
+        last.push_back(NormaliseSample(Sample(512 + j, 1)));
+    EXPECT_EQ(shown_.lastBlock, last);
 }
 
-TEST_F(LiveSessionFlowTest, ACancelledSaveDialogStartsNoSession) {
+TEST_F(LiveControllerTest, ACancelledSaveDialogStartsNoSession) {
     dialogs_.answerYes();
     dialogs_.answerCancel();
-    window_->controls().cmd_point->click();
-    EXPECT_FALSE(window_->session() && window_->session()->running());
-    EXPECT_TRUE(window_->state().stopRequested);
-    EXPECT_TRUE(window_->controls().cmd_point->isEnabled());
-    EXPECT_TRUE(window_->state().recordingPath.empty());
+    live_.start();
+    EXPECT_FALSE(live_.sessionRunning());
+    EXPECT_TRUE(state_.stopRequested);
+    EXPECT_EQ(shown_.stopped, 1);
+    EXPECT_TRUE(state_.current.empty());
     EXPECT_TRUE(std::filesystem::is_empty(recordings()));
     EXPECT_TRUE(ledCalls().empty());
 }
 
-TEST_F(LiveSessionFlowTest, ATitleOfFortyFiveCharactersIsRefused) {
+TEST_F(LiveControllerTest, ATitleOfFortyFiveCharactersIsRefused) {
     std::string title(41, 'a');
     dialogs_.answerYes();
     dialogs_.answerFile(QString::fromStdString(path(title + ".txt")));
-    window_->controls().cmd_point->click();
-    EXPECT_FALSE(window_->session() && window_->session()->running());
+    live_.start();
+    EXPECT_FALSE(live_.sessionRunning());
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_EQ(dialogs_.messages()[0], QString::fromUtf8(kFileTitleTooLongMessage.data()));
     EXPECT_TRUE(std::filesystem::is_empty(recordings()));
-    EXPECT_TRUE(window_->controls().cmd_point->isEnabled());
+    EXPECT_EQ(shown_.stopped, 1);
 }
 
-TEST_F(LiveSessionFlowTest, ASessionNeverRecordedLeavesTheRecordNumberAtZero) {
+TEST_F(LiveControllerTest, ASessionNeverRecordedWritesNothing) {
     queueFrames(1100);
     dialogs_.answerNo();
-    window_->controls().cmd_point->click();
+    live_.start();
     ASSERT_TRUE(runTicks(1100));
-    window_->controls().cmd_ferma->click();
-    ASSERT_TRUE(PumpUntil([&] { return !window_->session()->running(); }));
-    EXPECT_EQ(window_->controls().tx_recordN->text(), "0");
+    ASSERT_TRUE(stopAndWait());
+    EXPECT_EQ(shown_.lastRecord, 0);
+    EXPECT_EQ(std::count(shown_.lamp.begin(), shown_.lamp.end(), true), 0);
     EXPECT_TRUE(std::filesystem::is_empty(recordings()));
 }
 
-TEST_F(LiveSessionFlowTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
+TEST_F(LiveControllerTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
     queueFrames(700);
     answerRecording(path("fine.txt"), "", true);
-    window_->show();
-    window_->controls().cmd_point->click();
+    live_.start();
     ASSERT_TRUE(runTicks(700));
-    window_->controls().iFine->trigger();
-    EXPECT_FALSE(window_->isVisible());
+    live_.endForExit();
+    EXPECT_FALSE(live_.sessionRunning());
     std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow());
     EXPECT_EQ(ReadAll(recording).size(), 2u * 4104);
     std::string wav = ReadAll(recording.substr(0, recording.size() - 4) + "_Marea_ch2.wav");
     ASSERT_EQ(wav.size(), 44u + 512);
     EXPECT_EQ(Le32(wav, 40), 512u);
-    auto calls = device_->calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "LEDoff");
-    EXPECT_EQ(calls.back(), "StopDevice");
-}
-
-TEST_F(LiveSessionFlowTest, ARecordingFileRemovedDuringTheSessionStopsItWithAMessage) {
-    queueFrames(1100);
-    answerRecording(path("via.txt"), "", false);
-    window_->controls().cmd_point->click();
-    ASSERT_TRUE(runTicks(600));
-    std::filesystem::remove(window_->state().recordingPath);
-    timer_.advanceMs(500 * 10);
-    ASSERT_TRUE(PumpUntil([&] { return !window_->session()->running(); }));
-    ASSERT_EQ(dialogs_.messages().size(), 1);
-    EXPECT_TRUE(dialogs_.messages()[0].contains("via_25-12-2006@0.txt"));
-    EXPECT_TRUE(window_->controls().cmd_point->isEnabled());
-    EXPECT_EQ(window_->controls().cmdStop->text(), "REC off");
     EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
 }
 
-TEST_F(LiveSessionFlowTest, PauseHoldsTheTracesAndTheElapsedTimeCounts) {
+TEST_F(LiveControllerTest, ARecordingFileRemovedDuringTheSessionStopsItWithAMessage) {
+    queueFrames(1100);
+    answerRecording(path("via.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(runTicks(600));
+    std::filesystem::remove(state_.current.path);
+    timer_.advanceMs(500 * 10);
+    ASSERT_TRUE(PumpUntil([&] { return !live_.sessionRunning(); }));
+    ASSERT_EQ(dialogs_.messages().size(), 1);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("via_25-12-2006@0.txt"));
+    EXPECT_GE(shown_.stopped, 1);
+    EXPECT_EQ(shown_.lamp.back(), false);
+    EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
+}
+
+TEST_F(LiveControllerTest, PauseHoldsTheTracesAndTheElapsedTimeCounts) {
     queueFrames(400);
     dialogs_.answerNo();
-    window_->controls().cmd_point->click();
+    QString elapsed;
+    QObject::connect(&elapsed_, &ElapsedClock::elapsedShown,
+                     [&](const QString& text) { elapsed = text; });
+    live_.start();
     ASSERT_TRUE(runTicks(100));
-    window_->controls().cmd_pausa->click();
-    EXPECT_TRUE(window_->state().paused);
-    EXPECT_TRUE(window_->controls().cmd_pausa->styleSheet().contains("rgb(255,255,0)"));
+    state_.paused = true;
     timer_.advanceMs(1000);
     clock_.advanceMs(3'725'000);
-    window_->showElapsedTime();
-    EXPECT_EQ(window_->controls().lb_tempoTrascorso->text(), "01:02:05");
-    EXPECT_EQ(window_->session()->passes(), 100);
-    window_->controls().cmd_pausa->click();
-    ASSERT_TRUE(PumpUntil([&] { return window_->session()->passes() == 200; }));
+    elapsed_.showNow();
+    EXPECT_EQ(elapsed, "01:02:05");
+    EXPECT_EQ(live_.session()->passes(), 100);
+    state_.paused = false;
+    live_.poke();
+    ASSERT_TRUE(PumpUntil([&] { return live_.session()->passes() == 200; }));
+}
+
+TEST_F(LiveControllerTest, TheSecondsPerScreenReachARunningSession) {
+    queueFrames(10);
+    dialogs_.answerNo();
+    live_.start();
+    ASSERT_TRUE(runTicks(2));
+    EXPECT_EQ(cursor_.xStep, 6);
+    live_.setSecondsPerScreen(0.4);
+    ASSERT_TRUE(runTicks(1));
+    EXPECT_EQ(cursor_.xStep, 300);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/rounding.h"
@@ -22,11 +23,26 @@ constexpr int kTraceWidthTwips = 12800;
 constexpr int kTraceHeightTwips = 3000;
 constexpr int kTraceTopTwips = 249;
 
+// TriggerLevels: the centre line plus 0 to 5 grid cells, in y units of the
+// lower half.
+constexpr std::array<int, 6> kTriggerLevels{3000, 3600, 4200, 4800, 5400, 6000};
+
+// Full-scale volts of a sample: volts = kVoltRange / 256 x sample.
+constexpr double kVoltRange = 6;
+
 // Whole scale units between two samples: the trace width over the samples of
 // one screen, halves to even (12000 / (100 x 20) = 6).
 inline int XStepFor(double samplesPerSecond, double secondsPerScreen) {
     return static_cast<int>(RoundHalfEven(kTraceWidth / (samplesPerSecond * secondsPerScreen)));
 }
+
+// How fast traces cross the screen: the sample rate of a session and the
+// seconds one screen spans, as the settings hold them.
+struct TimeScale {
+    double samplesPerSecond = 100;
+    double secondsPerScreen = 20;
+    int xStep() const { return XStepFor(samplesPerSecond, secondsPerScreen); }
+};
 
 // The milliseconds between two ticks of a live session, halves to even.
 inline int TickPeriodMs(double samplesPerSecond) {

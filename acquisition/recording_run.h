@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "acquisition/device_link.h"
+#include "acquisition/live_session.h"
+#include "acquisition/session_recorder.h"
+
+namespace virelo {
+
+// The gain code the program sends for every channel (it keeps the volt range
+// at 6).
+constexpr int kGainCode = 5;
+
+// Sends the gain code to channels 1, 2, 3 and 4, in this order.
+void SendGains(DeviceLink& device);
+
+// The device's start: the gains, then the server.
+void StartRecorderDevice(DeviceLink& device);
+
+// One live session from its start to its end, with or without a recording:
+// what the window's Start and `virelo-cli record` both run. In order:
+// startRecording() and createWavFiles() when recording, beginRecording(),
+// then begin(), which waits for the recorder's first frame and starts the
+// reads; stopRecording() and finishWavFiles() at the end.
+class RecordingRun {
+  public:
+    RecordingRun(DeviceLink& device, ProgramState& state, TraceCursor& cursor, const Clock& clock,
+                 TickTimer* timer = nullptr);
+
+    // The recording file with its header; the record counter becomes 1.
+    Status startRecording(const std::string& path, std::string_view commentUtf8,
+                          const RecordingSettings& settings, const LocalDateTime& now);
+    // The four WAV files beside the recording.
+    Status createWavFiles() { return recorder_.createWavFiles(); }
+    // Sets Recording and lights the LED: from the first pass on, frames are
+    // written.
+    void beginRecording() { recorder_.begin(); }
+
+    // Waits (briefly) for the recorder's first frame, then starts the reads
+    // and the passes.
+    void begin(const TimeScale& scale, int64_t limitMs);
+
+    // Clears Recording, closes the file with its complete records and puts
+    // the LED out; the loop goes on until it sees StopRequested.
+    void stopRecording() { recorder_.stop(); }
+    // Writes the final sizes of the WAV files, when they are open.
+    Status finishWavFiles() { return recorder_.finishWavFiles(); }
+    // Ends everything at once (the program is ending): the loop, the
+    // recording, the WAV files.
+    Status endNow();
+
+    LiveSession& session() { return session_; }
+    SessionRecorder& recorder() { return recorder_; }
+
+  private:
+    DeviceLink& device_;
+    SessionRecorder recorder_;
+    LiveSession session_;
+};
+
+// The server needs a moment to start; until it serves, reads give zeros.
+// Reads until a frame that is not all zeros arrives (two seconds at most), so
+// that a session does not begin with frames that were never measured.
+SampleFrame WaitForFirstFrame(DeviceLink& device);
+
+}  // namespace virelo

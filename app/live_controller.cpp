@@ -1,0 +1,192 @@
+#include "app/live_controller.h"
+
+#include <QTime>
+
+#include "app/version.h"
+#include "common/locale_number.h"
+#include "recording/recording_header.h"
+#include "recording/recording_path.h"
+
+namespace virelo {
+namespace {
+
+const QString kRecordQuestion = QString::fromUtf8(
+    "Vuoi attivare la registrazione? (lunghezza max nome file è di 45 caratteri) ");
+const QString kCommentPrompt =
+    QStringLiteral("Inserisci un commento sul file che stai per registrare");
+const QString kWavQuestion = QStringLiteral("Vuoi registrare anche in formato WAV ?");
+const QString kRecordingFilter = QStringLiteral("Text files (*.txt)|*.txt");
+const QString kFramesMissed = QString::fromUtf8(
+    "Durante la pausa sono stati letti più campioni di quanti se ne possano tenere in attesa: %1 "
+    "campioni sono andati persi e le tracce (e la registrazione) saltano quel tratto.");
+
+}  // namespace
+
+LiveController::LiveController(Parts parts, QObject* parent) : QObject(parent), parts_(parts) {}
+
+LiveController::~LiveController() = default;
+
+void LiveController::setSecondsPerScreen(double seconds) {
+    secondsPerScreen_ = seconds;
+    if (run_)
+        run_->session().setTimeScale(timeScale());
+}
+
+TimeScale LiveController::timeScale() const {
+    double rate = settings_.samplesPerSecond > 0 ? settings_.samplesPerSecond : 100;
+    return TimeScale{rate, secondsPerScreen_ > 0 ? secondsPerScreen_ : 20};
+}
+
+QString LiveController::timeOfDayText() const {
+    LocalDateTime now = parts_.clock.localNow();
+    return QTime(now.hour, now.minute, now.second).toString(QStringLiteral("hh:mm:ss"));
+}
+
+bool LiveController::sessionRunning() const {
+    return run_ && run_->session().running();
+}
+
+void LiveController::report(const Status& status, int flags) {
+    if (!status.ok())
+        parts_.dialogs.inform(QString::fromStdString(status.message()), flags);
+}
+
+void LiveController::start() {
+    ProgramState& state = parts_.state;
+    recordOption_ = parts_.dialogs.askYesNo(kRecordQuestion, box::kYesNo);
+    SendGains(parts_.device);
+    emit starting();
+    state.paused = false;
+
+    run_ = std::make_unique<RecordingRun>(parts_.device, state, parts_.cursor, parts_.clock,
+                                          parts_.tickTimer);
+    LiveSession& session = run_->session();
+    session.setTraceSink(&parts_.traces);
+    session.setHold(hold_);
+    run_->recorder().setBlockHook([this](BlockBytes channel1) {
+        if (settings_.fourier)
+            emit blockRecorded(channel1);
+    });
+    if (recordOption_) {
+        if (!startRecording()) {
+            stop();
+            return;
+        }
+        state.screenStartRecord = 1;
+    }
+    state.stopRequested = false;
+
+    emit startTimeShown(timeOfDayText());
+    emit tickTimeShown(timeOfDayText());
+    parts_.elapsed.start();
+    emit sessionBegins();
+
+    connect(&session, &LiveSession::frameDrawn, this,
+            [this] { emit tickTimeShown(timeOfDayText()); });
+    connect(&session, &LiveSession::recordWritten, this, &LiveController::recordWritten);
+    connect(&session, &LiveSession::recordingFailed, this,
+            [this](const QString& message) { parts_.dialogs.inform(message, box::kCritical); });
+    connect(&session, &LiveSession::finished, this, &LiveController::sessionFinished);
+    connect(&session, &LiveSession::framesMissed, this, [this](int64_t count) {
+        parts_.dialogs.inform(kFramesMissed.arg(count), box::kExclamation);
+    });
+    int64_t limitMs =
+        settings_.limitOn ? static_cast<int64_t>(settings_.limitMinutes * 60 * 1000) : 0;
+    run_->begin(timeScale(), limitMs);
+    emit channelsWindowWanted();
+}
+
+// The recorder's start: the file, its title, the comment, the WAV files.
+// False when the session must not begin (the user cancelled, the title is
+// too long, the file cannot be made).
+bool LiveController::startRecording() {
+    CurrentRecording& current = parts_.state.current;
+    current = {};
+    QString chosen = parts_.dialogs.saveFile(kRecordingFilter);
+    if (chosen.trimmed().isEmpty()) {
+        return false;
+    }
+    LocalDateTime now = parts_.clock.localNow();
+    RecordingPathChoice choice = ResolveRecordingPath(chosen.toStdString(), now);
+    if (!choice.accepted) {
+        parts_.dialogs.inform(QString::fromStdString(choice.message));
+        return false;
+    }
+    QString comment =
+        parts_.dialogs.inputText(kCommentPrompt, QStringLiteral("4")).value_or(QString());
+    RecordingSettings settings;
+    settings.samplesPerSecond = NumberText(timeScale().samplesPerSecond).toStdString();
+    settings.plannedSeconds = static_cast<int64_t>(settings_.limitMinutes * 60);
+    settings.secondsPerScreen = NumberText(secondsPerScreen_).toStdString();
+    Status started =
+        run_->startRecording(choice.recordingPath, comment.toStdString(), settings, now);
+    if (!started.ok()) {
+        report(started, box::kCritical);
+        return false;
+    }
+    // The recording becomes the current file under the name it is written
+    // to, so that marks and settings made while recording find it again.
+    current.path = choice.recordingPath;
+    current.title = FileTitle(choice.recordingPath);
+    current.infoText = ComposeFileInfoText(current.title, run_->recorder().header());
+    emit recordingStarted();
+
+    if (parts_.dialogs.askYesNo(kWavQuestion, box::kYesNo)) {
+        report(run_->createWavFiles(), box::kExclamation);
+    }
+    report(parts_.annotations.OpenAnnotationDb(), box::kExclamation);
+    run_->beginRecording();
+    emit recordingLampChanged(true);
+    return true;
+}
+
+void LiveController::stopRecording() {
+    if (run_)
+        run_->stopRecording();
+    parts_.state.recording = false;
+    emit recordingLampChanged(false);
+}
+
+void LiveController::finishWavFiles() {
+    if (run_)
+        report(run_->finishWavFiles(), box::kExclamation);
+}
+
+void LiveController::stop() {
+    parts_.annotations.Release();
+    recordOption_ = false;
+    stopRecording();
+    parts_.state.stopRequested = true;
+    parts_.elapsed.stop();
+    parts_.state.paused = false;
+    emit stopped();
+    finishWavFiles();
+    poke();
+}
+
+void LiveController::poke() {
+    if (run_)
+        run_->session().poke();
+}
+
+void LiveController::sessionFinished() {
+    if (parts_.state.recording)
+        stopRecording();
+    stop();
+}
+
+void LiveController::endForExit() {
+    if (sessionRunning()) {
+        stop();
+        run_->session().stopNow();
+    } else if (parts_.state.recording || (run_ && run_->recorder().wavFilesOpen())) {
+        stop();
+    }
+}
+
+void LiveController::checkLimit() {
+    if (run_)
+        run_->session().checkLimit();
+}
+
+}  // namespace virelo

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "acquisition/recording_run.h"
+#include "annotations/annotation_db.h"
+#include "app/elapsed_clock.h"
+#include "common/dialogs.h"
+#include "common/program_state.h"
+
+namespace virelo {
+
+// The settings a live session takes from the main window's hidden panel,
+// with their start values.
+struct SessionSettings {
+    double samplesPerSecond = 100;
+    bool limitOn = false;  // chkDurata
+    double limitMinutes = 0;
+    bool fourier = true;  // ckFourier: the spectrum of every recorded block
+};
+
+// Start and Stop: a live session with the recorder's dialogs (the question,
+// the file, the comment, the WAV files), the time labels and the recording
+// lamp. Stop also ends a playback (through StopRequested) and restores the
+// idle window, whoever asks for it. What it shows goes out through signals;
+// the window connects them to its frames.
+class LiveController : public QObject {
+    Q_OBJECT
+  public:
+    struct Parts {
+        ProgramState& state;
+        Dialogs& dialogs;
+        DeviceLink& device;
+        AnnotationDb& annotations;
+        ElapsedClock& elapsed;
+        TraceSink& traces;
+        TraceCursor& cursor;
+        const Clock& clock;
+        TickTimer* tickTimer = nullptr;  // null: the system's monotonic clock
+    };
+    explicit LiveController(Parts parts, QObject* parent = nullptr);
+    ~LiveController() override;
+
+    void setSessionSettings(const SessionSettings& settings) { settings_ = settings; }
+    const SessionSettings& sessionSettings() const { return settings_; }
+    void setSecondsPerScreen(double seconds);
+    // No pass runs while hold says so (a modal dialog is open).
+    void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
+
+    // Start: asks whether to record, prepares the recording and runs the
+    // session until Stop, the session limit or a failed write ends it.
+    void start();
+    // Stop: ends whatever runs and restores the idle window.
+    void stop();
+    // The program is ending: the session ends at once and its recording is
+    // completed, without waiting for the event loop.
+    void endForExit();
+    // A held loop looks at the state again (after Pause or Stop).
+    void poke();
+    // Once a second: the session ends when its limit has been reached.
+    void checkLimit();
+
+    bool sessionRunning() const;
+    // The session of the latest Start (null before the first).
+    LiveSession* session() { return run_ ? &run_->session() : nullptr; }
+
+  signals:
+    // Before the loop begins: the window gets ready for a live session.
+    void starting();
+    // The loop is about to begin: the trace area is cleared.
+    void sessionBegins();
+    // The recording file was made: the current recording changed.
+    void recordingStarted();
+    void recordingLampChanged(bool on);
+    void startTimeShown(const QString& hhmmss);
+    void tickTimeShown(const QString& hhmmss);
+    void recordWritten(int64_t record);
+    // The block of 512 channel 1 samples just recorded.
+    void blockRecorded(BlockBytes channel1);
+    // The channels 3 and 4 window comes up with every session.
+    void channelsWindowWanted();
+    // Stop has run: the window is idle again.
+    void stopped();
+
+  private:
+    bool startRecording();
+    void stopRecording();
+    void finishWavFiles();
+    void sessionFinished();
+    void report(const Status& status, int flags);
+    QString timeOfDayText() const;
+    TimeScale timeScale() const;
+
+    Parts parts_;
+    SessionSettings settings_;
+    double secondsPerScreen_ = 20;
+    bool recordOption_ = false;
+    std::function<bool()> hold_;
+    std::unique_ptr<RecordingRun> run_;
+};
+
+}  // namespace virelo

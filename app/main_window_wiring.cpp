@@ -1,0 +1,172 @@
+// How the rooms of the main window talk: the frames' clicks reach the
+// controllers, the controllers' news reach the frames.
+
+#include "app/main_window.h"
+#include "app/version.h"
+
+namespace virelo {
+
+void MainWindow::connectFrames() {
+    Form1Frames& f = frames_;
+    connect(f.trace, &TraceFrame::channelsButtonClicked, this, &MainWindow::toggleChannelsWindow);
+    connect(f.trace, &TraceFrame::panelClicked, this, &MainWindow::togglePause);
+    connect(f.playback, &PlaybackFrame::pauseClicked, this, &MainWindow::togglePause);
+    connect(f.playback, &PlaybackFrame::stopClicked, this, &MainWindow::stop);
+    connect(f.record, &RecordFrame::stopClicked, this, &MainWindow::stop);
+    for (ChannelFrame* channels : {f.channels12, f.channels34})
+        connect(channels, &ChannelFrame::changed, this, &MainWindow::updateStepSettings);
+    connect(f.peaks, &PeaksFrame::triggerChanged, this, &MainWindow::updateStepSettings);
+    connect(timing_, &TimingControls::scaleLabelsChanged, f.trace, &TraceFrame::showScaleLabels);
+}
+
+void MainWindow::connectMenus() {
+    Form1Menus& m = menus_;
+    connect(m.iDefault, &QAction::triggered, this, &MainWindow::resetStartValues);
+    connect(m.iColIncresp, &QAction::triggered, this, [this] { chooseColour(true); });
+    connect(m.iColMarea, &QAction::triggered, this, [this] { chooseColour(false); });
+    connect(m.iInfo, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m.iFine, &QAction::triggered, this, &MainWindow::close);
+    connect(m.iAdvanced, &QAction::triggered, this, &MainWindow::showBandGraph);
+    for (QAction* later : {m.iupgrade, m.iupgrademanuale, m.iReg, m.iReadRecord, m.idelMark,
+                           m.enote, m.iWAV, m.iWAVAanlizer}) {
+        connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
+    }
+}
+
+void MainWindow::connectLive() {
+    LiveController* live = live_.get();
+    Form1Frames& f = frames_;
+    live->setSecondsPerScreen(timing_->secondsPerScreen());
+    connect(timing_, &TimingControls::secondsPerScreenChanged, live,
+            &LiveController::setSecondsPerScreen);
+    connect(f.record, &RecordFrame::startClicked, live, &LiveController::start);
+    connect(elapsed_, &ElapsedClock::ticked, live, &LiveController::checkLimit);
+    connect(live, &LiveController::starting, this, [this] {
+        timing_->setSpeed(20);
+        frames_.elapsed->setElapsedVisible(true);
+        bandGraph_->reset();
+        playback_->giveWayToLiveSession();
+        setBusy(true);
+        frames_.recordNumber->showRecord(0);
+        showPaused();
+    });
+    connect(live, &LiveController::sessionBegins, this, &MainWindow::drawGrid);
+    connect(live, &LiveController::recordingStarted, this, [this] {
+        setWindowTitle(CaptionWithFile(QString::fromStdString(state_.current.title)));
+    });
+    connect(live, &LiveController::recordingLampChanged, f.record, &RecordFrame::showRecording);
+    connect(live, &LiveController::startTimeShown, f.times, &TimesFrame::showStart);
+    connect(live, &LiveController::tickTimeShown, f.times, &TimesFrame::showNow);
+    connect(live, &LiveController::recordWritten, f.recordNumber, &RecordNumberFrame::showRecord);
+    connect(live, &LiveController::blockRecorded, this, &MainWindow::updateSpectrum);
+    connect(live, &LiveController::channelsWindowWanted, this, [this] {
+        channelsWindow_->placeUnder(*this);
+        channelsWindow_->show();
+    });
+    connect(live, &LiveController::stopped, this, [this] {
+        setBusy(false);
+        showPaused();
+        playback_->poke();
+    });
+}
+
+void MainWindow::connectPlayback() {
+    PlaybackController* playback = playback_.get();
+    Form1Frames& f = frames_;
+    auto timeScale = [this] {
+        SessionSettings settings = live_ ? live_->sessionSettings() : SessionSettings{};
+        return TimeScale{settings.samplesPerSecond, timing_->secondsPerScreen()};
+    };
+    playback->setTimeScale(timeScale());
+    playback->setSpeed(timing_->speed());
+    playback->setZoom(timing_->zoom());
+    connect(timing_, &TimingControls::secondsPerScreenChanged, this,
+            [playback, timeScale] { playback->setTimeScale(timeScale()); });
+    connect(timing_, &TimingControls::speedChanged, playback, &PlaybackController::setSpeed);
+    connect(timing_, &TimingControls::zoomChanged, playback, &PlaybackController::setZoom);
+    connect(playback, &PlaybackController::zoomCorrected, timing_, &TimingControls::showZoomOfOne);
+
+    connect(f.playback, &PlaybackFrame::playClicked, playback, &PlaybackController::play);
+    connect(f.playback, &PlaybackFrame::replayClicked, playback, &PlaybackController::replay);
+    connect(f.playback, &PlaybackFrame::backClicked, playback, &PlaybackController::jumpBack);
+    connect(f.playback, &PlaybackFrame::forwardClicked, playback, &PlaybackController::jumpForward);
+    connect(f.trace, &TraceFrame::scrolledTo, playback, &PlaybackController::scrollTo);
+
+    connect(playback, &PlaybackController::channelsWindowWanted, this, [this] {
+        channelsWindow_->placeUnder(*this);
+        channelsWindow_->show();
+    });
+    connect(playback, &PlaybackController::elapsedTimeHidden, this,
+            [this] { frames_.elapsed->setElapsedVisible(false); });
+    connect(playback, &PlaybackController::recordingChosen, this, [this] {
+        setWindowTitle(CaptionWithFile(QString::fromStdString(state_.current.title)));
+    });
+    connect(playback, &PlaybackController::starting, this, [this] {
+        bandGraph_->reset();
+        frames_.record->setStartEnabled(false);
+        frames_.trace->setScrollEnabled(true);
+    });
+    connect(playback, &PlaybackController::firstScreen, this, [this] {
+        drawGrid();
+        traces_->resetPermanentLamps();
+    });
+    connect(playback, &PlaybackController::pauseCleared, this, &MainWindow::showPaused);
+    connect(playback, &PlaybackController::startTimeShown, f.times, &TimesFrame::showStart);
+    connect(playback, &PlaybackController::recordCountKnown, this, [this](int64_t count) {
+        frames_.trace->setScrollRange(static_cast<int>(std::min<int64_t>(count, INT32_MAX)));
+    });
+    connect(playback, &PlaybackController::recordShown, this,
+            [this](int64_t next, const QString& time) {
+                frames_.recordNumber->showRecord(next);
+                frames_.trace->showScrollRecord(next);
+                frames_.times->showNow(time);
+            });
+    connect(playback, &PlaybackController::recordNumberShown, f.recordNumber,
+            &RecordNumberFrame::showRecord);
+    connect(playback, &PlaybackController::blockToAnalyse, this, &MainWindow::updateSpectrum);
+    connect(playback, &PlaybackController::markNoteCleared, f.markNote, &QPlainTextEdit::clear);
+}
+
+// A live session disables what would start a playback or move the record
+// number; Stop enables it again.
+void MainWindow::setBusy(bool liveSession) {
+    frames_.playback->setNavigationEnabled(!liveSession);
+    frames_.peaks->setSearchEnabled(!liveSession);
+    frames_.record->setStartEnabled(!liveSession);
+    if (liveSession) {
+        frames_.trace->setScrollRange(0);
+        frames_.trace->setScrollEnabled(false);
+    }
+}
+
+void MainWindow::togglePause() {
+    state_.paused = !state_.paused;
+    showPaused();
+    if (live_)
+        live_->poke();
+    playback_->poke();
+}
+
+void MainWindow::showPaused() {
+    frames_.playback->showPaused(state_.paused);
+}
+
+void MainWindow::stop() {
+    if (live_) {
+        live_->stop();
+    } else {
+        state_.stopRequested = true;
+        state_.paused = false;
+        showPaused();
+        playback_->poke();
+    }
+}
+
+void MainWindow::updateSpectrum(BlockBytes channel1) {
+    SessionSettings settings = live_ ? live_->sessionSettings() : SessionSettings{};
+    if (!settings.fourier)
+        return;
+    bandGraph_->analyse(channel1, static_cast<int>(settings.samplesPerSecond));
+}
+
+}  // namespace virelo

@@ -1,0 +1,161 @@
+#include "app/playback_controller.h"
+
+#include <QTime>
+
+#include "playback/record_navigation.h"
+#include "recording/recording_header.h"
+#include "recording/recording_path.h"
+
+namespace virelo {
+namespace {
+
+const QString kPlaybackFilter = QStringLiteral("Text files (*.TXT)|*.txt");
+const QString kNothingPlayedYet = QString::fromUtf8(
+    "nessun file è stato già mandato in play, selezionare prima un file tramite il tasto play");
+const QString kEndOfPlayback = QStringLiteral("Fine della lettura");
+
+QString TimeText(const std::string& hhmmss) {
+    QTime time = QTime::fromString(QString::fromStdString(hhmmss), QStringLiteral("hh:mm:ss"));
+    return time.isValid() ? time.toString(QStringLiteral("hh:mm:ss"))
+                          : QString::fromStdString(hhmmss).trimmed();
+}
+
+}  // namespace
+
+PlaybackController::PlaybackController(Parts parts, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)), engine_(parts_.state, parts_.cursor) {
+    engine_.setTraceSink(&parts_.traces);
+    connect(&engine_, &PlaybackEngine::finished, this, &PlaybackController::finished);
+    connect(
+        &engine_, &PlaybackEngine::recordRead, this,
+        [this](int64_t next, const std::string& time) { emit recordShown(next, TimeText(time)); });
+    connect(&engine_, &PlaybackEngine::recordFollowed, this, &PlaybackController::blockToAnalyse);
+    connect(&engine_, &PlaybackEngine::zoomCorrected, this, &PlaybackController::zoomCorrected);
+}
+
+void PlaybackController::report(const Status& status) {
+    if (!status.ok())
+        parts_.dialogs.inform(QString::fromStdString(status.message()), box::kExclamation);
+}
+
+void PlaybackController::play() {
+    emit channelsWindowWanted();
+    QString chosen = parts_.dialogs.openFile(kPlaybackFilter);
+    if (chosen.trimmed().isEmpty()) {
+        return;  // the current recording stays as it was
+    }
+    CurrentRecording& current = parts_.state.current;
+    current = {};
+    current.path = chosen.toStdString();
+    current.title = FileTitle(current.path);
+    emit elapsedTimeHidden();
+    emit recordingChosen();
+    playRecording();
+}
+
+void PlaybackController::replay() {
+    if (parts_.state.current.empty()) {
+        parts_.dialogs.inform(kNothingPlayedYet);
+        return;
+    }
+    emit markNoteCleared();
+    playRecording();
+}
+
+void PlaybackController::playRecording() {
+    ProgramState& state = parts_.state;
+    // A playback that runs is replaced, without its end message.
+    abandon();
+    Status database = parts_.annotations.OpenAnnotationDb();
+    report(database);
+    state.paused = false;
+    emit starting();
+    state.screenStartRecord = 1;
+    if (state.current.empty())
+        return;
+
+    if (database.ok())
+        lookUpKnobSettings();
+    Status opened = engine_.open(state.current.path);
+    if (!opened.ok()) {
+        parts_.stop();
+        report(opened);
+        return;
+    }
+    const RecordingRecord& header = engine_.header();
+    state.current.infoText = ComposeFileInfoText(state.current.title, header);
+    emit startTimeShown(QString::fromStdString(ReadStartTime(header)));
+    int64_t count = engine_.position().recordCount;
+    emit recordCountKnown(count);
+    if (count >= 2) {
+        RecordingRecord last;
+        if (engine_.readRecord(count, last).ok()) {
+            emit blockToAnalyse(ChannelBlock(last, 1));
+        }
+    }
+    state.paused = false;
+    emit pauseCleared();
+    state.stopRequested = false;
+    parts_.elapsed.start();
+    emit firstScreen();
+    engine_.run();
+}
+
+// The knob positions stored for the recording; 0 where none is stored.
+void PlaybackController::lookUpKnobSettings() {
+    std::array<int, 4> knobs{};
+    auto rows = parts_.annotations.FindRecordingInfo(parts_.state.current.title);
+    if (!rows.ok()) {
+        report(rows.status());
+    } else if (!rows.value().empty()) {
+        const RecordingInfoRow& row = rows.value().front();
+        knobs = {row.g1.value_or(0), row.g2.value_or(0), row.r1.value_or(0), row.r2.value_or(0)};
+    }
+    emit knobSettingsFound(knobs);
+}
+
+void PlaybackController::finished(PlaybackEngine::End end) {
+    parts_.stop();
+    if (end == PlaybackEngine::End::ReadFailed) {
+        parts_.dialogs.inform(QString::fromStdString(engine_.failure()), box::kExclamation);
+        return;
+    }
+    if (triggerOn_) {
+        parts_.state.paused = false;
+        emit pauseCleared();
+    }
+    parts_.dialogs.inform(kEndOfPlayback);
+}
+
+void PlaybackController::jumpBack() {
+    if (auto target = JumpBackTarget(engine_.position().recordCounter)) {
+        engine_.jumpTo(*target);
+        emit recordNumberShown(*target);
+    }
+}
+
+void PlaybackController::jumpForward() {
+    const PlaybackPosition& p = engine_.position();
+    if (auto target = JumpForwardTarget(p.recordCounter, p.recordCount)) {
+        engine_.jumpTo(*target);
+        emit recordNumberShown(*target);
+    }
+}
+
+void PlaybackController::scrollTo(int record) {
+    engine_.jumpTo(record);
+    emit recordNumberShown(record);
+}
+
+void PlaybackController::giveWayToLiveSession() {
+    abandon();
+    engine_.forgetRecordCount();
+}
+
+void PlaybackController::abandon() {
+    if (engine_.running())
+        engine_.abandon();
+    engine_.close();
+}
+
+}  // namespace virelo

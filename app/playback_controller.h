@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "annotations/annotation_db.h"
+#include "app/elapsed_clock.h"
+#include "common/dialogs.h"
+#include "common/program_state.h"
+#include "playback/playback_engine.h"
+
+namespace virelo {
+
+// Play and RePlay: choosing a recording, starting its playback (knob
+// settings, the information text, the start time, the spectrum of its last
+// record), what each record read shows, the end; the record navigation
+// ("<  Indietro", "Avanti  >", the scroll bar). What it shows goes out
+// through signals; the window connects them to its frames.
+class PlaybackController : public QObject {
+    Q_OBJECT
+  public:
+    struct Parts {
+        ProgramState& state;
+        Dialogs& dialogs;
+        AnnotationDb& annotations;
+        ElapsedClock& elapsed;
+        TraceSink& traces;
+        TraceCursor& cursor;
+        // Stop: ends whatever runs and restores the idle window.
+        std::function<void()> stop;
+    };
+    explicit PlaybackController(Parts parts, QObject* parent = nullptr);
+
+    // The settings, as numbers.
+    void setTimeScale(const TimeScale& scale) { engine_.setTimeScale(scale); }
+    void setSpeed(std::optional<double> speed) { engine_.setSpeed(speed); }
+    void setZoom(std::optional<double> zoom) { engine_.setZoom(zoom); }
+    void setTriggerOn(bool on) { triggerOn_ = on; }
+    void setHold(std::function<bool()> hold) { engine_.setHold(std::move(hold)); }
+
+    // "Play": chooses the file, then plays it. "RePlay": the current
+    // recording again from its start.
+    void play();
+    void replay();
+    // Plays the current recording from its first data record.
+    void playRecording();
+
+    void jumpBack();
+    void jumpForward();
+    void scrollTo(int record);
+
+    // A live session begins: a playback that runs ends without a word, and
+    // no recording is open for the jumps.
+    void giveWayToLiveSession();
+    // The program is ending.
+    void abandon();
+    void poke() { engine_.poke(); }
+    bool running() const { return engine_.running(); }
+    const PlaybackEngine& engine() const { return engine_; }
+
+  signals:
+    // Play shows the channels 3 and 4 window and hides the elapsed time.
+    void channelsWindowWanted();
+    void elapsedTimeHidden();
+    // The current recording changed (its title goes into the caption).
+    void recordingChosen();
+    // A playback begins: Start is disabled, the scroll bar enabled, the
+    // band graph cleared.
+    void starting();
+    // The trace area is cleared for the first screen, the right-hand lamps
+    // turned white.
+    void firstScreen();
+    void pauseCleared();
+    void startTimeShown(const QString& hhmmss);
+    void recordCountKnown(int64_t count);
+    // A record was read: the next one's number, the time of day it was
+    // written.
+    void recordShown(int64_t nextRecord, const QString& hhmmss);
+    // The record number moved by a jump.
+    void recordNumberShown(int64_t record);
+    void blockToAnalyse(BlockBytes channel1);
+    void knobSettingsFound(const std::array<int, 4>& knobs);
+    void markNoteCleared();
+    void zoomCorrected();
+
+  private:
+    void lookUpKnobSettings();
+    void finished(PlaybackEngine::End end);
+    void report(const Status& status);
+
+    Parts parts_;
+    PlaybackEngine engine_;
+    bool triggerOn_ = false;
+};
+
+}  // namespace virelo

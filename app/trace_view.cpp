@@ -1,0 +1,43 @@
+#include "app/trace_view.h"
+
+namespace virelo {
+
+TraceView::TraceView(TraceFrame& frame, ChannelsWindow& channels, AlertLampsWidget& lamps)
+    : lampsWidget_(lamps),
+      display_(frame.panel().surfaces(), channels.tracePanel().surfaces(), cursor_, lamps_) {}
+
+void TraceView::drawGrid() {
+    display_.DrawGrid();
+    if (afterGrid_)
+        afterGrid_();
+}
+
+void TraceView::startNewScreen() {
+    drawGrid();
+    lamps_.resetScreen();
+    showLamps();
+}
+
+void TraceView::drawSampleStep(const SampleFrame& frame) {
+    display_.DrawSampleStep(frame, settings_);
+    if (lamps_.changed)
+        showLamps();
+}
+
+void TraceView::resetPermanentLamps() {
+    lamps_.resetPermanent();
+    showLamps();
+}
+
+void TraceView::setChannelsWindowShown(bool shown) {
+    display_.setChannelsWindowShown(shown);
+    if (shown)
+        display_.DrawChannels34Grid();
+}
+
+void TraceView::showLamps() {
+    lamps_.changed = false;
+    lampsWidget_.show(lamps_);
+}
+
+}  // namespace virelo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace virelo {
+
+// One read of the recorder: eight values; positions 2..5 hold channels 1..4
+// (0..255), the others are not used by the program.
+using SampleFrame = std::array<int32_t, 8>;
+
+// ChannelMap: channel 1..4 to its position in a SampleFrame.
+constexpr int ChannelPosition(int channel) {
+    return channel + 1;
+}
+
+// The sample of channel 1..4 in a frame.
+constexpr int32_t ChannelSample(const SampleFrame& frame, int channel) {
+    return frame[static_cast<size_t>(ChannelPosition(channel))];
+}
+
+}  // namespace virelo
