@@ -23,20 +23,20 @@ TraceDisplay::TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, TraceCu
                            AlertLamps& lamps)
     : main_(main), channels34_(channels34), cursor_(cursor), lamps_(lamps) {}
 
-QFont TraceDisplay::GridFont() {
+QFont TraceDisplay::gridFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     return font;
 }
 
-void TraceDisplay::DrawGrid() {
+void TraceDisplay::drawGrid() {
     if (channelsWindowShown_) {
-        DrawChannels34Grid();
+        drawChannels34Grid();
     }
     drawGridOn(main_, true);
 }
 
-void TraceDisplay::DrawChannels34Grid() {
+void TraceDisplay::drawChannels34Grid() {
     drawGridOn(channels34_, false);
 }
 
@@ -61,8 +61,8 @@ void TraceDisplay::drawGridOn(TraceSurfaces& surfaces, bool withScaleBar) {
         trace.line(x, h, x, h - 200, red, 1);
     }
     trace.line(0, h / 2, w, h / 2, blue, 2);
-    panel.text(w + 200, 30, QStringLiteral("+1"), GridFont(), green);
-    panel.text(w + 150, h / 2 + 300, QStringLiteral(" -1"), GridFont(), green);
+    panel.text(w + 200, 30, QStringLiteral("+1"), gridFont(), green);
+    panel.text(w + 150, h / 2 + 300, QStringLiteral(" -1"), gridFont(), green);
     trace.line(1, 1, 1, h, blue, 2);
     trace.line(w, 1, w, h, blue, 2);
     trace.line(1, 1, w, 1, blue, 2);
@@ -76,7 +76,7 @@ void TraceDisplay::drawGridOn(TraceSurfaces& surfaces, bool withScaleBar) {
     }
 }
 
-void TraceDisplay::DrawSampleStep(const SampleFrame& frame, const StepSettings& settings) {
+void TraceDisplay::drawSampleStep(const SampleFrame& frame, const StepSettings& settings) {
     for (int channel = 1; channel <= 4; ++channel) {
         if (settings.channelEnabled[static_cast<size_t>(channel - 1)]) {
             drawChannel(channel, frame, settings);

@@ -47,10 +47,10 @@ class TraceDisplay {
 
     // Clears and redraws the main grid (and the channels 3 and 4 grid while
     // that window is switched on). The scale labels are the caller's.
-    void DrawGrid();
-    void DrawChannels34Grid();
+    void drawGrid();
+    void drawChannels34Grid();
     // One step of every enabled channel from frame; advances the cursor.
-    void DrawSampleStep(const SampleFrame& frame, const StepSettings& settings);
+    void drawSampleStep(const SampleFrame& frame, const StepSettings& settings);
 
     // While the channels 3 and 4 window is switched on, channels 3 and 4
     // are drawn there and its grid with the main one.
@@ -58,7 +58,7 @@ class TraceDisplay {
     bool channelsWindowShown() const { return channelsWindowShown_; }
 
     // The font of the texts on the grid: "Arial" 8 points.
-    static QFont GridFont();
+    static QFont gridFont();
 
   private:
     void drawGridOn(TraceSurfaces& surfaces, bool withScaleBar);

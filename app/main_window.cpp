@@ -128,7 +128,6 @@ void MainWindow::updateStepSettings() {
 
 void MainWindow::toggleChannelsWindow() {
     bool show = !traces_->channelsWindowShown();
-    state_.channelWindowShown = show;
     if (show) {
         channelsWindow_->placeUnder(*this);
         channelsWindow_->show();

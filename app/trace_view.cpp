@@ -7,7 +7,7 @@ TraceView::TraceView(TraceFrame& frame, ChannelsWindow& channels, AlertLampsWidg
       display_(frame.panel().surfaces(), channels.tracePanel().surfaces(), cursor_, lamps_) {}
 
 void TraceView::drawGrid() {
-    display_.DrawGrid();
+    display_.drawGrid();
     if (afterGrid_)
         afterGrid_();
 }
@@ -19,7 +19,7 @@ void TraceView::startNewScreen() {
 }
 
 void TraceView::drawSampleStep(const SampleFrame& frame) {
-    display_.DrawSampleStep(frame, settings_);
+    display_.drawSampleStep(frame, settings_);
     if (lamps_.changed)
         showLamps();
 }
@@ -32,7 +32,7 @@ void TraceView::resetPermanentLamps() {
 void TraceView::setChannelsWindowShown(bool shown) {
     display_.setChannelsWindowShown(shown);
     if (shown)
-        display_.DrawChannels34Grid();
+        display_.drawChannels34Grid();
 }
 
 void TraceView::showLamps() {

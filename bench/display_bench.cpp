@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     std::vector<double> gridMs;
     for (int i = 0; i < 200; ++i) {
         auto started = Clock::now();
-        display.DrawGrid();
+        display.drawGrid();
         gridMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
         application.processEvents();
     }
@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
             frame[5] = 200 - (n / 30) % 100;
             if (cursor.pastRightEdge()) {
                 cursor.startScreen(cursor.xStep);
-                display.DrawGrid();
+                display.drawGrid();
             }
-            display.DrawSampleStep(frame, settings);
+            display.drawSampleStep(frame, settings);
         }
         stepUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count() /
                          kBatch);

@@ -54,9 +54,9 @@ class DrawingView : public TraceSink {
         : panel_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
           trace_(QSize(853, 200), kTraceWidth, kTraceHeight, QColor(0, 64, 0)),
           display_({panel_, trace_, 0}, {panel_, trace_, 0}, cursor, lamps_) {}
-    void startNewScreen() override { display_.DrawGrid(); }
+    void startNewScreen() override { display_.drawGrid(); }
     void drawSampleStep(const SampleFrame& frame) override {
-        display_.DrawSampleStep(frame, settings_);
+        display_.drawSampleStep(frame, settings_);
     }
 
   private:

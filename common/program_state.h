@@ -38,8 +38,6 @@ struct ProgramState {
     // The record that begins the screen in view (written by whichever loop
     // runs); marks are set on and looked up for it.
     int64_t screenStartRecord = 1;
-    // The channels 3 and 4 window is switched on by its button.
-    bool channelWindowShown = false;
 
     CurrentRecording current;
 };

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+python3 scripts/check_layers.py
 
 scripts/build.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRELO_BUILD_TESTS=ON -DVIRELO_BUILD_BENCH=ON -DVIRELO_WERROR=ON
 ctest --test-dir build-test --output-on-failure -j "$jobs"

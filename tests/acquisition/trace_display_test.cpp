@@ -53,7 +53,7 @@ class TraceDisplayTest : public ::testing::Test {
     // Steps a constant frame until TraceX reaches x.
     void stepTo(int x, const SampleFrame& f, const StepSettings& s) {
         while (cursor_.traceX < x)
-            display_.DrawSampleStep(f, s);
+            display_.drawSampleStep(f, s);
     }
 
     TraceCursor cursor_;
@@ -63,7 +63,7 @@ class TraceDisplayTest : public ::testing::Test {
 };
 
 TEST_F(TraceDisplayTest, GridLinesTicksCentreLineBorderAndLabels) {
-    display_.DrawGrid();
+    display_.drawGrid();
     const QRgb grid = Rgb(vbcolour::kGridColour);
     const QRgb blue = Rgb(vbcolour::kBlue);
     const QRgb red = Rgb(vbcolour::kRed);
@@ -119,7 +119,7 @@ TEST_F(TraceDisplayTest, SampleSteps) {
         fresh.traceXNext = 6;
         cursor_ = fresh;
         lamps_ = AlertLamps{};
-        display_.DrawGrid();
+        display_.drawGrid();
         stepTo(600, frame(c.sample), only(1));
         EXPECT_EQ(cursor_.currentY[0], c.y);
         EXPECT_EQ(tracePixel(300, c.y), Rgb(kYellow));
@@ -136,7 +136,7 @@ TEST_F(TraceDisplayTest, SampleSteps) {
 }
 
 TEST_F(TraceDisplayTest, TheTriggerColoursSegmentsBeyondItsLevel) {
-    display_.DrawGrid();
+    display_.drawGrid();
     StepSettings s = only(1);
     s.triggerOn = true;
     s.triggerCells = 3;
@@ -153,8 +153,8 @@ TEST_F(TraceDisplayTest, TheTriggerColoursSegmentsBeyondItsLevel) {
 }
 
 TEST_F(TraceDisplayTest, TheFirstSegmentOfAScreenIsHorizontal) {
-    display_.DrawGrid();
-    display_.DrawSampleStep(frame(200), only(1));
+    display_.drawGrid();
+    display_.drawSampleStep(frame(200), only(1));
     int y = kTraceHeight - SampleY(200);
     EXPECT_EQ(cursor_.prevY[0], y);
     EXPECT_EQ(cursor_.traceX, 6);
@@ -164,7 +164,7 @@ TEST_F(TraceDisplayTest, TheFirstSegmentOfAScreenIsHorizontal) {
 }
 
 TEST_F(TraceDisplayTest, AnUncheckedChannelIsNotDrawnAndResumesFromItsLastPoint) {
-    display_.DrawGrid();
+    display_.drawGrid();
     stepTo(600, frame(128, 200), only(2));
     const int tideY = kTraceHeight - SampleY(200);
     StepSettings none = only(0);
@@ -172,13 +172,13 @@ TEST_F(TraceDisplayTest, AnUncheckedChannelIsNotDrawnAndResumesFromItsLastPoint)
     EXPECT_NE(tracePixel(1200, kTraceHeight - SampleY(60)), Rgb(kWhite));
     EXPECT_EQ(cursor_.prevY[1], tideY);
     // Checked again: the next segment starts where the trace stopped.
-    display_.DrawSampleStep(frame(128, 60), only(2));
+    display_.drawSampleStep(frame(128, 60), only(2));
     EXPECT_EQ(cursor_.currentY[1], kTraceHeight - SampleY(60));
     EXPECT_EQ(tracePixel(cursor_.traceX - 6, tideY), Rgb(kWhite));
 }
 
 TEST_F(TraceDisplayTest, ChannelsThreeAndFourMoveToTheirWindowAndBack) {
-    display_.DrawGrid();
+    display_.drawGrid();
     StepSettings s = only(3);
     s.channelEnabled[3] = true;
     stepTo(600, frame(128, 128, 230, 40), s);
@@ -188,7 +188,7 @@ TEST_F(TraceDisplayTest, ChannelsThreeAndFourMoveToTheirWindowAndBack) {
     EXPECT_EQ(tracePixel(300, y4), Rgb(kWhite));
 
     display_.setChannelsWindowShown(true);
-    display_.DrawChannels34Grid();
+    display_.drawChannels34Grid();
     stepTo(1200, frame(128, 128, 230, 40), s);
     EXPECT_EQ(trace34Pixel(900, y3), Rgb(kYellow));
     EXPECT_EQ(trace34Pixel(900, y4), Rgb(kWhite));
@@ -201,10 +201,10 @@ TEST_F(TraceDisplayTest, ChannelsThreeAndFourMoveToTheirWindowAndBack) {
 }
 
 TEST_F(TraceDisplayTest, TheChannelsWindowGridIsDrawnOnlyWhileItIsOn) {
-    display_.DrawGrid();
+    display_.drawGrid();
     EXPECT_EQ(trace34Pixel(4500, 3000), Rgb(vbcolour::kDarkGreen));
     display_.setChannelsWindowShown(true);
-    display_.DrawGrid();
+    display_.drawGrid();
     EXPECT_EQ(trace34Pixel(4500, 3000), Rgb(vbcolour::kBlue));
 }
 
