@@ -23,20 +23,19 @@ CookieWait::Step CookieWait::start(int64_t nowMs) {
 CookieWait::Step CookieWait::wake(int64_t nowMs) {
     if (done())
         return Ended(outcome_);
-    Step step;
     if (nowMs >= limitMs_ + kLastTryMs) {
-        step = finish(Outcome::TimedOut);
+        Step step = finish(Outcome::TimedOut);
         step.abortTry = tryRunning_;
         tryRunning_ = false;
         return step;
     }
+    Step step;
     if (nowMs >= limitMs_) {
-        if (!lastTry_) {
-            lastTry_ = true;
-            pollDue_ = false;
-            if (!tryRunning_)
-                step = startTry(step);
-        }
+        pastLimit_ = true;
+        pollDue_ = false;
+        // With a try still out, the last one follows its end.
+        if (!lastTryStarted_ && !tryRunning_)
+            step = startLastTry(step);
     } else if (nowMs >= nextPollMs_) {
         while (nextPollMs_ <= nowMs)
             nextPollMs_ += kPollMs;
@@ -52,22 +51,19 @@ CookieWait::Step CookieWait::wake(int64_t nowMs) {
 CookieWait::Step CookieWait::tryEnded(int64_t nowMs, bool cookieFound) {
     if (done())
         return Ended(outcome_);
+    Step step;
     if (!tryRunning_) {
-        Step step;
         step.wakeAt = nextWake();
         return step;
     }
     tryRunning_ = false;
     if (cookieFound)
         return finish(Outcome::Found);
-    if (lastTry_)
+    if (lastTryStarted_ || nowMs >= limitMs_ + kLastTryMs)
         return finish(Outcome::TimedOut);
-    Step step;
     if (nowMs >= limitMs_) {
-        // This try crossed the limit: the last one follows at once.
-        lastTry_ = true;
-        pollDue_ = false;
-        step = startTry(step);
+        pastLimit_ = true;
+        step = startLastTry(step);
     } else if (pollDue_) {
         pollDue_ = false;
         step = startTry(step);
@@ -87,8 +83,14 @@ CookieWait::Step CookieWait::startTry(Step step) {
     return step;
 }
 
+CookieWait::Step CookieWait::startLastTry(Step step) {
+    lastTryStarted_ = true;
+    pollDue_ = false;
+    return startTry(step);
+}
+
 int64_t CookieWait::nextWake() const {
-    if (lastTry_)
+    if (pastLimit_)
         return limitMs_ + kLastTryMs;
     return nextPollMs_ < limitMs_ ? nextPollMs_ : limitMs_;
 }

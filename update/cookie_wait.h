@@ -7,10 +7,10 @@ namespace virelo {
 
 // The wait for the update page's cookie, as a schedule of tries: one at
 // once, then one every kPollMs until kLimitMs after the start, and one last
-// try once the limit has passed. One try runs at a time: a poll that falls
-// due while a try is out runs as soon as that try ends, and a try still out
-// at the limit counts as the last one. Whatever a try is doing, the wait ends
-// kLastTryMs after the limit, so it never outlasts the limit by more.
+// try once the limit has passed. One try runs at a time: a poll (or the
+// last try) that falls due while a try is out runs as soon as that try ends.
+// Whatever a try is doing, the wait ends kLastTryMs after the limit, so it
+// never outlasts the limit by more.
 //
 // Plain logic on a millisecond clock: the caller feeds it the start, its
 // wake-ups and the end of each try, and carries out the returned step.
@@ -41,13 +41,15 @@ class CookieWait {
   private:
     Step finish(Outcome outcome);
     Step startTry(Step step);
+    Step startLastTry(Step step);
     int64_t nextWake() const;
 
     int64_t limitMs_ = 0;
     int64_t nextPollMs_ = 0;
     bool tryRunning_ = false;
     bool pollDue_ = false;
-    bool lastTry_ = false;
+    bool pastLimit_ = false;
+    bool lastTryStarted_ = false;
     Outcome outcome_ = Outcome::Waiting;
 };
 

@@ -96,14 +96,31 @@ TEST(CookieWaitTest, StopsAtTheFirstTryThatFindsTheCookie) {
 }
 
 TEST(CookieWaitTest, OneTryAtATimeAndAPollThatFellDueFollowsItsEnd) {
-    // A page that takes 12 s: the polls at 5 and 10 s wait for the first
-    // try, the next starts when it ends; the try out at the limit is the
-    // last, and it is dropped 5 s after the limit.
-    WaitRun slow = Simulate({.answerMs = 12000});
-    EXPECT_EQ(slow.tries, (std::vector<int64_t>{0, 12000, 24000}));
-    EXPECT_EQ(slow.outcome, Outcome::TimedOut);
-    EXPECT_EQ(slow.endMs, 35000);
-    EXPECT_EQ(slow.aborts, 1);
+    struct Case {
+        int64_t answerMs;
+        std::vector<int64_t> tries;
+        int64_t endMs;
+        int aborts;
+    };
+    const Case cases[] = {
+        // 12 s a page: the polls at 5 and 10 s wait for the first try and the
+        // next starts when it ends; the try out at the limit is dropped 5 s
+        // after it.
+        {12000, {0, 12000, 24000}, 35000, 1},
+        // 6 s a page: the try out at the limit ends at 30 s, the last follows.
+        {6000, {0, 6000, 12000, 18000, 24000, 30000}, 35000, 1},
+        // 7 s: a try that ends just at the end starts nothing more.
+        {7000, {0, 7000, 14000, 21000, 28000}, 35000, 0},
+        // 4 s: the polls keep their grid; the last try runs at the limit.
+        {4000, {0, 5000, 10000, 15000, 20000, 25000, 30000}, 34000, 0},
+    };
+    for (const Case& c : cases) {
+        WaitRun run = Simulate({.answerMs = c.answerMs});
+        EXPECT_EQ(run.tries, c.tries) << c.answerMs;
+        EXPECT_EQ(run.outcome, Outcome::TimedOut) << c.answerMs;
+        EXPECT_EQ(run.endMs, c.endMs) << c.answerMs;
+        EXPECT_EQ(run.aborts, c.aborts) << c.answerMs;
+    }
 
     WaitRun found = Simulate({.answerMs = 12000, .cookieFromMs = 10000});
     EXPECT_EQ(found.tries, (std::vector<int64_t>{0, 12000}));
