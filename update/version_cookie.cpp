@@ -42,7 +42,7 @@ void Add(std::vector<CookiePair>& cookies, CookiePair cookie) {
     });
     if (same != cookies.end()) {
         *same = std::move(cookie);
-    } else {
+    } else if (cookies.size() < kMaxCookies) {
         cookies.push_back(std::move(cookie));
     }
 }
@@ -67,6 +67,29 @@ bool ReadLiteral(std::string_view text, size_t at, std::string* literal) {
     return false;
 }
 
+// Adds the cookies that the page's script sets, in order, to those kept.
+void AddPageCookies(std::vector<CookiePair>& cookies, std::string_view page) {
+    for (size_t at = page.find(kScriptCookie); at != std::string_view::npos;
+         at = page.find(kScriptCookie, at + 1)) {
+        size_t i = at + kScriptCookie.size();
+        while (i < page.size() && IsBlank(page[i]))
+            ++i;
+        // An assignment: "=" but not "==" (a comparison).
+        if (i >= page.size() || page[i] != '=' || (i + 1 < page.size() && page[i + 1] == '='))
+            continue;
+        ++i;
+        while (i < page.size() && IsBlank(page[i]))
+            ++i;
+        if (i >= page.size() || (page[i] != '"' && page[i] != '\'' && page[i] != '`'))
+            continue;
+        std::string literal;
+        if (!ReadLiteral(page, i, &literal))
+            continue;
+        if (std::optional<CookiePair> cookie = CookieFromLine(literal))
+            Add(cookies, std::move(*cookie));
+    }
+}
+
 }  // namespace
 
 std::string DecodeCookieText(std::string_view text) {
@@ -88,10 +111,10 @@ std::string DecodeCookieText(std::string_view text) {
     return decoded;
 }
 
-std::vector<CookiePair> CookieFromLine(std::string_view line) {
+std::optional<CookiePair> CookieFromLine(std::string_view line) {
     std::string_view pair = Trim(line.substr(0, line.find(';')));
     if (pair.empty() || pair.size() > kMaxCookieBytes || HasControl(pair))
-        return {};
+        return std::nullopt;
     CookiePair cookie;
     size_t equals = pair.find('=');
     std::string_view value = pair;
@@ -104,16 +127,16 @@ std::vector<CookiePair> CookieFromLine(std::string_view line) {
         value = value.substr(1, value.size() - 2);
     cookie.value = std::string(value);
     if (!cookie.named && cookie.value.empty())
-        return {};
-    return {std::move(cookie)};
+        return std::nullopt;
+    return cookie;
 }
 
 std::vector<CookiePair> CookiesFromSetCookie(std::string_view header) {
     std::vector<CookiePair> cookies;
     while (!header.empty()) {
         size_t end = header.find('\n');
-        for (CookiePair& cookie : CookieFromLine(header.substr(0, end)))
-            Add(cookies, std::move(cookie));
+        if (std::optional<CookiePair> cookie = CookieFromLine(header.substr(0, end)))
+            Add(cookies, std::move(*cookie));
         if (end == std::string_view::npos)
             break;
         header.remove_prefix(end + 1);
@@ -123,32 +146,13 @@ std::vector<CookiePair> CookiesFromSetCookie(std::string_view header) {
 
 std::vector<CookiePair> CookiesFromPageText(std::string_view page) {
     std::vector<CookiePair> cookies;
-    for (size_t at = page.find(kScriptCookie); at != std::string_view::npos;
-         at = page.find(kScriptCookie, at + 1)) {
-        size_t i = at + kScriptCookie.size();
-        while (i < page.size() && IsBlank(page[i]))
-            ++i;
-        // An assignment: "=" but not "==" (a comparison).
-        if (i >= page.size() || page[i] != '=' || (i + 1 < page.size() && page[i + 1] == '='))
-            continue;
-        ++i;
-        while (i < page.size() && IsBlank(page[i]))
-            ++i;
-        if (i >= page.size() || (page[i] != '"' && page[i] != '\'' && page[i] != '`'))
-            continue;
-        std::string literal;
-        if (!ReadLiteral(page, i, &literal))
-            continue;
-        for (CookiePair& cookie : CookieFromLine(literal))
-            Add(cookies, std::move(cookie));
-    }
+    AddPageCookies(cookies, page);
     return cookies;
 }
 
 std::string PageCookieText(std::string_view setCookieHeader, std::string_view pageText) {
     std::vector<CookiePair> cookies = CookiesFromSetCookie(setCookieHeader);
-    for (CookiePair& cookie : CookiesFromPageText(pageText))
-        Add(cookies, std::move(cookie));
+    AddPageCookies(cookies, pageText);
     std::string text;
     for (const CookiePair& cookie : cookies) {
         if (!text.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,10 @@ struct CookiePair {
     std::string text() const { return named ? name + "=" + value : value; }
 };
 
-// The longest cookie kept, as browsers limit them; longer ones are dropped.
+// The longest cookie kept and the most cookies kept for a page, as browsers
+// limit them; longer cookies, and new names beyond the count, are dropped.
 constexpr size_t kMaxCookieBytes = 4096;
+constexpr size_t kMaxCookies = 64;
 
 // URL decoding of a cookie's text: "+" is a space and "%" followed by two
 // hexadecimal digits is the byte they name. Anything else is copied as it
@@ -28,7 +31,7 @@ std::string DecodeCookieText(std::string_view text);
 // attributes after it are not needed here), spaces trimmed and a value in
 // double quotes unquoted. Nothing for an empty pair, one with control
 // characters or one longer than kMaxCookieBytes.
-std::vector<CookiePair> CookieFromLine(std::string_view line);
+std::optional<CookiePair> CookieFromLine(std::string_view line);
 
 // The cookies of a raw Set-Cookie header (several headers arrive joined by
 // line feeds), in order.

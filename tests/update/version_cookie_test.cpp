@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace virelo {
 namespace {
 
@@ -83,6 +85,15 @@ TEST(VersionCookieTest, ThePageScriptAddsToAndReplacesHeaderCookies) {
     EXPECT_EQ(PageCookieText("session=abc", "document.cookie=\"ver=1.3\""), "session=abc; ver=1.3");
     EXPECT_EQ(PageCookieText("ver=1.2", "document.cookie=\"ver=1.3\""), "ver=1.3");
     EXPECT_EQ(PageCookieText("ver=1.2", "<p>plain</p>"), "ver=1.2");
+
+    // A page that sets thousands of names keeps the first ones; a cookie
+    // already kept can still be replaced.
+    std::string page;
+    for (int i = 0; i < 5000; ++i)
+        page += "document.cookie=\"n" + std::to_string(i) + "=1\";";
+    std::string text = PageCookieText("ver=1.2", page + "document.cookie=\"ver=1.3\";");
+    EXPECT_EQ(text.rfind("ver=1.3", 0), 0u) << text.substr(0, 40);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '='), static_cast<long>(kMaxCookies));
 }
 
 }  // namespace
