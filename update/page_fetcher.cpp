@@ -27,8 +27,10 @@ void PageFetcher::fetch(const QUrl& url, std::function<void(const FetchResult&)>
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Always the page as it is now: no cache of ours, and none on the way.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    request.setRawHeader("Cache-Control", "no-cache");
     request.setTransferTimeout(kStallTimeoutMs);
 
     body_.clear();

@@ -22,8 +22,8 @@ struct FetchResult {
     QString error;           // why it failed, empty when ok
 };
 
-// Fetches one page at a time over HTTP(S), asynchronously. Cookies are
-// neither sent nor stored, TLS errors are never ignored, redirects are
+// Fetches one page at a time over HTTP(S), asynchronously, never from a
+// cache. Cookies are neither sent nor stored, TLS errors are never ignored, redirects are
 // followed only when they do not go from https to http (at most five), and
 // no more than kMaxBodyBytes of a page are read: a longer or endless answer
 // is cut there and the connection dropped.
