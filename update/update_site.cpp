@@ -1,0 +1,93 @@
+#include "update/update_site.h"
+
+#include <QFile>
+
+namespace virelo {
+namespace {
+
+// The settings file is a few lines; anything beyond this is not read.
+constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+
+QString Invalid(const QString& address, const QString& where, const QString& why) {
+    return QStringLiteral("Indirizzo del sito degli aggiornamenti non valido (%1): \"%2\" - %3")
+        .arg(where, address, why);
+}
+
+// The value of the update site's line, if the file has one.
+std::optional<QString> SiteLine(const QByteArray& content) {
+    for (const QByteArray& raw : content.split('\n')) {
+        QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        if (line.left(equals).trimmed() == kUpdateSiteKey)
+            return QString::fromUtf8(line.mid(equals + 1).trimmed());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<UpdateSite> UpdateSite::FromAddress(const QString& address, QString* why) {
+    QUrl url(address.trimmed(), QUrl::StrictMode);
+    QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty()) {
+        *why = QStringLiteral("serve un indirizzo http:// o https:// con il nome del server");
+        return std::nullopt;
+    }
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        *why = QStringLiteral("l'indirizzo non può contenere utente, parametri o frammenti");
+        return std::nullopt;
+    }
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path);
+    return UpdateSite(url);
+}
+
+QUrl UpdateSite::withPath(const QString& path) const {
+    QUrl page = base_;
+    page.setPath(base_.path() + path);
+    return page;
+}
+
+QString DefaultUpdateSiteAddress() {
+    return QStringLiteral(VIRELO_DEFAULT_UPDATE_SITE);
+}
+
+UpdateSiteSetting ReadUpdateSite(const QString& programFolder) {
+    QString address;
+    QString where;
+    if (QString variable = qEnvironmentVariable(kUpdateSiteVariable); !variable.isEmpty()) {
+        address = variable;
+        where = QString::fromLatin1(kUpdateSiteVariable);
+    } else {
+        QString path = programFolder + QLatin1Char('/') + QLatin1String(kUpdateSettingsFileName);
+        QFile file(path);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly)) {
+                return {std::nullopt, QStringLiteral("Impossibile leggere il file %1: %2")
+                                          .arg(path, file.errorString())};
+            }
+            if (std::optional<QString> line = SiteLine(file.read(kMaxSettingsBytes))) {
+                address = *line;
+                where = path;
+            }
+        }
+    }
+    if (where.isEmpty()) {
+        address = DefaultUpdateSiteAddress();
+        where = QStringLiteral("indirizzo predefinito");
+    }
+    QString why;
+    std::optional<UpdateSite> site = UpdateSite::FromAddress(address, &why);
+    if (!site)
+        return {std::nullopt, Invalid(address, where, why)};
+    return {std::move(site), {}};
+}
+
+}  // namespace virelo
