@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 
 #include "acquisition/library_device_link.h"
 #include "app/about_window.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kWindowHeightTwips = 7125;
 constexpr int kWindowWidthTwips = 14250;
-
-const QString kUpdateQuestion = QString::fromUtf8(
-    "Controllo se ci sono aggiornamenti del programma Virelo? Per l'operazione occorre essere "
-    "collegati ad Internet ed impiegherà alcuni secondi..");
 
 }  // namespace
 
@@ -42,6 +39,10 @@ MainWindow::MainWindow(Options options)
     traces_->setAfterGrid([this] { showScaleLabels(); });
     annotations_ = std::make_unique<AnnotationDb>(options_.programFolder);
     elapsed_ = new ElapsedClock(*clock_, this);
+    wait_ = new WaitWindow(this);
+    updateCheck_ = new UpdateCheck(*dialogs_, QString::fromStdString(options_.programFolder),
+                                   VersionText(), wait_, this);
+    connect(updateCheck_, &UpdateCheck::programMustEnd, this, &MainWindow::endForUpdate);
     playback_ = std::make_unique<PlaybackController>(
         PlaybackController::Parts{state_, *dialogs_, *annotations_, *elapsed_, *traces_,
                                   traces_->cursor(), [this] { stop(); }});
@@ -54,11 +55,13 @@ MainWindow::MainWindow(Options options)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::startUp() {
+    startingUp_ = true;
+    struct StartUpOver {
+        MainWindow* window;
+        ~StartUpOver() { window->startingUp_ = false; }
+    } over{this};
     setWindowTitle(StartupCaption());
-    if (dialogs_->askYesNo(kUpdateQuestion, box::kYesNo | box::kInformation | box::kDefaultButton2,
-                           VersionTitle())) {
-        // The check itself is not part of this build; Yes goes on like No.
-    }
+    updateCheck_->offerAtStartUp(VersionTitle());
     SetStartValues();
 
     QString error;
@@ -88,7 +91,18 @@ bool MainWindow::startUp() {
 
     colours_ = ReadColourFile(options_.programFolder);
     applyChannelColours();
+    if (endAfterStartUp_)
+        QTimer::singleShot(0, this, &MainWindow::endForUpdate);
     return true;
+}
+
+void MainWindow::endForUpdate() {
+    if (startingUp_) {
+        endAfterStartUp_ = true;
+        return;
+    }
+    close();
+    QCoreApplication::quit();
 }
 
 void MainWindow::showRecorderSilent() {

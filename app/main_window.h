@@ -17,6 +17,8 @@
 #include "app/trace_view.h"
 #include "common/dialogs.h"
 #include "common/program_state.h"
+#include "common/wait_window.h"
+#include "update/update_check.h"
 
 namespace virelo {
 
@@ -73,6 +75,9 @@ class MainWindow : public QMainWindow {
     void showAbout();
     void showBandGraph();
     void notAvailableYet();
+    // A newer version was published and its page opened: the program ends
+    // as "Fine" ends it (once start-up is over).
+    void endForUpdate();
     void report(const Status& status);
     static bool modalDialogOpen();
 
@@ -92,9 +97,13 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<DeviceLink> device_;
     std::unique_ptr<AnnotationDb> annotations_;
     ElapsedClock* elapsed_;
+    WaitWindow* wait_;
+    UpdateCheck* updateCheck_;
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<LiveController> live_;
     bool ended_ = false;
+    bool startingUp_ = false;
+    bool endAfterStartUp_ = false;
 };
 
 }  // namespace virelo

@@ -27,8 +27,9 @@ void MainWindow::connectMenus() {
     connect(m.iInfo, &QAction::triggered, this, &MainWindow::showAbout);
     connect(m.iFine, &QAction::triggered, this, &MainWindow::close);
     connect(m.iAdvanced, &QAction::triggered, this, &MainWindow::showBandGraph);
-    for (QAction* later : {m.iupgrade, m.iupgrademanuale, m.iReg, m.iReadRecord, m.idelMark,
-                           m.enote, m.iWAV, m.iWAVAanlizer}) {
+    connect(m.iupgrade, &QAction::triggered, updateCheck_, &UpdateCheck::runAutomatic);
+    connect(m.iupgrademanuale, &QAction::triggered, updateCheck_, &UpdateCheck::runManual);
+    for (QAction* later : {m.iReg, m.iReadRecord, m.idelMark, m.enote, m.iWAV, m.iWAVAanlizer}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
     }
 }
