@@ -58,15 +58,15 @@ Status EdfExport::begin(const std::string& recordingPath, const std::string& out
     const int64_t edfRecords = source_.dataRecords() * (kBlockLength / samplesPerRecord_);
     plan_ = PlanEdfAnnotations(annotations, edfRecords, samplesPerRecord_, timing.samplePeriodMs);
 
-    EdfHeaderSpec spec;
-    spec.start = timing.start;
-    spec.commentUtf8 = HeaderComment(source_.header());
-    spec.dataRecords = edfRecords;
-    spec.recordDurationMs = recordDurationMs_;
-    spec.samplesPerRecord = samplesPerRecord_;
-    spec.annotationSamples = plan_.annotationSamples;
-    spec.voltRange = options.voltRange;
-    std::optional<std::string> header = BuildEdfHeader(spec);
+    EdfHeaderFields fields;
+    fields.start = timing.start;
+    fields.commentUtf8 = HeaderComment(source_.header());
+    fields.dataRecords = edfRecords;
+    fields.recordDurationMs = recordDurationMs_;
+    fields.samplesPerRecord = samplesPerRecord_;
+    fields.annotationSamples = plan_.annotationSamples;
+    fields.voltRange = options.voltRange;
+    std::optional<std::string> header = BuildEdfHeader(fields);
     if (!header) {
         return fail(Status::Failure("La registrazione " + recordingPath +
                                     " non si può descrivere in un file EDF+: durata o numero "

@@ -146,22 +146,22 @@ std::string AnnotationTal(int64_t onsetMs, std::string_view text) {
     return tal;
 }
 
-std::optional<std::string> BuildEdfHeader(const EdfHeaderSpec& spec) {
-    const std::string duration = SecondsText(spec.recordDurationMs);
-    const std::string voltText = DecimalText(spec.voltRange);
-    if (duration.size() > 8 || voltText.size() > 8 || !(spec.voltRange > 0))
+std::optional<std::string> BuildEdfHeader(const EdfHeaderFields& fields) {
+    const std::string duration = SecondsText(fields.recordDurationMs);
+    const std::string voltText = DecimalText(fields.voltRange);
+    if (duration.size() > 8 || voltText.size() > 8 || !(fields.voltRange > 0))
         return std::nullopt;
 
     std::string header;
     header.reserve(kEdfHeaderBytes);
     PutField(header, "0", 8);
     PutField(header, "X X X X", 80);  // patient code, sex, birth date, name: unknown
-    PutField(header, EdfRecordingField(spec.start, spec.commentUtf8), 80);
-    PutField(header, StartDateField(spec.start), 8);
-    PutField(header, StartTimeField(spec.start), 8);
+    PutField(header, EdfRecordingField(fields.start, fields.commentUtf8), 80);
+    PutField(header, StartDateField(fields.start), 8);
+    PutField(header, StartTimeField(fields.start), 8);
     PutNumber(header, kEdfHeaderBytes, 8);
     PutField(header, "EDF+C", 44);
-    if (!PutNumber(header, spec.dataRecords, 8))
+    if (!PutNumber(header, fields.dataRecords, 8))
         return std::nullopt;
     PutField(header, duration, 8);
     PutNumber(header, kEdfSignals, 4);
@@ -190,10 +190,10 @@ std::optional<std::string> BuildEdfHeader(const EdfHeaderSpec& spec) {
     for (int s = 0; s < kEdfSignals; ++s)
         PutField(header, "", 80);  // prefiltering
     for (int s = 0; s < kEdfChannels; ++s) {
-        if (!PutNumber(header, spec.samplesPerRecord, 8))
+        if (!PutNumber(header, fields.samplesPerRecord, 8))
             return std::nullopt;
     }
-    if (!PutNumber(header, spec.annotationSamples, 8))
+    if (!PutNumber(header, fields.annotationSamples, 8))
         return std::nullopt;
     for (int s = 0; s < kEdfSignals; ++s)
         PutField(header, "", 32);  // reserved

@@ -64,7 +64,7 @@ std::string TimeKeepingTal(int64_t onsetMs);
 std::string AnnotationTal(int64_t onsetMs, std::string_view text);
 
 // What the header says.
-struct EdfHeaderSpec {
+struct EdfHeaderFields {
     LocalDateTime start;
     std::string commentUtf8;
     int64_t dataRecords = 0;
@@ -76,6 +76,6 @@ struct EdfHeaderSpec {
 
 // The header, kEdfHeaderBytes long; nothing when a number does not fit its
 // field.
-std::optional<std::string> BuildEdfHeader(const EdfHeaderSpec& spec);
+std::optional<std::string> BuildEdfHeader(const EdfHeaderFields& fields);
 
 }  // namespace virelo

@@ -110,6 +110,12 @@ wait "$pid" 2>/dev/null
 exit $status
 SCRIPT
   chmod +x "$work/startup.sh"
+  # Under AddressSanitizer, strict string checks take the X keyboard
+  # library's strndup of a name that has no terminating 0 (which strndup
+  # allows) for an overflow: they are left off for this run only.
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+  fi
   if ! run_clean xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$work/startup.sh" "$prefix/$bindir/virelo4" "$block" "$work/virelo4.log"; then
     cat "$work/virelo4.log"
