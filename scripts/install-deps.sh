@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation imagemagick sox
   qt6-translations-l10n
-  desktop-file-utils dpkg-dev file xdotool
+  desktop-file-utils dpkg-dev xdotool
   python3-mne
 )
 
