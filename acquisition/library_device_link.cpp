@@ -52,6 +52,11 @@ std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
                                                            const std::string& folder) {
     std::string local = (folder.empty() ? ExecutableFolder() : folder) + "/" + kLibraryFile;
     void* handle = dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr && folder.empty()) {
+        // An installed program keeps the library in its installed library folder.
+        std::string installed = InstalledLibraryFolder() + "/" + kLibraryFile;
+        handle = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (handle == nullptr) {
         handle = dlopen(kLibraryFile, RTLD_NOW | RTLD_LOCAL);
     }

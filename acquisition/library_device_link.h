@@ -9,14 +9,16 @@
 
 namespace virelo {
 
-// Binds libvx310d at run time: from the program's folder first, then by
-// plain name through the system's library search. Talks to the recorder only
-// through the library's six operations.
+// Binds libvx310d at run time: from the program's folder first, then from
+// its installed library folder, then by plain name through the system's
+// library search. Talks to the recorder only through the library's six
+// operations.
 class LibraryDeviceLink final : public DeviceLink {
   public:
     static constexpr const char* kLibraryFile = "libvx310d.so";
 
-    // Loads the library (from folder, else by plain name) and resolves its
+    // Loads the library (from folder, else by plain name; with no folder
+    // given, the program's folder and then its installed library folder) and resolves its
     // six operations. Returns null with a message for the user when the
     // library is missing or unusable, or when it could not create its
     // command block. The folder is the program's own unless given.

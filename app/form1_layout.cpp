@@ -85,6 +85,8 @@ Form1Menus BuildMenus(QMainWindow& window) {
     m.iReadRecord = add(tools, QStringLiteral("Leggi file registrazione"), "iReadRecord");
     m.idelMark = add(tools, QStringLiteral("Elimina tutti i mark"), "idelMark");
     m.enote = add(tools, QStringLiteral("Esporta note e mark"), "enote");
+    m.iExportEdf = add(tools, QString::fromUtf8("Esporta EDF+…"), "iExportEdf");
+    m.iExportCsv = add(tools, QString::fromUtf8("Esporta CSV…"), "iExportCsv");
     m.iWAV = add(tools, QStringLiteral("Converti in formato WAV"), "iWAV");
     QMenu* colours = tools->addMenu(QStringLiteral("Imposta colori grafico"));
     m.iColIncresp = add(colours, QStringLiteral("colore Increspatura"), "iColIncresp");

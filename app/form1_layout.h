@@ -41,6 +41,8 @@ struct Form1Menus {
     QAction* iReadRecord = nullptr;
     QAction* idelMark = nullptr;
     QAction* enote = nullptr;
+    QAction* iExportEdf = nullptr;
+    QAction* iExportCsv = nullptr;
     QAction* iWAV = nullptr;
     QAction* iColIncresp = nullptr;
     QAction* iColMarea = nullptr;

@@ -4,11 +4,13 @@
 
 #include "acquisition/library_device_link.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "common/program_folder.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Virelo"));
+    virelo::InstallQtItalianTranslation(application);
 
     virelo::MainWindow* window = nullptr;
     virelo::MainWindow::Options options;

@@ -43,6 +43,8 @@ MainWindow::MainWindow(Options options)
     updateCheck_ = new UpdateCheck(*dialogs_, QString::fromStdString(options_.programFolder),
                                    VersionText(), wait_, this);
     connect(updateCheck_, &UpdateCheck::programMustEnd, this, &MainWindow::endForUpdate);
+    exports_ = new ExportActions(*dialogs_, *wait_, *annotations_, this);
+    exports_->setVoltRange(kVoltRange);
     playback_ = std::make_unique<PlaybackController>(
         PlaybackController::Parts{state_, *dialogs_, *annotations_, *elapsed_, *traces_,
                                   traces_->cursor(), [this] { stop(); }});

@@ -11,6 +11,7 @@
 #include "annotations/annotation_db.h"
 #include "app/colour_file.h"
 #include "app/elapsed_clock.h"
+#include "app/export_actions.h"
 #include "app/form1_layout.h"
 #include "app/live_controller.h"
 #include "app/playback_controller.h"
@@ -99,6 +100,7 @@ class MainWindow : public QMainWindow {
     ElapsedClock* elapsed_;
     WaitWindow* wait_;
     UpdateCheck* updateCheck_;
+    ExportActions* exports_;
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<LiveController> live_;
     bool ended_ = false;

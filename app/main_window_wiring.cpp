@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/version.h"
+#include "recording/recording_path.h"
 
 namespace virelo {
 
@@ -29,6 +30,13 @@ void MainWindow::connectMenus() {
     connect(m.iAdvanced, &QAction::triggered, this, &MainWindow::showBandGraph);
     connect(m.iupgrade, &QAction::triggered, updateCheck_, &UpdateCheck::runAutomatic);
     connect(m.iupgrademanuale, &QAction::triggered, updateCheck_, &UpdateCheck::runManual);
+    connect(m.iExportEdf, &QAction::triggered, exports_, &ExportActions::exportEdf);
+    connect(m.iExportCsv, &QAction::triggered, exports_, &ExportActions::exportCsv);
+    connect(exports_, &ExportActions::recordingChosen, this, [this](const QString& path) {
+        state_.current = {};
+        state_.current.path = path.toStdString();
+        state_.current.title = FileTitle(state_.current.path);
+    });
     for (QAction* later : {m.iReg, m.iReadRecord, m.idelMark, m.enote, m.iWAV, m.iWAVAanlizer}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
     }

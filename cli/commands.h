@@ -14,6 +14,8 @@ int RunSpectrum(const Arguments& args);
 int RunMarks(const Arguments& args);
 int RunInfoDb(const Arguments& args);
 int RunRecord(const Arguments& args);
+int RunExportEdf(const Arguments& args);
+int RunExportCsv(const Arguments& args);
 
 }  // namespace virelo::cli
 
@@ -24,4 +26,6 @@ int RunRecord(const Arguments& args);
         {"marks", "marks TITLE", virelo::cli::RunMarks},                                          \
         {"info-db", "info-db TITLE", virelo::cli::RunInfoDb},                                     \
         {"record", "record OUT --seconds N [--rate R] [--comment TEXT] [--wav]",                  \
-         virelo::cli::RunRecord},
+         virelo::cli::RunRecord},                                                                 \
+        {"export-edf", "export-edf RECORDING OUT", virelo::cli::RunExportEdf},                    \
+        {"export-csv", "export-csv RECORDING OUT", virelo::cli::RunExportCsv},

@@ -18,6 +18,12 @@ std::string ExecutableFolder() {
     return exe.substr(0, exe.find_last_of('/'));
 }
 
+std::string InstalledLibraryFolder() {
+    const std::filesystem::path folder =
+        std::filesystem::path(ExecutableFolder()) / VIRELO_INSTALLED_LIBRARY_FOLDER;
+    return folder.lexically_normal().string();
+}
+
 std::string ProgramFolder() {
     if (const char* home = std::getenv(kProgramFolderVariable); home != nullptr && *home != '\0') {
         return home;

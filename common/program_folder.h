@@ -14,6 +14,13 @@ std::string ProgramFolder();
 // The folder of the running executable.
 std::string ExecutableFolder();
 
+// Where an installed program keeps its private files (the device library
+// and the device server): the library folder of the installation, found
+// from the executable's folder (<prefix>/bin/../lib/virelo), so that an
+// installation works under any prefix. Looked in after the executable's own
+// folder.
+std::string InstalledLibraryFolder();
+
 constexpr const char* kProgramFolderVariable = "VIRELO_HOME";
 
 }  // namespace virelo

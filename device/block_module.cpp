@@ -43,11 +43,16 @@ bool IsExecutable(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The program's own folder first, then the folders of PATH.
+// The program's own folder first, then its installed library folder, then
+// the folders of PATH.
 std::string FindServer() {
     std::string local = virelo::ExecutableFolder() + "/" + kServerFile;
     if (IsExecutable(local)) {
         return local;
+    }
+    std::string installed = virelo::InstalledLibraryFolder() + "/" + kServerFile;
+    if (IsExecutable(installed)) {
+        return installed;
     }
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "";

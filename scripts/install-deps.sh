@@ -10,6 +10,9 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation imagemagick sox
+  qt6-translations-l10n locales
+  desktop-file-utils dpkg-dev xdotool
+  python3-mne
 )
 
 missing=()

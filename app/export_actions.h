@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "annotations/annotation_db.h"
+#include "common/dialogs.h"
+#include "common/wait_window.h"
+#include "export/recording_export.h"
+
+namespace virelo {
+
+// The items "Esporta EDF+…" and "Esporta CSV…" of the menu "Strumenti":
+// the user chooses a recording, then where its export goes (asked before an
+// existing file is replaced); the export runs in slices between events
+// behind the please-wait window, and a message tells how it ended. The marks
+// and the note come from the program's annotation database.
+class ExportActions : public QObject {
+    Q_OBJECT
+  public:
+    // Recording records exported between two returns to the event loop
+    // (about 5 ms of work).
+    static constexpr int64_t kRecordsPerSlice = 32;
+
+    ExportActions(Dialogs& dialogs, WaitWindow& wait, AnnotationDb& annotations,
+                  QObject* parent = nullptr);
+    ~ExportActions() override;
+
+    // The menu items.
+    void exportEdf();
+    void exportCsv();
+
+    // The full-scale volts of the samples (the program's VoltRange).
+    void setVoltRange(double volts) { voltRange_ = volts; }
+
+    // An export is running.
+    bool busy() const { return exporter_ != nullptr; }
+
+  signals:
+    // The recording chosen in the file dialog: it becomes the program's
+    // current recording.
+    void recordingChosen(const QString& path);
+    // An export has ended (also when the user cancelled a dialog): true when
+    // its files were written.
+    void finished(bool exported);
+
+  private:
+    enum class Format { Edf, Csv };
+
+    void start(Format format);
+    // The output path chosen for format, with its extension; empty when the
+    // user gave up. Sets *replace when a file there may be replaced.
+    QString chooseOutput(Format format, const QString& recording, bool* replace);
+    bool mayReplace(const QString& path);
+    void runSlice();
+    void end(const Status& status);
+
+    Dialogs& dialogs_;
+    WaitWindow& wait_;
+    AnnotationDb& annotations_;
+    double voltRange_ = 6;
+    Format format_ = Format::Edf;
+    std::unique_ptr<RecordingExport> exporter_;
+    QTimer slice_;
+};
+
+// "Esporta EDF+…" and "Esporta CSV…": the captions of the two menu items.
+QString ExportEdfCaption();
+QString ExportCsvCaption();
+
+}  // namespace virelo

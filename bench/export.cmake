@@ -1,0 +1,1 @@
+virelo_add_bench(export SOURCES export_bench.cpp LIBS virelo_export)

@@ -1,0 +1,204 @@
+#include "export/csv_export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "export/edf_format.h"
+
+namespace virelo {
+namespace {
+
+constexpr int64_t kRecordsPerRead = 64;
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Appends ms as seconds, as SecondsText writes them, without a temporary
+// string: this runs once per row.
+void AppendSeconds(std::string& out, int64_t ms) {
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, ms / 1000);
+    (void)error;  // 32 characters hold any int64_t
+    int fraction = static_cast<int>(ms % 1000);
+    if (fraction != 0) {
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + fraction / 100);
+        fraction %= 100;
+        if (fraction != 0) {
+            *end++ = static_cast<char>('0' + fraction / 10);
+            fraction %= 10;
+            if (fraction != 0)
+                *end++ = static_cast<char>('0' + fraction);
+        }
+    }
+    out.append(text, end);
+}
+
+bool EndsWithCsv(std::string_view path) {
+    if (path.size() < 4)
+        return false;
+    std::string_view end = path.substr(path.size() - 4);
+    return end[0] == '.' && (end[1] | 0x20) == 'c' && (end[2] | 0x20) == 's' &&
+           (end[3] | 0x20) == 'v';
+}
+
+}  // namespace
+
+std::string MarksCsvPath(std::string_view csvPath) {
+    std::string_view stem = EndsWithCsv(csvPath) ? csvPath.substr(0, csvPath.size() - 4) : csvPath;
+    return std::string(stem) + "_marks.csv";
+}
+
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string CsvDateTime(const LocalDateTime& time) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    return text;
+}
+
+Status CsvExport::begin(const std::string& recordingPath, const std::string& outPath,
+                        const ExportAnnotations& annotations, const ExportOptions& options) {
+    abandon();
+    options_ = options;
+    summary_ = {};
+    if (!(options.voltRange > 0))
+        return Status::Failure("Fondo scala in volt non valido");
+    if (Status status = source_.open(recordingPath); !status.ok())
+        return status;
+    for (int value = 0; value < 256; ++value)
+        volts_[static_cast<size_t>(value)] = DecimalText(value * options.voltRange / 256.0);
+
+    if (Status status = data_.create(outPath); !status.ok())
+        return fail(status);
+    std::string header = std::string(kCsvHeader) + std::string(kLineEnd);
+    if (Status status = data_.append(header); !status.ok())
+        return fail(status);
+
+    // The marks are few: their file is complete before the first sample row.
+    if (Status status = marks_.create(MarksCsvPath(outPath)); !status.ok())
+        return fail(status);
+    std::string rows = std::string(kMarksCsvHeader) + std::string(kLineEnd);
+    const int64_t blockMs = int64_t{kBlockLength} * source_.timing().samplePeriodMs;
+    for (const MarkRow& mark : annotations.marks) {
+        rows += std::to_string(mark.record) + ",";
+        if (mark.record >= 2)
+            AppendSeconds(rows, (int64_t{mark.record} - 2) * blockMs);
+        rows += "," + CsvField(mark.note.value_or("")) + std::string(kLineEnd);
+    }
+    // The marks file lists every mark, also one beyond the data.
+    summary_.marksExported = static_cast<int>(annotations.marks.size());
+    if (Status status = marks_.append(rows); !status.ok())
+        return fail(status);
+    next_ = 1;
+    running_ = true;
+    return {};
+}
+
+void CsvExport::appendRows(const RecordingRecord& record, int64_t dataRecordIndex) {
+    std::string stamp;
+    if (auto written = ReadStampDateTime(record))
+        stamp = CsvDateTime(*written);
+    const int64_t periodMs = source_.timing().samplePeriodMs;
+    const int64_t firstSample = dataRecordIndex * kBlockLength;
+    BlockBytes channels[4] = {ChannelBlock(record, 1), ChannelBlock(record, 2),
+                              ChannelBlock(record, 3), ChannelBlock(record, 4)};
+    char raw[8];
+    for (size_t j = 0; j < kBlockLength; ++j) {
+        AppendSeconds(chunk_, (firstSample + static_cast<int64_t>(j)) * periodMs);
+        chunk_ += ',';
+        chunk_ += stamp;
+        for (const BlockBytes& channel : channels) {
+            chunk_ += ',';
+            chunk_ += volts_[channel[j]];
+        }
+        for (const BlockBytes& channel : channels) {
+            chunk_ += ',';
+            auto [end, error] = std::to_chars(raw, raw + sizeof raw, int{channel[j]});
+            (void)error;
+            chunk_.append(raw, end);
+        }
+        chunk_ += kLineEnd;
+    }
+}
+
+Status CsvExport::step(int64_t maxRecords) {
+    if (!running_)
+        return Status::Failure("Nessuna esportazione in corso");
+    int64_t toDo = std::min(maxRecords, source_.dataRecords() - next_ + 1);
+    while (toDo > 0) {
+        const int64_t count = std::min(toDo, kRecordsPerRead);
+        if (Status status = source_.read(next_, count, records_); !status.ok())
+            return fail(status);
+        chunk_.clear();
+        for (int64_t r = 0; r < count; ++r)
+            appendRows(records_[static_cast<size_t>(r)], next_ - 1 + r);
+        if (Status status = data_.append(chunk_); !status.ok())
+            return fail(status);
+        next_ += count;
+        toDo -= count;
+    }
+    return {};
+}
+
+Status CsvExport::finish() {
+    if (!running_)
+        return Status::Failure("Nessuna esportazione in corso");
+    if (Status status = step(source_.dataRecords()); !status.ok())
+        return status;
+    if (Status status = data_.commit(options_.replace); !status.ok())
+        return fail(status);
+    if (Status status = marks_.commit(options_.replace); !status.ok()) {
+        // Both files or neither: a data file this export created goes again.
+        // One that replaced a file the user agreed to replace stays, complete.
+        if (options_.replace == ReplacePolicy::KeepExisting)
+            data_.uncommit();
+        return fail(status);
+    }
+    summary_.files = {data_.finalPath(), marks_.finalPath()};
+    summary_.dataRecords = source_.dataRecords();
+    running_ = false;
+    source_.close();
+    return {};
+}
+
+Status CsvExport::fail(Status status) {
+    abandon();
+    return status;
+}
+
+void CsvExport::abandon() {
+    running_ = false;
+    data_.abandon();
+    marks_.abandon();
+    source_.close();
+    records_.clear();
+    records_.shrink_to_fit();
+    chunk_.clear();
+    chunk_.shrink_to_fit();
+}
+
+Status ExportCsv(const std::string& recordingPath, const std::string& outPath,
+                 const ExportAnnotations& annotations, const ExportOptions& options,
+                 ExportSummary* summary) {
+    CsvExport exporter;
+    Status status = exporter.begin(recordingPath, outPath, annotations, options);
+    if (status.ok())
+        status = exporter.finish();
+    if (status.ok() && summary != nullptr)
+        *summary = exporter.summary();
+    return status;
+}
+
+}  // namespace virelo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/export_annotations.h"
+#include "export/export_source.h"
+#include "export/recording_export.h"
+#include "export/staged_file.h"
+
+namespace virelo {
+
+// The header row of a recording's CSV file.
+inline constexpr std::string_view kCsvHeader =
+    "time_s,datetime,ripple1_V,tide1_V,ripple2_V,tide2_V,"
+    "ripple1_raw,tide1_raw,ripple2_raw,tide2_raw";
+// The header row of its marks file.
+inline constexpr std::string_view kMarksCsvHeader = "record,time_s,comment";
+
+// The marks file that goes with a CSV file: its path less a ".csv" ending
+// (in any case), then "_marks.csv". dati.csv gives dati_marks.csv.
+std::string MarksCsvPath(std::string_view csvPath);
+
+// A field as CSV writes it: in double quotes, its quotes doubled, when it
+// holds a comma, a quote or a line break.
+std::string CsvField(std::string_view text);
+
+// A record stamp's date and time as "yyyy-mm-dd hh:mm:ss".
+std::string CsvDateTime(const LocalDateTime& time);
+
+// Exports a recording as CSV, UTF-8, rows ending in CR LF, "." as decimal
+// sign whatever the locale: a header row, then one row per sample with
+//   time_s      seconds since the recording's start (sample index × period)
+//   datetime    the stamp of the sample's record: the date and time at which
+//               the recorder wrote it, at the end of its 512-sample block
+//               (empty when the stamp cannot be read)
+//   *_V         the four channels in volts, VoltRange / 256 × sample
+//   *_raw       the four stored sample bytes
+// and, in MarksCsvPath(outPath), the recording's marks: record number, its
+// time since the start (empty for a record before the data) and comment.
+class CsvExport final : public RecordingExport {
+  public:
+    CsvExport() = default;
+    ~CsvExport() override { abandon(); }
+
+    Status begin(const std::string& recordingPath, const std::string& outPath,
+                 const ExportAnnotations& annotations, const ExportOptions& options);
+
+    Status step(int64_t maxRecords) override;
+    bool done() const override { return running_ && next_ > source_.dataRecords(); }
+    Status finish() override;
+    void abandon() override;
+
+    int64_t recordsExported() const override { return next_ - 1; }
+    int64_t recordsToExport() const override { return source_.dataRecords(); }
+    const ExportSummary& summary() const override { return summary_; }
+
+  private:
+    Status fail(Status status);
+    void appendRows(const RecordingRecord& record, int64_t dataRecordIndex);
+
+    ExportSource source_;
+    StagedFile data_;
+    StagedFile marks_;
+    ExportOptions options_;
+    ExportSummary summary_;
+    int64_t next_ = 1;
+    bool running_ = false;
+    std::array<std::string, 256> volts_;  // the volts of each byte value
+    std::vector<RecordingRecord> records_;
+    std::string chunk_;
+};
+
+// Exports in one go.
+Status ExportCsv(const std::string& recordingPath, const std::string& outPath,
+                 const ExportAnnotations& annotations, const ExportOptions& options,
+                 ExportSummary* summary = nullptr);
+
+}  // namespace virelo

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/export_annotations.h"
+#include "export/export_source.h"
+#include "export/recording_export.h"
+#include "export/staged_file.h"
+
+namespace virelo {
+
+// Where the annotations go: the TALs each data record carries after its
+// time-keeping TAL, and the room the annotations signal needs.
+struct EdfAnnotationPlan {
+    std::map<int64_t, std::string> tals;  // by data record, from 0
+    int annotationSamples = 0;            // 2-byte units per data record
+    int marksExported = 0;
+    int marksOutside = 0;
+};
+
+// The note goes at 0 s; each mark at the start of its recording record,
+// (record - 2) × 512 samples in, which always opens a data record, with its
+// comment as the text ("Mark" for a mark without one). The annotations
+// signal is as large as the fullest data record needs.
+EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations, int64_t edfRecords,
+                                     int samplesPerEdfRecord, int64_t samplePeriodMs);
+
+// The text of a mark that has no comment.
+inline constexpr std::string_view kUncommentedMarkText = "Mark";
+
+// Exports a recording as an EDF+ file: the four channels as "Increspatura
+// 1", "Marea 1", "Increspatura 2", "Marea 2" in volts (digital 0..256 over
+// 0..VoltRange V), the sample rate the recording ran at, its start date and
+// time, and an "EDF Annotations" signal with the note and the marks.
+// Streaming: memory does not grow with the recording's length.
+class EdfExport final : public RecordingExport {
+  public:
+    EdfExport() = default;
+    ~EdfExport() override { abandon(); }
+
+    Status begin(const std::string& recordingPath, const std::string& outPath,
+                 const ExportAnnotations& annotations, const ExportOptions& options);
+
+    Status step(int64_t maxRecords) override;
+    bool done() const override { return running_ && next_ > source_.dataRecords(); }
+    Status finish() override;
+    void abandon() override;
+
+    int64_t recordsExported() const override { return next_ - 1; }
+    int64_t recordsToExport() const override { return source_.dataRecords(); }
+    const ExportSummary& summary() const override { return summary_; }
+
+  private:
+    Status fail(Status status);
+    void appendBlock(const RecordingRecord& record, int64_t dataRecordIndex);
+
+    ExportSource source_;
+    StagedFile out_;
+    ExportOptions options_;
+    EdfAnnotationPlan plan_;
+    ExportSummary summary_;
+    int samplesPerRecord_ = 0;
+    int64_t recordDurationMs_ = 0;
+    int64_t next_ = 1;  // the next data record to export, from 1
+    bool running_ = false;
+    std::vector<RecordingRecord> records_;
+    std::string chunk_;
+};
+
+// Exports in one go.
+Status ExportEdf(const std::string& recordingPath, const std::string& outPath,
+                 const ExportAnnotations& annotations, const ExportOptions& options,
+                 ExportSummary* summary = nullptr);
+
+}  // namespace virelo

@@ -1,0 +1,70 @@
+#include "export/export_source.h"
+
+#include <cerrno>
+
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+
+namespace virelo {
+
+static_assert(sizeof(RecordingRecord) == kRecordSize, "records are read straight into the array");
+
+Status ExportSource::open(const std::string& path) {
+    close();
+    if (Status status = OpenForReading(path, fd_); !status.ok())
+        return status;
+    const int64_t size = FileSize(fd_.get());
+    if (size < 0) {
+        Status failure = ReadFailure(path, errno);
+        close();
+        return failure;
+    }
+    const int64_t records = WholeRecords(size);
+    auto refuse = [&](const std::string& message) {
+        close();
+        return Status::Failure(message);
+    };
+    if (records < 1) {
+        return refuse("Il file " + path +
+                      " non è una registrazione: è più corto di un record di intestazione");
+    }
+    if (Status status =
+            ReadAllAt(fd_.get(), header_.bytes.data(), header_.bytes.size(), RecordOffset(1), path);
+        !status.ok()) {
+        close();
+        return status;
+    }
+    auto timing = ParseRecordingTiming(HeaderSettings(header_));
+    if (!timing) {
+        return refuse("L'intestazione del file " + path +
+                      " non è leggibile: mancano la data e l'ora di inizio o i campioni al "
+                      "secondo");
+    }
+    if (records < 2) {
+        return refuse("La registrazione " + path + " non contiene dati da esportare");
+    }
+    path_ = path;
+    timing_ = *timing;
+    dataRecords_ = records - 1;
+    return {};
+}
+
+void ExportSource::close() {
+    fd_.reset();
+    path_.clear();
+    dataRecords_ = 0;
+}
+
+Status ExportSource::read(int64_t first, int64_t count,
+                          std::vector<RecordingRecord>& records) const {
+    if (!fd_.valid())
+        return Status::Failure("Nessuna registrazione aperta");
+    if (first < 1 || count < 0 || first + count - 1 > dataRecords_) {
+        return Status::Failure("La registrazione " + path_ + " non contiene i record richiesti");
+    }
+    records.resize(static_cast<size_t>(count));
+    return ReadAllAt(fd_.get(), records.data(), static_cast<size_t>(count) * kRecordSize,
+                     RecordOffset(first + 1), path_);
+}
+
+}  // namespace virelo

@@ -1,0 +1,100 @@
+// virelo-cli export-edf and export-csv, run as a script would run them, with
+// the annotation database in a folder named by VIRELO_HOME.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "annotations/annotation_db.h"
+#include "tests/export/edf_test_reader.h"
+#include "tests/export/export_fixture.h"
+#include "tests/recording/recording_test_support.h"
+
+namespace virelo {
+namespace {
+
+using testing::CommandResult;
+using testing::CrLfLines;
+using testing::FixtureRecording;
+using testing::ReadText;
+using testing::RunCommand;
+using testing::TempFolder;
+using testing::WriteFixtureRecording;
+
+class ExportCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFixtureRecording(recording_, FixtureRecording{});
+        AnnotationDb db(home_.path());
+        ASSERT_TRUE(db.CheckAnnotationDb());
+        ASSERT_TRUE(db.AddMark("serra.txt", 3));
+        ASSERT_TRUE(db.SetMarkNote("serra.txt", 3, "foglia mossa"));
+        ASSERT_TRUE(db.AddRecordingNote("serra.txt", "notte calma"));
+    }
+
+    CommandResult cli(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/usr/bin/env", "VIRELO_HOME=" + home_.path(), VIRELO_CLI};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv);
+    }
+
+    TempFolder home_;
+    TempFolder folder_;
+    std::string recording_ = folder_ / "serra.txt";
+};
+
+TEST_F(ExportCliTest, ExportsEdfWithTheStoredMarksAndNote) {
+    const std::string out = folder_ / "serra.edf";
+    CommandResult run = cli({"export-edf", recording_, out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out + "\n");
+    EXPECT_EQ(run.err, "");
+    std::string error;
+    auto file = testing::ReadEdf(out, &error);
+    ASSERT_TRUE(file) << error;
+    const std::string annotations = file->annotationRecords[0] + file->annotationRecords[8];
+    EXPECT_NE(annotations.find(std::string("+0\x14notte calma\x14", 15)), std::string::npos);
+    EXPECT_NE(annotations.find(std::string("+5.12\x14"
+                                           "foglia mossa\x14",
+                                           20)),
+              std::string::npos);
+}
+
+TEST_F(ExportCliTest, ExportsCsvAndItsMarksFile) {
+    const std::string out = folder_ / "serra.csv";
+    CommandResult run = cli({"export-csv", recording_, out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out + "\n" + folder_ / "serra_marks.csv" + "\n");
+    EXPECT_EQ(CrLfLines(ReadText(out)).size(), 1u + 3 * 512);
+    EXPECT_EQ(ReadText(folder_ / "serra_marks.csv"),
+              "record,time_s,comment\r\n3,5.12,foglia mossa\r\n");
+}
+
+TEST_F(ExportCliTest, RefusesToReplaceAndReportsErrorsOnStandardError) {
+    testing::WriteBytes(folder_ / "c_marks.csv", {'x'});
+    testing::WriteBytes(folder_ / "e.edf", {'x'});
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // part of standard error
+    };
+    const Case cases[] = {
+        {{"export-edf", recording_, folder_ / "e.edf"}, "e.edf already exists"},
+        {{"export-csv", recording_, folder_ / "c.csv"}, "c_marks.csv already exists"},
+        {{"export-edf", folder_ / "manca.txt", folder_ / "m.edf"}, "manca.txt"},
+        {{"export-edf", recording_}, "usage: virelo-cli export-edf RECORDING OUT"},
+        {{"export-csv"}, "usage: virelo-cli export-csv RECORDING OUT"},
+        {{"export-edf", recording_, folder_ / "no/such/folder/x.edf"}, "x.edf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        CommandResult run = cli(c.args);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadText(folder_ / "e.edf"), "x");
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"c_marks.csv", "e.edf", "serra.txt"}));
+}
+
+}  // namespace
+}  // namespace virelo

@@ -1,0 +1,81 @@
+#include "tests/export/export_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "recording/block_stamp.h"
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+#include "recording/recording_record.h"
+
+namespace virelo::testing {
+
+int FixtureSample(int64_t i, int channel) {
+    return NormaliseSample(static_cast<int>((i * 7 + channel * 61) % 256));
+}
+
+LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms) {
+    using namespace std::chrono;
+    const sys_days day = year_month_day{year(time.year), month(static_cast<unsigned>(time.month)),
+                                        std::chrono::day(static_cast<unsigned>(time.day))};
+    const auto moment = time_point_cast<milliseconds>(day) + hours(time.hour) +
+                        minutes(time.minute) + seconds(time.second) + milliseconds(ms);
+    const sys_days newDay = floor<days>(moment);
+    const year_month_day date(newDay);
+    const hh_mm_ss clock(floor<seconds>(moment - newDay));
+    return {static_cast<int>(date.year()),
+            static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            static_cast<int>(clock.hours().count()),
+            static_cast<int>(clock.minutes().count()),
+            static_cast<int>(clock.seconds().count())};
+}
+
+LocalDateTime FixtureStampTime(const FixtureRecording& fixture, int64_t d) {
+    return AddMilliseconds(fixture.start, (d + 1) * kBlockLength * fixture.periodMs);
+}
+
+void WriteFixtureRecording(const std::string& path, const FixtureRecording& fixture) {
+    RecordingFile file;
+    ASSERT_TRUE(file.create(path).ok());
+    ASSERT_TRUE(file.writeRecord(1, BuildHeaderRecord(fixture.comment, fixture.settings)).ok());
+    for (int64_t d = 0; d < fixture.dataRecords; ++d) {
+        RecordingRecord record;
+        for (int j = 1; j <= kBlockLength; ++j) {
+            for (int channel = 1; channel <= 4; ++channel)
+                PutSample(record, channel, j, FixtureSample(d * kBlockLength + j - 1, channel));
+        }
+        for (int field = 1; field <= 4; ++field)
+            record.field(field)[kBlockLength] = '-';
+        bool marked = false;
+        for (int64_t r : fixture.markedRecords)
+            marked = marked || r == d + 2;
+        SetFieldText(record, kStampField, BuildStamp(marked, FixtureStampTime(fixture, d)));
+        ASSERT_TRUE(file.writeRecord(d + 2, record).ok());
+    }
+    file.close();
+    if (fixture.trailingBytes > 0) {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << std::string(static_cast<size_t>(fixture.trailingBytes), 'x');
+    }
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+        lines.push_back(text.substr(from, end - from));
+    if (from < text.size())
+        lines.push_back(text.substr(from));
+    return lines;
+}
+
+}  // namespace virelo::testing
