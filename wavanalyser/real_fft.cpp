@@ -1,0 +1,117 @@
+#include "wavanalyser/real_fft.h"
+
+#include <cmath>
+#include <utility>
+
+namespace virelo {
+namespace {
+
+// The analyser's constants, as written.
+constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.28318530717959;
+
+double Single(double value) {
+    return static_cast<double>(static_cast<float>(value));
+}
+
+}  // namespace
+
+void PlotIt(double* data, size_t n, int sign) {
+    // 1-based indexing, as the algorithm is written: x(k) is data[k - 1].
+    auto x = [data](size_t k) -> double& { return data[k - 1]; };
+    const size_t reals = 2 * n;
+
+    size_t j = 1;
+    for (size_t i = 1; i <= reals; i += 2) {
+        if (j > i) {
+            std::swap(x(j), x(i));
+            std::swap(x(j + 1), x(i + 1));
+        }
+        size_t m = n;
+        while (m >= 2 && j > m) {
+            j -= m;
+            m /= 2;
+        }
+        j += m;
+    }
+
+    size_t mmax = 2;
+    while (reals > mmax) {
+        const size_t step = 2 * mmax;
+        const double theta = kTwoPi / (sign * static_cast<double>(mmax));
+        const double half = std::sin(theta / 2);
+        const double wpr = -2 * half * half;
+        const double wpi = std::sin(theta);
+        double wr = 1;
+        double wi = 0;
+        for (size_t m = 1; m <= mmax; m += 2) {
+            const double wrs = Single(wr);
+            const double wis = Single(wi);
+            for (size_t i = m; i <= reals; i += step) {
+                const size_t k = i + mmax;
+                const double tr = wrs * x(k) - wis * x(k + 1);
+                const double ti = wrs * x(k + 1) + wis * x(k);
+                x(k) = x(i) - tr;
+                x(k + 1) = x(i + 1) - ti;
+                x(i) = x(i) + tr;
+                x(i + 1) = x(i + 1) + ti;
+            }
+            const double t = wr;
+            wr = wr * wpr - wi * wpi + wr;
+            wi = wi * wpr + t * wpi + wi;
+        }
+        mmax = step;
+    }
+}
+
+void RealFFT(std::vector<double>& data) {
+    const size_t n = data.size() / 2;
+    if (n < 2)
+        return;
+    auto x = [&data](size_t k) -> double& { return data[k - 1]; };
+    const double theta = kPi / static_cast<double>(n);
+    PlotIt(data.data(), n, 1);
+
+    const double c1 = 0.5;
+    const double c2 = -0.5;
+    const double half = std::sin(theta / 2);
+    const double wpr = -2 * half * half;
+    const double wpi = std::sin(theta);
+    double wr = 1 + wpr;
+    double wi = wpi;
+    for (size_t i = 2; i <= n / 2 + 1; ++i) {
+        const size_t i1 = 2 * i - 1;
+        const size_t i2 = 2 * i;
+        const size_t i3 = 2 * n + 3 - i2;
+        const size_t i4 = i3 + 1;
+        const double wrs = Single(wr);
+        const double wis = Single(wi);
+        const double h1r = c1 * (x(i1) + x(i3));
+        const double h1i = c1 * (x(i2) - x(i4));
+        const double h2r = -c2 * (x(i2) + x(i4));
+        const double h2i = c2 * (x(i1) - x(i3));
+        x(i1) = h1r + wrs * h2r - wis * h2i;
+        x(i2) = h1i + wrs * h2i + wis * h2r;
+        x(i3) = h1r - wrs * h2r + wis * h2i;
+        x(i4) = -h1i + wrs * h2i + wis * h2r;
+        const double t = wr;
+        wr = wr * wpr - wi * wpi + wr;
+        wi = wi * wpr + t * wpi + wi;
+    }
+    const double t = x(1);
+    x(1) = t + x(2);
+    x(2) = t - x(2);
+}
+
+std::vector<double> SpectrumMagnitudes(const std::vector<double>& transformed) {
+    const size_t n = transformed.size() / 2;
+    std::vector<double> magnitudes(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double re = transformed[2 * i];
+        const double im = transformed[2 * i + 1];
+        magnitudes[i] = std::sqrt(re * re + im * im);
+    }
+    return magnitudes;
+}
+
+}  // namespace virelo
