@@ -6,11 +6,17 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "common/canvas.h"
 #include "tests/support/scripted_dialogs.h"
 #include "wavanalyser/audio_output.h"
+
+// Texts in test failures as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace virelo::testing {
 
