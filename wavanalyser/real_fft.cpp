@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace virelo {
 namespace {
@@ -35,6 +36,12 @@ void PlotIt(double* data, size_t n, int sign) {
         j += m;
     }
 
+    // Each stage's butterflies are independent pairs, so they are taken
+    // block by block (contiguous in memory) with the twiddles of the stage
+    // computed first by the same recurrence: the same arithmetic, in an
+    // order the cache likes.
+    std::vector<double> twiddles;
+    twiddles.reserve(n);
     size_t mmax = 2;
     while (reals > mmax) {
         const size_t step = 2 * mmax;
@@ -44,21 +51,27 @@ void PlotIt(double* data, size_t n, int sign) {
         const double wpi = std::sin(theta);
         double wr = 1;
         double wi = 0;
+        twiddles.clear();
         for (size_t m = 1; m <= mmax; m += 2) {
-            const double wrs = Single(wr);
-            const double wis = Single(wi);
-            for (size_t i = m; i <= reals; i += step) {
-                const size_t k = i + mmax;
-                const double tr = wrs * x(k) - wis * x(k + 1);
-                const double ti = wrs * x(k + 1) + wis * x(k);
-                x(k) = x(i) - tr;
-                x(k + 1) = x(i + 1) - ti;
-                x(i) = x(i) + tr;
-                x(i + 1) = x(i + 1) + ti;
-            }
+            twiddles.push_back(Single(wr));
+            twiddles.push_back(Single(wi));
             const double t = wr;
             wr = wr * wpr - wi * wpi + wr;
             wi = wi * wpr + t * wpi + wi;
+        }
+        for (size_t block = 0; block < reals; block += step) {
+            double* low = data + block;
+            double* high = low + mmax;
+            for (size_t q = 0; q < mmax; q += 2) {
+                const double wrs = twiddles[q];
+                const double wis = twiddles[q + 1];
+                const double tr = wrs * high[q] - wis * high[q + 1];
+                const double ti = wrs * high[q + 1] + wis * high[q];
+                high[q] = low[q] - tr;
+                high[q + 1] = low[q + 1] - ti;
+                low[q] = low[q] + tr;
+                low[q + 1] = low[q + 1] + ti;
+            }
         }
         mmax = step;
     }

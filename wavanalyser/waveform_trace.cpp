@@ -8,19 +8,20 @@ namespace virelo {
 namespace {
 
 // Smallest and largest value of each channel over count frames, folded into
-// low and high. Written per layout so that the loops vectorise.
+// low and high. Written per layout, with the running values in the sample's
+// own type, so that the loops vectorise.
 template <typename T, int Channels>
 void FoldRange(const uint8_t* data, int64_t count, std::array<int, 2>& low,
                std::array<int, 2>& high) {
     for (int c = 0; c < Channels; ++c) {
-        int lo = low[static_cast<size_t>(c)];
-        int hi = high[static_cast<size_t>(c)];
+        T lo = static_cast<T>(low[static_cast<size_t>(c)]);
+        T hi = static_cast<T>(high[static_cast<size_t>(c)]);
         for (int64_t k = 0; k < count; ++k) {
             T value;
             std::memcpy(&value, data + (k * Channels + c) * static_cast<int64_t>(sizeof(T)),
                         sizeof(T));
-            lo = std::min<int>(lo, value);
-            hi = std::max<int>(hi, value);
+            lo = value < lo ? value : lo;
+            hi = value > hi ? value : hi;
         }
         low[static_cast<size_t>(c)] = lo;
         high[static_cast<size_t>(c)] = hi;
