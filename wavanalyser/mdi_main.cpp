@@ -45,7 +45,8 @@ WavForm* MDIMain::openViewer(const QString& path) {
     auto* window = area_->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(windowIcon());
-    window->resize(TwipsToPixels(WavForm::kWidthTwips, WavForm::kHeightTwips));
+    window->resize(TwipsToPixels(WavForm::kWidthTwips, WavForm::kHeightTwips)
+                       .expandedTo(window->minimumSizeHint()));
     window->move(TwipsToPixels(500), TwipsToPixels(1900));
     connect(form, &WavForm::analysisRequested, this, &MDIMain::analyse);
     window->show();
@@ -76,7 +77,8 @@ void MDIMain::analyse(const AnalysisRequest& request) {
         window = area_->addSubWindow(analyser_);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowIcon(windowIcon());
-        window->resize(TwipsToPixels(PlotFreq::kWidthTwips, PlotFreq::kHeightTwips));
+        window->resize(TwipsToPixels(PlotFreq::kWidthTwips, PlotFreq::kHeightTwips)
+                           .expandedTo(window->minimumSizeHint()));
         window->move(0, TwipsToPixels(300));
     } else {
         window = qobject_cast<QMdiSubWindow*>(analyser_->parentWidget());

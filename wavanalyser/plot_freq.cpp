@@ -33,6 +33,9 @@ PlotFreq::PlotFreq(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PlotFreq"));
     setWindowTitle(tr("Frequency Analyser"));
     setMinimumSize(TwipsToPixels(11895, 6015));
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     label2_ = new QLabel(this);
     label2_->setObjectName(QStringLiteral("Label2"));

@@ -146,9 +146,18 @@ void WavForm::LoadFileData(const QString& path) {
     label2_->setText(tr("Size: ") + Count(info.size()) + tr(" Bytes"));
     label3_->setText(tr("Last modified: ") +
                      QLocale().toString(info.lastModified(), QLocale::ShortFormat));
-    label3_->move(
-        label1_->x() + std::min(label1_->sizeHint().width(), label1_->width()) + TwipsToPixels(500),
-        label3_->y());
+    // "Last modified" 500 twips after the file's name, "Size" at the right; a
+    // long name gives way. (Widths with some room: the style may still change
+    // the font's metrics when the window is first shown.)
+    const int slack = TwipsToPixels(300);
+    label2_->resize(label2_->sizeHint().width() + slack, label2_->height());
+    label2_->move(TwipsToPixels(10560) - label2_->width(), label2_->y());
+    label3_->resize(label3_->sizeHint().width() + slack, label3_->height());
+    const int gap = TwipsToPixels(500);
+    const int room = label2_->x() - gap - label3_->width() - gap - label1_->x();
+    label1_->resize(std::max(std::min(label1_->sizeHint().width(), room), TwipsToPixels(1500)),
+                    label1_->height());
+    label3_->move(label1_->x() + label1_->width() + gap, label3_->y());
 
     ReadOnlyFile file;
     if (!file.open(LocalPath(path))) {

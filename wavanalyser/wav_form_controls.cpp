@@ -23,11 +23,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(where);
-    if (boxed) {
-        label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setLineWidth(1);
-        label->setContentsMargins(3, 0, 3, 0);
-    }
+    if (boxed)
+        label->setStyleSheet(
+            QStringLiteral("QLabel { border: 1px solid black; padding-left: 2px; }"));
     return label;
 }
 
@@ -60,9 +58,12 @@ void WavForm::buildControls() {
     const QColor face = system.color(QPalette::Button);
 
     setMinimumSize(TwipsToPixels(10875, 5445));
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     label1_ = MakeLabel(this, "Label1", {}, Twips(460, 120, 5000, kRowHeight));
-    label3_ = MakeLabel(this, "Label3", {}, Twips(5960, 120, 2600, kRowHeight));
+    label3_ = MakeLabel(this, "Label3", {}, Twips(5960, 120, 3000, kRowHeight));
     label2_ = MakeLabel(this, "Label2", {}, Twips(8160, 120, 2400, kRowHeight));
     label2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -97,20 +98,20 @@ void WavForm::buildControls() {
 
     label10_ = MakeLabel(this, "Label10", {}, Twips(460, 3540, 900, kRowHeight));
     label9_ = MakeLabel(this, "Label9", {}, Twips(1400, 3540, 1200, kRowHeight));
-    MakeLabel(this, "Label7", tr("Frequency:"), Twips(460, 3840, 1300, kRowHeight), true);
-    label8_ = MakeLabel(this, "Label8", {}, Twips(1760, 3840, 900, kRowHeight), true);
-    MakeLabel(this, "Label5", tr("Num of Samples:"), Twips(460, 4140, 1300, kRowHeight), true);
-    label6_ = MakeLabel(this, "Label6(0)", {}, Twips(1760, 4140, 900, kRowHeight), true);
+    MakeLabel(this, "Label7", tr("Frequency:"), Twips(460, 3840, 1440, kRowHeight), true);
+    label8_ = MakeLabel(this, "Label8", {}, Twips(1900, 3840, 1000, kRowHeight), true);
+    MakeLabel(this, "Label5", tr("Num of Samples:"), Twips(460, 4140, 1440, kRowHeight), true);
+    label6_ = MakeLabel(this, "Label6(0)", {}, Twips(1900, 4140, 1000, kRowHeight), true);
     label14_ = MakeLabel(this, "Label14", {}, Twips(460, 4440, 2400, kRowHeight));
 
     // The selection table: a heading, three columns, two rows.
-    const int columnX[4] = {2900, 4000, 5200, 6400};
+    const int columnX[4] = {3060, 4160, 5260, 6360};
     const int rowY[3] = {3540, 3840, 4140};
     const char* names[12] = {"Label16(0)", "Label16(1)", "Label16(2)",  "Label16(3)",
                              "Label16(4)", "Label16(5)", "Label16(6)",  "Label16(7)",
                              "Label16(8)", "Label16(9)", "Label16(10)", "Label16(11)"};
     auto cell = [&](int index, int column, int row, const QString& text) {
-        const int width = column == 0 ? 1100 : 1200;
+        const int width = 1100;
         label16_[static_cast<size_t>(index)] = MakeLabel(
             this, names[index], text, Twips(columnX[column], rowY[row], width, kRowHeight), true);
     };
@@ -142,16 +143,15 @@ void WavForm::buildControls() {
 
     frame1_ = new QGroupBox(tr("Analysis by FFT"), this);
     frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setGeometry(Twips(7800, 3480, 2760, 800));
-    analyze_ = MakeButton(frame1_, "Command5", tr("&Analyze"), Twips(120, 300, 900, 375));
-    MakeLabel(frame1_, "Label18", tr("Samples Selected:"), Twips(1140, 230, 1500, 240));
-    label19_ = MakeLabel(frame1_, "Label19", {}, Twips(1140, 480, 1000, kRowHeight), true);
-    QPalette red = label19_->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    label19_->setPalette(red);
+    frame1_->setGeometry(Twips(7640, 3480, 2920, 800));
+    analyze_ = MakeButton(frame1_, "Command5", tr("&Analyze"), Twips(120, 300, 1000, 375));
+    MakeLabel(frame1_, "Label18", tr("Samples Selected:"), Twips(1240, 200, 1600, 255));
+    label19_ = MakeLabel(frame1_, "Label19", {}, Twips(1240, 470, 1100, kRowHeight));
+    label19_->setStyleSheet(
+        QStringLiteral("QLabel { border: 1px solid black; padding-left: 2px; color: red; }"));
     frame2_ = new QGroupBox(tr("Channel"), frame1_);
     frame2_->setObjectName(QStringLiteral("Frame2"));
-    frame2_->setGeometry(Twips(120, 780, 2520, 480));
+    frame2_->setGeometry(Twips(120, 780, 2680, 480));
     option1_ = new QRadioButton(tr("Left"), frame2_);
     option1_->setObjectName(QStringLiteral("Option1"));
     option1_->setGeometry(Twips(200, 200, 1000, 255));
