@@ -4,13 +4,25 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "common/qt_dialogs.h"
 #include "common/twips.h"
 #include "wavanalyser/qt_audio_output.h"
 
 namespace virelo {
 
+MDIMain::MDIMain(QWidget* parent) : MDIMain(nullptr, {}, parent) {}
+
 MDIMain::MDIMain(Dialogs& dialogs, AudioOutputFactory players, QWidget* parent)
+    : MDIMain(&dialogs, std::move(players), parent) {}
+
+MDIMain::~MDIMain() = default;
+
+MDIMain::MDIMain(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent)
     : QMainWindow(parent, Qt::Window), dialogs_(dialogs), players_(std::move(players)) {
+    if (!dialogs_) {
+        ownDialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs_ = ownDialogs_.get();
+    }
     setObjectName(QStringLiteral("MDIMain"));
     setWindowTitle(tr("Virelo - WAV Analyser"));
     if (!players_)
@@ -32,16 +44,16 @@ MDIMain::MDIMain(Dialogs& dialogs, AudioOutputFactory players, QWidget* parent)
 
 WavForm* MDIMain::openViewer(const QString& path) {
     if (viewersOpened_ >= kMaxViewers) {
-        dialogs_.inform(tr("No more than %1 waveform viewers can be opened while the program "
-                           "runs. Restart the program to open more files.")
-                            .arg(kMaxViewers),
-                        box::kExclamation);
+        dialogs_->inform(tr("No more than %1 waveform viewers can be opened while the program "
+                            "runs. Restart the program to open more files.")
+                             .arg(kMaxViewers),
+                         box::kExclamation);
         return nullptr;
     }
     ++viewersOpened_;
     if (!isVisible())
         showMaximized();
-    auto* form = new WavForm(dialogs_, players_(), this);
+    auto* form = new WavForm(*dialogs_, players_(), this);
     auto* window = area_->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowIcon(windowIcon());
@@ -56,7 +68,7 @@ WavForm* MDIMain::openViewer(const QString& path) {
 }
 
 void MDIMain::openWithDialog() {
-    const QString path = dialogs_.openFile(fileFilter());
+    const QString path = dialogs_->openFile(fileFilter());
     if (!path.isEmpty())
         openViewer(path);
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <memory>
 
 #include "common/dialogs.h"
 #include "wavanalyser/audio_output.h"
@@ -23,6 +24,10 @@ class MDIMain : public QMainWindow {
     // Messages and file dialogs go through `dialogs`; each viewer gets its
     // player from `players` (the real sound output when not given).
     explicit MDIMain(Dialogs& dialogs, AudioOutputFactory players = {}, QWidget* parent = nullptr);
+    // The program's frame: message boxes and file dialogs of its own, on
+    // this window, and the real sound output.
+    explicit MDIMain(QWidget* parent = nullptr);
+    ~MDIMain() override;
 
     // Opens a new viewer on the file and makes it the active child (showing
     // the frame, maximised, if it is not shown). Returns nothing when the
@@ -45,9 +50,11 @@ class MDIMain : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    MDIMain(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent);
     void analyse(const AnalysisRequest& request);
 
-    Dialogs& dialogs_;
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_;
     AudioOutputFactory players_;
     QMdiArea* area_;
     QPointer<PlotFreq> analyser_;

@@ -218,3 +218,21 @@ TEST_F(FrameTest, TheMouseReadsPitchNoteAndOctave) {
 
 }  // namespace
 }  // namespace virelo::testing
+
+namespace virelo::testing {
+namespace {
+
+TEST(ProgramFrame, OpensAViewerWithItsOwnDialogs) {
+    TempFolder folder;
+    const std::string path = folder / "tone.wav";
+    WriteWav(path, {}, 800, Sine(1000, 8000, 100, 8));
+    MDIMain frame;
+    EXPECT_EQ(frame.windowTitle(), "Virelo - WAV Analyser");
+    WavForm* form = frame.openViewer(QString::fromStdString(path));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->fileLoaded());
+    EXPECT_EQ(frame.viewersOpened(), 1);
+}
+
+}  // namespace
+}  // namespace virelo::testing
