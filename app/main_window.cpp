@@ -196,6 +196,12 @@ void MainWindow::showAbout() {
     about.exec();
 }
 
+void MainWindow::openWavAnalyser() {
+    if (wavAnalyser_ == nullptr)
+        wavAnalyser_ = new MDIMain(this);
+    OpenInWavAnalyser(*wavAnalyser_, *dialogs_);
+}
+
 void MainWindow::showBandGraph() {
     bandGraph_->show();
     bandGraph_->raise();

@@ -20,6 +20,7 @@
 #include "common/program_state.h"
 #include "common/wait_window.h"
 #include "update/update_check.h"
+#include "wavanalyser/mdi_main.h"
 
 namespace virelo {
 
@@ -75,6 +76,7 @@ class MainWindow : public QMainWindow {
     void applyChannelColours();
     void showAbout();
     void showBandGraph();
+    void openWavAnalyser();
     void notAvailableYet();
     // A newer version was published and its page opened: the program ends
     // as "Fine" ends it (once start-up is over).
@@ -101,6 +103,7 @@ class MainWindow : public QMainWindow {
     WaitWindow* wait_;
     UpdateCheck* updateCheck_;
     ExportActions* exports_;
+    MDIMain* wavAnalyser_ = nullptr;  // made at its first use, kept for the run
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<LiveController> live_;
     bool ended_ = false;

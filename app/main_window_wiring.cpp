@@ -37,7 +37,8 @@ void MainWindow::connectMenus() {
         state_.current.path = path.toStdString();
         state_.current.title = FileTitle(state_.current.path);
     });
-    for (QAction* later : {m.iReg, m.iReadRecord, m.idelMark, m.enote, m.iWAV, m.iWAVAanlizer}) {
+    connect(m.iWAVAanlizer, &QAction::triggered, this, &MainWindow::openWavAnalyser);
+    for (QAction* later : {m.iReg, m.iReadRecord, m.idelMark, m.enote, m.iWAV}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
     }
 }

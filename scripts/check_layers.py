@@ -44,7 +44,8 @@ DEVICE_HEADERS_FOR_OTHERS = {"device/vx310d_api.h"}
 WIDGET_FREE_TARGETS = {
     "virelo_common_core", "vx310_block", "vx310d", "vx310e_core", "VX310E",
     "virelo_recording", "virelo_wav", "virelo_analysis", "virelo_annotations",
-    "virelo_acquisition", "virelo_playback", "virelo_export", "virelo-cli",
+    "virelo_acquisition", "virelo_playback", "virelo_export", "virelo_wavanalyser_core",
+    "virelo-cli",
 }
 
 QT_WIDGET_MODULES = ("QtWidgets", "QtGui")

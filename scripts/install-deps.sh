@@ -9,6 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
+  pulseaudio pulseaudio-utils
   xvfb xauth fonts-liberation imagemagick sox
   qt6-translations-l10n locales
   desktop-file-utils dpkg-dev xdotool

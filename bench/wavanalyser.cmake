@@ -1,0 +1,1 @@
+virelo_add_bench(wavanalyser SOURCES wavanalyser_bench.cpp LIBS virelo_wavanalyser)

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "common/canvas.h"
+#include "tests/support/scripted_dialogs.h"
+#include "wavanalyser/audio_output.h"
+
+// Texts in test failures as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace virelo::testing {
+
+// A player that plays nothing: it records what it was asked and lets the
+// test say when the position moves and when the stretch ends.
+class FakeAudioOutput final : public AudioOutput {
+  public:
+    explicit FakeAudioOutput(QString refusal = {}) : refusal_(std::move(refusal)) {}
+
+    QString play(const PlayRequest& request) override {
+        if (!refusal_.isEmpty())
+            return refusal_;
+        plays.push_back(request);
+        playing = true;
+        return {};
+    }
+    void pauseOrResume() override { ++pauses; }
+    void stop() override {
+        ++stops;
+        if (playing)
+            end();
+    }
+    void setUpdateInterval(int ms) override { interval = ms; }
+
+    void reach(double ms) { emit positionChanged(ms); }
+    void wrap() { emit wrapped(); }
+    void end() {
+        playing = false;
+        emit finished();
+    }
+    void breakOff(const QString& message) {
+        playing = false;
+        emit failed(message);
+        emit finished();
+    }
+
+    std::vector<PlayRequest> plays;
+    int pauses = 0;
+    int stops = 0;
+    int interval = 0;
+    bool playing = false;
+
+  private:
+    QString refusal_;
+};
+
+// Hands out fake players and keeps hold of them for the test.
+struct FakePlayers {
+    QString refusal;
+    std::vector<QPointer<FakeAudioOutput>> made;
+
+    AudioOutputFactory factory() {
+        return [this]() -> std::unique_ptr<AudioOutput> {
+            auto player = std::make_unique<FakeAudioOutput>(refusal);
+            made.emplace_back(player.get());
+            return player;
+        };
+    }
+    FakeAudioOutput& last() { return *made.back(); }
+};
+
+// Dialogs that answer from a script and, when a message is shown, first
+// run a hook (to look at the window while the message is up).
+class WatchedDialogs final : public Dialogs {
+  public:
+    ScriptedDialogs script;
+    std::function<void(const QString&)> onMessage;
+
+    bool askYesNo(const QString& text, int flags, const QString& title) override {
+        return script.askYesNo(text, flags, title);
+    }
+    void inform(const QString& text, int flags, const QString& title) override {
+        if (onMessage)
+            onMessage(text);
+        script.inform(text, flags, title);
+    }
+    QString openFile(const QString& filter) override { return script.openFile(filter); }
+    QString saveFile(const QString& filter) override { return script.saveFile(filter); }
+    std::optional<QString> inputText(const QString& prompt, const QString& title,
+                                     const QString& initial) override {
+        return script.inputText(prompt, title, initial);
+    }
+    std::optional<QColor> chooseColour(QColor initial) override {
+        return script.chooseColour(initial);
+    }
+};
+
+template <typename T = QWidget>
+T* Child(QWidget* parent, const char* name) {
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+inline QString Text(QWidget* parent, const char* name) {
+    return Child<QLabel>(parent, name)->text();
+}
+
+// Sends a mouse event to a picture at x, y in its own twips (fractions of
+// a pixel included, as a real pointer can give).
+inline void Mouse(Canvas* picture, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+                  double xTwips, double yTwips = 300) {
+    const QPointF local = picture->surface().toPixel(xTwips, yTwips);
+    QMouseEvent event(type, local, picture->mapToGlobal(local), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &event);
+}
+
+inline void Press(Canvas* picture, double x, Qt::MouseButton button = Qt::LeftButton) {
+    Mouse(picture, QEvent::MouseButtonPress, button, button, x);
+}
+inline void Drag(Canvas* picture, double x, Qt::MouseButton held = Qt::LeftButton) {
+    Mouse(picture, QEvent::MouseMove, Qt::NoButton, held, x);
+}
+inline void Release(Canvas* picture, double x, Qt::MouseButton button = Qt::LeftButton) {
+    Mouse(picture, QEvent::MouseButtonRelease, button, Qt::NoButton, x);
+}
+
+// The pixels of a picture's drawing in the given colour, per column.
+inline int CountColour(Canvas* picture, QColor colour, int column) {
+    const QImage& image = picture->surface().image();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(column, y) == colour)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace virelo::testing

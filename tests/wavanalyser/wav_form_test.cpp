@@ -1,0 +1,421 @@
+// The waveform viewer as a window: loading, failing, selecting, zooming,
+// playing through a fake player, and handing a selection to the analyser.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "common/twips.h"
+#include "tests/support/temp_folder.h"
+#include "tests/wavanalyser/viewer_harness.h"
+#include "tests/wavanalyser/wav_bytes.h"
+#include "wavanalyser/wav_form.h"
+
+namespace virelo::testing {
+namespace {
+
+QColor Highlight() {
+    return QApplication::palette().color(QPalette::Highlight);
+}
+
+class ViewerTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<WavForm> open(const std::string& path) {
+        auto form = std::make_unique<WavForm>(dialogs, players.factory()());
+        form->show();
+        form->LoadFileData(QString::fromStdString(path));
+        return form;
+    }
+    // An 8-bit mono 8000 Hz file of n frames, 128 but where `value` says.
+    std::string mono8(int64_t frames, std::function<int(int64_t)> value = {}) {
+        const std::string path = folder / "mono8.wav";
+        WriteWav(path, {}, frames, [&](int64_t f, int) { return value ? value(f) : 128; });
+        return path;
+    }
+    Canvas* picture(WavForm& form, const char* name = "Picture2") {
+        return Child<Canvas>(&form, name);
+    }
+    QStringList tableValues(WavForm& form) {
+        QStringList values;
+        for (int i : {4, 5, 6, 1, 2, 3})
+            values << Text(&form, QString("Label16(%1)").arg(i).toLatin1().constData());
+        return values;
+    }
+    void click(WavForm& form, const char* button) { Child<QPushButton>(&form, button)->click(); }
+
+    TempFolder folder;
+    WatchedDialogs dialogs;
+    FakePlayers players;
+};
+
+TEST_F(ViewerTest, TheConversionsFileShowsItsFormat) {
+    const std::string path = mono8(8000, [](int64_t f) { return 128 + (f % 40 < 20 ? 60 : -60); });
+    auto form = open(path);
+    EXPECT_TRUE(form->fileLoaded());
+    EXPECT_EQ(form->windowTitle(), QString("Waveform View - (%1)").arg(path.c_str()));
+    EXPECT_EQ(Text(form.get(), "Label1"), QString("File: ") + path.c_str());
+    EXPECT_EQ(Text(form.get(), "Label2"), "Size: 8044 Bytes");
+    EXPECT_TRUE(Text(form.get(), "Label3").startsWith("Last modified: "));
+    EXPECT_EQ(Text(form.get(), "Label9"), "Mono");
+    EXPECT_EQ(Text(form.get(), "Label10"), "8 bits");
+    EXPECT_EQ(Text(form.get(), "Label8"), "8000");
+    EXPECT_EQ(Text(form.get(), "Label6(0)"), "8000");
+    EXPECT_EQ(Text(form.get(), "Label14"), "Length: 1 seconds");
+    EXPECT_EQ(Text(form.get(), "Label19"), "");
+    EXPECT_EQ(tableValues(*form), QStringList({"", "", "", "", "", ""}));
+    EXPECT_FALSE(picture(*form, "Picture5")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Child<QGroupBox>(form.get(), "Frame2")->isVisibleTo(form.get()));
+    EXPECT_EQ(Child<QGroupBox>(form.get(), "Frame1")->height(), TwipsToPixels(800));
+    // The square wave fills the picture from top to bottom in the
+    // highlight colour (its 8-bit scale reaches past the edges).
+    Canvas* left = picture(*form);
+    EXPECT_EQ(left->height(), TwipsToPixels(2480));
+    int inked = 0;
+    for (int x = 0; x < left->width(); ++x)
+        inked += CountColour(left, Highlight(), x) > left->height() / 2 ? 1 : 0;
+    EXPECT_GT(inked, left->width() / 2);
+    EXPECT_TRUE(dialogs.script.messages().isEmpty());
+}
+
+TEST_F(ViewerTest, AStereoFileShowsBothChannelsAndTheChannelChoice) {
+    const std::string path = folder / "stereo.wav";
+    WriteWav(path, {1, 2, 44100, 16, {}}, 44100, [](int64_t, int c) { return c == 0 ? 0 : 9000; });
+    auto form = open(path);
+    EXPECT_EQ(Text(form.get(), "Label9"), "Stereo");
+    EXPECT_EQ(Text(form.get(), "Label10"), "16 bits");
+    EXPECT_EQ(Text(form.get(), "Label14"), "Length: 1 seconds");
+    Canvas* right = picture(*form, "Picture5");
+    EXPECT_TRUE(right->isVisibleTo(form.get()));
+    EXPECT_EQ(right->height(), TwipsToPixels(1240));
+    EXPECT_EQ(picture(*form)->height(), TwipsToPixels(1240));
+    EXPECT_TRUE(Child<QGroupBox>(form.get(), "Frame2")->isVisibleTo(form.get()));
+    EXPECT_TRUE(Child<QRadioButton>(form.get(), "Option1")->isChecked());
+    EXPECT_EQ(Child<QGroupBox>(form.get(), "Frame1")->height(), TwipsToPixels(1335));
+    // The right channel at 9000 / 35 = 257 twips above its centre line, in
+    // the desktop colour.
+    const int row = right->surface().pixelAt(0, 620 - 257).y();
+    EXPECT_EQ(right->surface().image().pixelColor(right->width() / 2, row), QColor(0, 128, 128));
+}
+
+// The label that names the fault shows while the message is up; then the
+// viewer is empty and does nothing harmful.
+TEST_F(ViewerTest, FormatFaultsNameTheirLabelThenEmptyTheViewer) {
+    struct Case {
+        const char* name;
+        FormatFields fields;
+        const char* label;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"three channels", {1, 3, 8000, 8, {}}, "Label9", "Error!"},
+        {"24 bits", {1, 1, 8000, 24, {}}, "Label10", "Error"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder / "bad.wav";
+        WavBytes().format(c.fields).data(std::vector<uint8_t>(300, 0)).writeTo(path);
+        auto form = std::make_unique<WavForm>(dialogs, players.factory()());
+        QString shownWithMessage;
+        dialogs.onMessage = [&](const QString&) { shownWithMessage = Text(form.get(), c.label); };
+        form->LoadFileData(QString::fromStdString(path));
+        EXPECT_EQ(shownWithMessage, c.text) << c.name;
+        EXPECT_EQ(dialogs.script.messages().last(), "Error!!") << c.name;
+        EXPECT_FALSE(form->fileLoaded()) << c.name;
+        EXPECT_EQ(form->windowTitle(), "") << c.name;
+        EXPECT_EQ(Text(form.get(), c.label), "") << c.name;
+        EXPECT_EQ(Text(form.get(), "Label1"), "") << c.name;
+        const int messages = dialogs.script.messages().size();
+        for (const char* button : {"Command1", "Command6", "Command7", "Command8", "Command5"})
+            click(*form, button);
+        Press(picture(*form), 500);
+        EXPECT_EQ(dialogs.script.messages().size(), messages) << c.name;
+        EXPECT_TRUE(players.last().plays.empty()) << c.name;
+        EXPECT_EQ(tableValues(*form), QStringList({"", "", "", "", "", ""})) << c.name;
+    }
+}
+
+TEST_F(ViewerTest, BadFilesNeverCrash) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        const char* message;  // nullptr: the file loads
+        const char* frames = "";
+    };
+    const FormatFields mono16{1, 1, 8000, 16, {}};
+    const Case cases[] = {
+        {"empty file", [](const std::string& p) { WriteBytes(p, {}); }, "Error!!"},
+        {"header cut short",
+         [](const std::string& p) {
+             WavBytes().format({}).data({1, 2, 3}).writeTo(p, 20);
+         },
+         "Error!!"},
+        {"data size larger than the file",
+         [](const std::string& p) {
+             WavBytes().format({}).data(std::vector<uint8_t>(500, 128), 100000).writeTo(p);
+         },
+         nullptr, "500"},
+        {"no channels",
+         [](const std::string& p) {
+             WavBytes().format({1, 0, 8000, 8, 1}).data(std::vector<uint8_t>(10)).writeTo(p);
+         },
+         "Error!!"},
+        {"sample rate 0",
+         [](const std::string& p) {
+             WavBytes().format({1, 1, 0, 8, {}}).data(std::vector<uint8_t>(10)).writeTo(p);
+         },
+         "The file gives a sample rate of 0: it cannot be shown."},
+        {"all zeros, 16 bits",
+         [&](const std::string& p) { WriteWav(p, mono16, 30000, [](int64_t, int) { return 0; }); },
+         nullptr, "30000"},
+        {"shorter than the smallest analysis",
+         [&](const std::string& p) { WriteWav(p, {}, 10, [](int64_t, int) { return 200; }); },
+         nullptr, "10"},
+        {"empty data chunk",
+         [](const std::string& p) { WavBytes().format({}).data({}).writeTo(p); }, nullptr, "0"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder / "case.wav";
+        c.write(path);
+        const int before = dialogs.script.messages().size();
+        auto form = open(path);
+        if (c.message) {
+            ASSERT_EQ(dialogs.script.messages().size(), before + 1) << c.name;
+            EXPECT_EQ(dialogs.script.messages().last(), c.message) << c.name;
+            EXPECT_FALSE(form->fileLoaded()) << c.name;
+        } else {
+            EXPECT_EQ(dialogs.script.messages().size(), before) << c.name;
+            EXPECT_TRUE(form->fileLoaded()) << c.name;
+            EXPECT_EQ(Text(form.get(), "Label6(0)"), c.frames) << c.name;
+        }
+        // Whatever happened, the viewer takes clicks without harm.
+        Press(picture(*form), 5000);
+        Release(picture(*form), 5000);
+        click(*form, "Command1");
+        click(*form, "Command5");
+        click(*form, "Command3");
+    }
+}
+
+TEST_F(ViewerTest, SilenceIsDrawnOnTheCentreLine) {
+    const std::string path = folder / "zeros.wav";
+    WriteWav(path, {1, 1, 8000, 16, {}}, 30000, [](int64_t, int) { return 0; });
+    auto form = open(path);
+    Canvas* left = picture(*form);
+    const int mid = left->surface().pixelAt(0, 1240).y();
+    const QImage& image = left->surface().image();
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) == Highlight()) {
+                ASSERT_EQ(y, mid) << x;
+            }
+        }
+    }
+    EXPECT_EQ(CountColour(left, Highlight(), 300), 1);
+}
+
+TEST_F(ViewerTest, PressAndReleaseSelectsFromThereToTheEnd) {
+    auto form = open(mono8(8000));
+    Press(picture(*form), 5020);
+    Release(picture(*form), 5020);
+    EXPECT_EQ(tableValues(*form), QStringList({"3999", "7999", "4001", "0.5", "1", "0.5"}));
+    EXPECT_EQ(Text(form.get(), "Label19"), "2048");
+    // A drag moves the end; the highlight strip covers the selection.
+    Press(picture(*form), 2008);
+    Drag(picture(*form), 4016);
+    Release(picture(*form), 4016);
+    EXPECT_EQ(tableValues(*form), QStringList({"1599", "3199", "1601", "0.2", "0.4", "0.2"}));
+    QWidget* strip = Child(form.get(), "Picture3");
+    EXPECT_TRUE(strip->isVisibleTo(form.get()));
+    EXPECT_EQ(strip->x(), picture(*form)->surface().pixelAt(2008, 0).x());
+    EXPECT_EQ(strip->x() + strip->width() - 1, picture(*form)->surface().pixelAt(4016, 0).x());
+    // "&Cancel" selects the whole view again.
+    click(*form, "Command8");
+    EXPECT_FALSE(strip->isVisibleTo(form.get()));
+    EXPECT_EQ(tableValues(*form), QStringList({"0", "7999", "8000", "0", "1", "1"}));
+    EXPECT_EQ(Text(form.get(), "Label19"), "4096");
+}
+
+TEST_F(ViewerTest, RightButtonOnTheHighlightMovesAnEdge) {
+    auto form = open(mono8(8000));
+    Press(picture(*form), 3000);
+    Drag(picture(*form), 6000);
+    Release(picture(*form), 6000);
+    Canvas* highlight = Child<Canvas>(form.get(), "Picture4");
+    Press(highlight, 5950, Qt::RightButton);
+    EXPECT_EQ(highlight->cursor().shape(), Qt::SizeHorCursor);
+    Drag(highlight, 8032, Qt::RightButton);
+    Release(highlight, 8032, Qt::RightButton);
+    EXPECT_EQ(highlight->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Text(form.get(), "Label16(2)"), "0.8");
+    EXPECT_EQ(Text(form.get(), "Label16(5)"), "6399");
+}
+
+TEST_F(ViewerTest, ZoomRedrawsTotalPlusOneFramesFromBeginning) {
+    // A peak at frame 1000 and a dip at frame 1500: after the zoom they are
+    // the first and the last frame drawn.
+    auto form = open(mono8(8000, [](int64_t f) { return f == 1000 ? 255 : f == 1500 ? 0 : 128; }));
+    click(*form, "Command6");
+    EXPECT_EQ(dialogs.script.messages().last(), "No Zoom Selection Made");
+    Press(picture(*form), 1255.5);  // frame 1000
+    Drag(picture(*form), 1882);     // frame 1499
+    Release(picture(*form), 1882);
+    ASSERT_EQ(Text(form.get(), "Label16(4)"), "1000");
+    ASSERT_EQ(Text(form.get(), "Label16(6)"), "500");
+    Canvas* left = picture(*form);
+    const int peakBefore = left->surface().pixelAt(1255.5, 0).x();
+    EXPECT_GT(CountColour(left, Highlight(), peakBefore), 0);
+    click(*form, "Command6");
+    EXPECT_FALSE(Child(form.get(), "Picture3")->isVisibleTo(form.get()));
+    EXPECT_EQ(Text(form.get(), "Label16(4)"), "1000") << "the table keeps its values";
+    const QImage& image = left->surface().image();
+    const QColor top = image.pixelColor(0, 0);
+    EXPECT_EQ(top, Highlight()) << "frame 1000 at x = 0 reaches the top";
+    const int dip = left->surface().pixelAt(std::floor(10040.0 / 501 * 500), 0).x();
+    bool bottom = false;
+    for (int x = dip - 1; x <= dip + 1; ++x)
+        bottom = bottom || image.pixelColor(x, image.height() - 1) == Highlight();
+    EXPECT_TRUE(bottom) << "frame 1500 at x = " << dip << " px reaches the bottom";
+    EXPECT_EQ(CountColour(left, Highlight(), peakBefore), 1) << "only the line at 128 there";
+    // A selection in the zoomed view counts frames from Beginning.
+    Press(left, 0);
+    Release(left, 0);
+    EXPECT_EQ(Text(form.get(), "Label16(4)"), "1000");
+    EXPECT_EQ(Text(form.get(), "Label16(5)"), "1500");
+    // "&Restore" shows the whole file again and selects it.
+    click(*form, "Command7");
+    EXPECT_EQ(tableValues(*form), QStringList({"0", "7999", "8000", "0", "1", "1"}));
+    EXPECT_GT(CountColour(left, Highlight(), peakBefore), 1);
+}
+
+TEST_F(ViewerTest, PlayingTheWholeFileMovesTheLineAndEnds) {
+    const std::string path = mono8(16000);
+    auto form = open(path);
+    click(*form, "Command1");
+    FakeAudioOutput& player = players.last();
+    ASSERT_EQ(player.plays.size(), 1u);
+    EXPECT_EQ(player.plays[0].path, path);
+    EXPECT_EQ(player.plays[0].frames.first, 0);
+    EXPECT_EQ(player.plays[0].frames.count, 16000);
+    EXPECT_FALSE(player.plays[0].loop);
+    EXPECT_EQ(player.interval, 50);
+    EXPECT_FALSE(Child<QPushButton>(form.get(), "Command1")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(form.get(), "Command4")->isEnabled());
+    QWidget* line = Child(form.get(), "Line1");
+    EXPECT_TRUE(line->isVisibleTo(form.get()));
+    EXPECT_EQ(line->x(), 0);
+    player.reach(1000);  // half of two seconds
+    EXPECT_EQ(line->x(), picture(*form)->surface().pixelAt(5020, 0).x());
+    player.end();
+    EXPECT_FALSE(line->isVisibleTo(form.get()));
+    EXPECT_TRUE(Child<QPushButton>(form.get(), "Command1")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form.get(), "Command4")->isEnabled());
+}
+
+TEST_F(ViewerTest, DuringPlayTheMouseAndTheViewButtonsDoNothing) {
+    auto form = open(mono8(8000));
+    Press(picture(*form), 2008);
+    Drag(picture(*form), 8032);
+    Release(picture(*form), 8032);
+    const QStringList before = tableValues(*form);
+    click(*form, "Command1");
+    FakeAudioOutput& player = players.last();
+    ASSERT_EQ(player.plays.size(), 1u);
+    EXPECT_EQ(player.plays[0].frames.first, 1600);
+    EXPECT_EQ(player.plays[0].frames.count, 4800);
+    // A selection wider than 100 twips: the line inside the highlight.
+    EXPECT_TRUE(Child(form.get(), "Line3")->isVisibleTo(form.get()));
+    EXPECT_FALSE(Child(form.get(), "Line1")->isVisibleTo(form.get()));
+    Press(picture(*form), 500);
+    Release(picture(*form), 500);
+    for (const char* button : {"Command6", "Command7", "Command8", "Command5"})
+        click(*form, button);
+    EXPECT_EQ(tableValues(*form), before);
+    EXPECT_TRUE(dialogs.script.messages().isEmpty());
+    // Pause is the player's pause-or-resume; Stop ends the play.
+    click(*form, "Command2");
+    click(*form, "Command2");
+    EXPECT_EQ(player.pauses, 2);
+    click(*form, "Command3");
+    EXPECT_EQ(player.stops, 1);
+    EXPECT_FALSE(player.playing);
+    Press(picture(*form), 500);
+    Release(picture(*form), 500);
+    EXPECT_NE(tableValues(*form), before) << "the mouse works again after Stop";
+}
+
+TEST_F(ViewerTest, ALoopStartsAgainUntilStopped) {
+    auto form = open(mono8(8000));
+    Press(picture(*form), 1004);
+    Drag(picture(*form), 1054);  // 5 ms: too short for a position line
+    Release(picture(*form), 1054);
+    click(*form, "Command4");
+    FakeAudioOutput& player = players.last();
+    ASSERT_EQ(player.plays.size(), 1u);
+    EXPECT_TRUE(player.plays[0].loop);
+    EXPECT_EQ(player.plays[0].frames.first, 800);
+    EXPECT_EQ(player.plays[0].frames.count, 40);
+    for (const char* line : {"Line1", "Line3"})
+        EXPECT_FALSE(Child(form.get(), line)->isVisibleTo(form.get())) << line;
+    player.wrap();
+    EXPECT_TRUE(player.playing);
+    click(*form, "Command3");
+    EXPECT_FALSE(player.playing);
+    EXPECT_TRUE(Child<QPushButton>(form.get(), "Command4")->isEnabled());
+    // Pause does nothing when nothing plays.
+    click(*form, "Command2");
+    EXPECT_EQ(player.pauses, 0);
+}
+
+TEST_F(ViewerTest, WithoutSoundTheViewerSaysSoAndStaysUsable) {
+    players.refusal = "No sound output is available on this computer: the file cannot be played.";
+    auto form = open(mono8(8000));
+    click(*form, "Command1");
+    EXPECT_EQ(dialogs.script.messages().last(), players.refusal);
+    EXPECT_TRUE(Child<QPushButton>(form.get(), "Command1")->isEnabled());
+    Press(picture(*form), 5020);
+    Release(picture(*form), 5020);
+    EXPECT_EQ(Text(form.get(), "Label16(4)"), "3999");
+}
+
+TEST_F(ViewerTest, APlayThatBreaksOffIsReportedAndEnds) {
+    auto form = open(mono8(8000));
+    click(*form, "Command4");
+    players.last().breakOff("The sound output stopped with an error.");
+    EXPECT_EQ(dialogs.script.messages().last(), "The sound output stopped with an error.");
+    EXPECT_TRUE(Child<QPushButton>(form.get(), "Command1")->isEnabled());
+    Press(picture(*form), 5020);
+    EXPECT_EQ(Text(form.get(), "Label16(4)"), "3999");
+}
+
+TEST_F(ViewerTest, AnalyzeHandsTheChosenChannelToTheAnalyser) {
+    const std::string path = folder / "stereo.wav";
+    WriteWav(path, {1, 2, 8000, 16, {}}, 8000,
+             [](int64_t f, int c) { return static_cast<int>(c == 0 ? f : -f); });
+    auto form = open(path);
+    std::vector<AnalysisRequest> requests;
+    QObject::connect(form.get(), &WavForm::analysisRequested,
+                     [&](const AnalysisRequest& r) { requests.push_back(r); });
+    click(*form, "Command5");
+    EXPECT_EQ(dialogs.script.messages().last(), "make a selection before Analyzing!");
+    EXPECT_TRUE(requests.empty());
+    Press(picture(*form), 5020);
+    Drag(picture(*form), 6024);
+    Release(picture(*form), 6024);
+    ASSERT_EQ(Text(form.get(), "Label19"), "512");
+    Child<QRadioButton>(form.get(), "Option2")->setChecked(true);
+    click(*form, "Command5");
+    ASSERT_EQ(requests.size(), 1u);
+    const AnalysisRequest& r = requests[0];
+    ASSERT_EQ(r.samples.size(), 512u);
+    EXPECT_EQ(r.samples[0], -3999);
+    EXPECT_EQ(r.samples[511], -(3999 + 511));
+    EXPECT_EQ(r.sampleRate, 8000u);
+    EXPECT_EQ(r.secondsText, "0.1 Seconds");
+    EXPECT_EQ(r.framesInFile, 512);
+}
+
+}  // namespace
+}  // namespace virelo::testing

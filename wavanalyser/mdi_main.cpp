@@ -1,0 +1,113 @@
+#include "wavanalyser/mdi_main.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include "common/qt_dialogs.h"
+#include "common/twips.h"
+#include "wavanalyser/qt_audio_output.h"
+
+namespace virelo {
+
+MDIMain::MDIMain(QWidget* parent) : MDIMain(nullptr, {}, parent) {}
+
+MDIMain::MDIMain(Dialogs& dialogs, AudioOutputFactory players, QWidget* parent)
+    : MDIMain(&dialogs, std::move(players), parent) {}
+
+MDIMain::~MDIMain() = default;
+
+MDIMain::MDIMain(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), dialogs_(dialogs), players_(std::move(players)) {
+    if (!dialogs_) {
+        ownDialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs_ = ownDialogs_.get();
+    }
+    setObjectName(QStringLiteral("MDIMain"));
+    setWindowTitle(tr("Virelo - WAV Analyser"));
+    if (!players_)
+        players_ = &MakeQtAudioOutput;
+    area_ = new QMdiArea(this);
+    area_->setObjectName(QStringLiteral("MDIArea"));
+    area_->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(area_);
+
+    QMenu* file = menuBar()->addMenu(tr("File"));
+    QAction* open = file->addAction(tr("Open (*.wav file)"));
+    open->setObjectName(QStringLiteral("mnuOpenItem"));
+    file->addSeparator();
+    QAction* exitItem = file->addAction(tr("Exit"));
+    exitItem->setObjectName(QStringLiteral("mnuExitItem"));
+    connect(open, &QAction::triggered, this, &MDIMain::openWithDialog);
+    connect(exitItem, &QAction::triggered, this, &MDIMain::exit);
+}
+
+WavForm* MDIMain::openViewer(const QString& path) {
+    if (viewersOpened_ >= kMaxViewers) {
+        dialogs_->inform(tr("No more than %1 waveform viewers can be opened while the program "
+                            "runs. Restart the program to open more files.")
+                             .arg(kMaxViewers),
+                         box::kExclamation);
+        return nullptr;
+    }
+    ++viewersOpened_;
+    if (!isVisible())
+        showMaximized();
+    auto* form = new WavForm(*dialogs_, players_(), this);
+    auto* window = area_->addSubWindow(form);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowIcon(windowIcon());
+    window->resize(TwipsToPixels(WavForm::kWidthTwips, WavForm::kHeightTwips)
+                       .expandedTo(window->minimumSizeHint()));
+    window->move(TwipsToPixels(500), TwipsToPixels(1900));
+    connect(form, &WavForm::analysisRequested, this, &MDIMain::analyse);
+    window->show();
+    area_->setActiveSubWindow(window);
+    form->LoadFileData(path);
+    return form;
+}
+
+void MDIMain::openWithDialog() {
+    const QString path = dialogs_->openFile(fileFilter());
+    if (!path.isEmpty())
+        openViewer(path);
+}
+
+void MDIMain::exit() {
+    close();
+}
+
+void MDIMain::closeEvent(QCloseEvent* event) {
+    area_->closeAllSubWindows();
+    event->accept();
+}
+
+void MDIMain::analyse(const AnalysisRequest& request) {
+    QMdiSubWindow* window = nullptr;
+    if (!analyser_) {
+        analyser_ = new PlotFreq(this);
+        window = area_->addSubWindow(analyser_);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowIcon(windowIcon());
+        window->resize(TwipsToPixels(PlotFreq::kWidthTwips, PlotFreq::kHeightTwips)
+                           .expandedTo(window->minimumSizeHint()));
+        window->move(0, TwipsToPixels(300));
+    } else {
+        window = qobject_cast<QMdiSubWindow*>(analyser_->parentWidget());
+    }
+    analyser_->FFTWave(request);
+    if (window) {
+        window->show();
+        window->raise();
+        area_->setActiveSubWindow(window);
+    }
+    analyser_->setFocus();
+}
+
+void OpenInWavAnalyser(MDIMain& analyser, Dialogs& mainDialogs) {
+    const QString path = mainDialogs.openFile(MDIMain::fileFilter());
+    if (!path.isEmpty())
+        analyser.openViewer(path);
+}
+
+}  // namespace virelo
