@@ -4,13 +4,40 @@
 
 namespace virelo {
 
-// How a read went: the frame holds samples the recorder delivered now, or
-// it holds none.
+// How a read went: the frame holds samples the recorder delivered now, or it
+// holds none, and why.
 enum class ReadStatus {
-    Fresh,      // delivered by the server for this read
-    NotServed,  // no server serves the recorder
-    Late,       // the server did not answer in time
-    NoDevice,   // the device library has no command block
+    Fresh,       // delivered by the server for this read
+    NothingNew,  // the server answered, but its source is silent
+    Late,        // the server, alive, did not answer in time
+    NotServed,   // no server serves the recorder
+    ServerGone,  // the server's process died
+    NoDevice,    // the device library has no command block
+    InUse,       // another program drives the recorder
+};
+
+// Why a read delivered nothing, as far as the device can tell.
+enum class DeviceProblem {
+    None,
+    ServerMissing,     // the server program is not where it was installed
+    ServerNotStarted,  // it could not be started
+    SourceFileMissing,
+    SourceFileEmpty,
+    SourceNotAFile,
+    SerialAbsent,
+    BadSource,
+    ServerGone,
+    InUse,
+    BlockNotOwn,
+};
+
+struct ReadOutcome {
+    ReadStatus status = ReadStatus::Fresh;
+    DeviceProblem problem = DeviceProblem::None;
+
+    bool fresh() const { return status == ReadStatus::Fresh; }
+    // The recorder is there but has nothing now: wait for it.
+    bool silent() const { return status == ReadStatus::NothingNew || status == ReadStatus::Late; }
 };
 
 // The program's road to the recorder: the six operations of the device
@@ -24,8 +51,11 @@ class DeviceLink {
     virtual void LEDon() = 0;
     virtual void LEDoff() = 0;
     virtual void SetGain(int channel, int gainCode) = 0;
-    // Reads one frame; the status says whether it holds delivered samples.
-    virtual ReadStatus ReadData(SampleFrame& frame) = 0;
+    // Reads one frame; the outcome says whether it holds delivered samples.
+    virtual ReadOutcome ReadData(SampleFrame& frame) = 0;
 };
+
+// What the user is told when the recorder cannot deliver (Italian).
+const char* DeviceProblemText(const ReadOutcome& outcome);
 
 }  // namespace virelo

@@ -7,10 +7,6 @@
 
 namespace virelo {
 
-const char* const kRecorderSilentMessage =
-    "Il registratore non risponde: i campioni letti d'ora in poi valgono zero o l'ultimo "
-    "valore ricevuto. Controllare che il registratore sia collegato e riavviare il programma.";
-
 struct LibraryDeviceLink::Exports {
     vx310::StartDeviceFunction startDevice = nullptr;
     vx310::StopDeviceFunction stopDevice = nullptr;
@@ -35,17 +31,65 @@ bool Resolve(void* handle, const char* name, Function& target, std::string* erro
 
 }  // namespace
 
-ReadStatus ReadStatusOf(int32_t libraryStatus) {
+ReadOutcome ReadOutcomeOf(int32_t libraryStatus, int32_t libraryProblem) {
+    ReadOutcome outcome;
     switch (libraryStatus) {
         case vx310::kFrameFresh:
-            return ReadStatus::Fresh;
+            return outcome;
+        case vx310::kFrameNothingNew:
+            outcome.status = ReadStatus::NothingNew;
+            break;
         case vx310::kFrameLate:
-            return ReadStatus::Late;
+            outcome.status = ReadStatus::Late;
+            break;
+        case vx310::kFrameServerGone:
+            outcome.status = ReadStatus::ServerGone;
+            break;
         case vx310::kFrameNoBlock:
-            return ReadStatus::NoDevice;
+            outcome.status = ReadStatus::NoDevice;
+            break;
+        case vx310::kFrameInUse:
+            outcome.status = ReadStatus::InUse;
+            break;
         default:
-            return ReadStatus::NotServed;
+            outcome.status = ReadStatus::NotServed;
+            break;
     }
+    switch (libraryProblem) {
+        case vx310::kProblemServerMissing:
+            outcome.problem = DeviceProblem::ServerMissing;
+            break;
+        case vx310::kProblemServerNotStarted:
+            outcome.problem = DeviceProblem::ServerNotStarted;
+            break;
+        case vx310::kProblemSourceFileMissing:
+            outcome.problem = DeviceProblem::SourceFileMissing;
+            break;
+        case vx310::kProblemSourceFileEmpty:
+            outcome.problem = DeviceProblem::SourceFileEmpty;
+            break;
+        case vx310::kProblemSourceNotAFile:
+            outcome.problem = DeviceProblem::SourceNotAFile;
+            break;
+        case vx310::kProblemSerialAbsent:
+            outcome.problem = DeviceProblem::SerialAbsent;
+            break;
+        case vx310::kProblemBadSource:
+            outcome.problem = DeviceProblem::BadSource;
+            break;
+        case vx310::kProblemServerGone:
+            outcome.problem = DeviceProblem::ServerGone;
+            break;
+        case vx310::kProblemInUse:
+            outcome.problem = DeviceProblem::InUse;
+            break;
+        case vx310::kProblemBlockNotOwn:
+            outcome.problem = DeviceProblem::BlockNotOwn;
+            break;
+        default:
+            break;
+    }
+    return outcome;
 }
 
 std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
@@ -81,7 +125,12 @@ std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
     SampleFrame probe{};
     exports->readData(probe.data());
     if (probe[vx310::kFrameStatusPosition] == vx310::kFrameNoBlock) {
-        *error = "Error creating memory mapped file";
+        ReadOutcome outcome =
+            ReadOutcomeOf(probe[vx310::kFrameStatusPosition], probe[vx310::kFrameProblemPosition]);
+        *error =
+            outcome.problem == DeviceProblem::None
+                ? std::string("Error creating memory mapped file")
+                : std::string("Error creating memory mapped file: ") + DeviceProblemText(outcome);
         dlclose(handle);
         return nullptr;
     }
@@ -116,33 +165,16 @@ void LibraryDeviceLink::SetGain(int channel, int gainCode) {
     exports_->setGain(channel, gainCode);
 }
 
-ReadStatus LibraryDeviceLink::ReadData(SampleFrame& frame) {
-    std::function<void()> report;
-    ReadStatus status;
-    {
-        std::lock_guard lock(mutex_);
-        exports_->readData(frame.data());
-        status = ReadStatusOf(frame[vx310::kFrameStatusPosition]);
-        frame[vx310::kFrameStatusPosition] = 0;
-        if (status == ReadStatus::Late && !silentReported_) {
-            silentReported_ = true;
-            report = onSilent_;
-        }
-    }
-    if (report) {
-        report();
-    }
-    return status;
-}
-
-void LibraryDeviceLink::setOnRecorderSilent(std::function<void()> callback) {
+ReadOutcome LibraryDeviceLink::ReadData(SampleFrame& frame) {
     std::lock_guard lock(mutex_);
-    onSilent_ = std::move(callback);
-}
-
-bool LibraryDeviceLink::recorderSilent() const {
-    std::lock_guard lock(mutex_);
-    return silentReported_;
+    exports_->readData(frame.data());
+    ReadOutcome outcome =
+        ReadOutcomeOf(frame[vx310::kFrameStatusPosition], frame[vx310::kFrameProblemPosition]);
+    // The two positions told how the read went; they carry no channel.
+    frame[vx310::kFrameStatusPosition] = 0;
+    if (!outcome.fresh())
+        frame[vx310::kFrameProblemPosition] = 0;
+    return outcome;
 }
 
 }  // namespace virelo

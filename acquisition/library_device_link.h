@@ -31,12 +31,7 @@ class LibraryDeviceLink final : public DeviceLink {
     void LEDon() override;
     void LEDoff() override;
     void SetGain(int channel, int gainCode) override;
-    ReadStatus ReadData(SampleFrame& frame) override;
-
-    // Called once, from the thread that made the call, the first time a read
-    // found the server not answering.
-    void setOnRecorderSilent(std::function<void()> callback);
-    bool recorderSilent() const;
+    ReadOutcome ReadData(SampleFrame& frame) override;
 
   private:
     struct Exports;
@@ -44,15 +39,10 @@ class LibraryDeviceLink final : public DeviceLink {
 
     void* handle_;
     std::unique_ptr<Exports> exports_;
-    mutable std::mutex mutex_;
-    std::function<void()> onSilent_;
-    bool silentReported_ = false;
+    std::mutex mutex_;
 };
 
-// The text shown when the recorder does not answer.
-extern const char* const kRecorderSilentMessage;
-
-// The status a read of the library left in its frame.
-ReadStatus ReadStatusOf(int32_t libraryStatus);
+// What a read of the library left in its frame's positions 6 and 7.
+ReadOutcome ReadOutcomeOf(int32_t libraryStatus, int32_t libraryProblem);
 
 }  // namespace virelo

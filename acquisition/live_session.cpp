@@ -12,6 +12,8 @@ LiveSession::LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& d
       reader_(std::make_unique<SampleReader>(device, timer, readerCapacity)) {
     pump_.setInterval(0);
     connect(&pump_, &QTimer::timeout, this, &LiveSession::runPasses);
+    silenceWatch_.setInterval(250);
+    connect(&silenceWatch_, &QTimer::timeout, this, &LiveSession::watchSilence);
     notifier_ = std::make_unique<QSocketNotifier>(reader_->notifyFd(), QSocketNotifier::Read);
     notifier_->setEnabled(false);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
@@ -29,9 +31,9 @@ uint64_t LiveSession::framesLost() const {
     return reader_->dropped();
 }
 
-void LiveSession::begin(const SampleFrame& firstFrame) {
+void LiveSession::begin() {
     tickPeriodMs_ = std::max(1, TickPeriodMs(scale_.samplesPerSecond));
-    currentFrame_ = firstFrame;
+    currentFrame_ = {};
     cursor_.reset(scale_.xStep());
     startMs_ = clock_.nowMs();
     passes_ = 0;
@@ -39,6 +41,20 @@ void LiveSession::begin(const SampleFrame& firstFrame) {
     running_ = true;
     reader_->start(int64_t{tickPeriodMs_} * 1000000, reader_->timer().nowNs());
     notifier_->setEnabled(true);
+    silenceShown_ = false;
+    silenceWatch_.start();
+}
+
+// While a read waits for a silent recorder, the window is told how long.
+void LiveSession::watchSilence() {
+    int64_t since = reader_->silentSinceNs();
+    if (since == 0)
+        return;
+    int64_t silentNs = reader_->timer().nowNs() - since;
+    if (silentNs >= kSilenceNoticeNs) {
+        silenceShown_ = true;
+        emit recorderSilent(silentNs / 1'000'000);
+    }
 }
 
 void LiveSession::poke() {
@@ -64,6 +80,10 @@ void LiveSession::runPasses() {
     TickFrame frame;
     if (!reader_->pop(frame)) {
         pump_.stop();
+        if (reader_->ended()) {
+            emit recorderGone(QString::fromUtf8(DeviceProblemText(reader_->endOutcome())));
+            finish(End::RecorderGone);
+        }
         return;
     }
     pass(frame);
@@ -71,8 +91,12 @@ void LiveSession::runPasses() {
 
 void LiveSession::pass(const TickFrame& frame) {
     ++passes_;
-    if (frame.tick != lastTick_ + 1) {
-        emit framesMissed(frame.tick - lastTick_ - 1);
+    int64_t missing = frame.tick - lastTick_ - 1;
+    if (frame.silentNs > 0 && (missing > 0 || silenceShown_)) {
+        silenceShown_ = false;
+        emit recorderAnswered(frame.silentNs / 1'000'000, missing);
+    } else if (missing > 0) {
+        emit framesMissed(missing);
     }
     lastTick_ = frame.tick;
     lastLateNs_ = frame.lateNs;
@@ -112,6 +136,7 @@ void LiveSession::finish(End end) {
         return;
     running_ = false;
     pump_.stop();
+    silenceWatch_.stop();
     notifier_->setEnabled(false);
     reader_->stop();
     emit finished(end);

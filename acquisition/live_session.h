@@ -23,7 +23,10 @@ namespace virelo {
 class LiveSession : public QObject {
     Q_OBJECT
   public:
-    enum class End { Stopped, LimitReached, WriteFailed };
+    enum class End { Stopped, LimitReached, WriteFailed, RecorderGone };
+
+    // A read that has waited this long for a silent recorder is shown.
+    static constexpr int64_t kSilenceNoticeNs = 1'000'000'000;
 
     LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& device, const Clock& clock,
                 TickTimer* timer = nullptr, size_t readerCapacity = SampleReader::kCapacity);
@@ -37,10 +40,10 @@ class LiveSession : public QObject {
     // Takes effect at the next pass (and sets the tick period at begin()).
     void setTimeScale(const TimeScale& scale) { scale_ = scale; }
 
-    // Starts the session with its first frame already read: the horizontal
-    // step and the tick period from the time scale, the drawing position at
-    // the left edge, then the reads. StopRequested must be clear.
-    void begin(const SampleFrame& firstFrame);
+    // Starts the session: the horizontal step and the tick period from the
+    // time scale, the drawing position at the left edge, then the reads.
+    // StopRequested must be clear.
+    void begin();
     // Runs the next pass soon (after a change of StopRequested or Paused).
     void poke();
     // Ends the loop now, without waiting for a pass (the program is ending).
@@ -72,10 +75,20 @@ class LiveSession : public QObject {
     // Frames read while the passes were held did not fit in the waiting
     // room and are lost: the traces and the recording jump over them.
     void framesMissed(int64_t count);
+    // A read has waited this long for a silent recorder (repeated while the
+    // silence lasts, from a second on).
+    void recorderSilent(int64_t silentMs);
+    // The recorder answered again after a silence: how long it was silent
+    // and how many samples are missing (never made up).
+    void recorderAnswered(int64_t silentMs, int64_t missingSamples);
+    // The recorder is gone (its server died, or no server serves it): the
+    // loop ends after this, as after a failed write.
+    void recorderGone(const QString& message);
 
   private:
     void runPasses();
     void pass(const TickFrame& frame);
+    void watchSilence();
     void finish(End end);
 
     ProgramState& state_;
@@ -84,6 +97,8 @@ class LiveSession : public QObject {
     std::unique_ptr<SampleReader> reader_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer pump_;
+    QTimer silenceWatch_;
+    bool silenceShown_ = false;
     TraceSink* sink_ = nullptr;
     SessionRecorder* recorder_ = nullptr;
     std::function<bool()> hold_;

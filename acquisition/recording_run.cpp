@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 namespace virelo {
 
 void SendGains(DeviceLink& device) {
@@ -14,22 +16,31 @@ void StartRecorderDevice(DeviceLink& device) {
     device.StartDevice();
 }
 
-SampleFrame WaitForFirstFrame(DeviceLink& device) {
+Status CheckRecorder(DeviceLink& device) {
+    constexpr auto kPatience = std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + kPatience;
     SampleFrame frame{};
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        device.ReadData(frame);
-        for (int channel = 1; channel <= 4; ++channel) {
-            if (ChannelSample(frame, channel) != 0)
-                return frame;
-        }
-        usleep(10'000);
+    ReadOutcome outcome = device.ReadData(frame);
+    if (outcome.status == ReadStatus::NotServed || outcome.status == ReadStatus::ServerGone) {
+        // None serves (it died, could not use its source, or never started):
+        // start one, which reports anew why it cannot serve.
+        device.StartDevice();
+        outcome = device.ReadData(frame);
     }
-    return frame;
+    while (!outcome.fresh()) {
+        bool waitable = outcome.silent() || (outcome.status == ReadStatus::NotServed &&
+                                             outcome.problem == DeviceProblem::None);
+        if (!waitable || std::chrono::steady_clock::now() >= until)
+            return Status::Failure(DeviceProblemText(outcome));
+        usleep(10'000);
+        outcome = device.ReadData(frame);
+    }
+    return {};
 }
 
 RecordingRun::RecordingRun(DeviceLink& device, ProgramState& state, TraceCursor& cursor,
                            const Clock& clock, TickTimer* timer)
-    : device_(device), recorder_(device, state), session_(state, cursor, device, clock, timer) {
+    : recorder_(device, state), session_(state, cursor, device, clock, timer) {
     session_.setRecorder(&recorder_);
 }
 
@@ -41,7 +52,7 @@ Status RecordingRun::startRecording(const std::string& path, std::string_view co
 void RecordingRun::begin(const TimeScale& scale, int64_t limitMs) {
     session_.setTimeScale(scale);
     session_.setLimitMs(limitMs);
-    session_.begin(WaitForFirstFrame(device_));
+    session_.begin();
 }
 
 Status RecordingRun::endNow() {

@@ -19,11 +19,17 @@ void SendGains(DeviceLink& device);
 // The device's start: the gains, then the server.
 void StartRecorderDevice(DeviceLink& device);
 
+// Makes sure the recorder delivers before a session begins: a read; when no
+// server serves, one is started; then reads until a frame arrives (three
+// seconds at most). A failure says why, for the user (no server program, a
+// source it cannot use, another program on the recorder...).
+Status CheckRecorder(DeviceLink& device);
+
 // One live session from its start to its end, with or without a recording:
 // what the window's Start and `virelo-cli record` both run. In order:
-// startRecording() and createWavFiles() when recording, beginRecording(),
-// then begin(), which waits for the recorder's first frame and starts the
-// reads; stopRecording() and finishWavFiles() at the end.
+// CheckRecorder(), startRecording() and createWavFiles() when recording,
+// beginRecording(), then begin(), which starts the reads; stopRecording()
+// and finishWavFiles() at the end.
 class RecordingRun {
   public:
     RecordingRun(DeviceLink& device, ProgramState& state, TraceCursor& cursor, const Clock& clock,
@@ -38,8 +44,7 @@ class RecordingRun {
     // written.
     void beginRecording() { recorder_.begin(); }
 
-    // Waits (briefly) for the recorder's first frame, then starts the reads
-    // and the passes.
+    // Starts the reads and the passes.
     void begin(const TimeScale& scale, int64_t limitMs);
 
     // Clears Recording, closes the file with its complete records and puts
@@ -55,14 +60,8 @@ class RecordingRun {
     SessionRecorder& recorder() { return recorder_; }
 
   private:
-    DeviceLink& device_;
     SessionRecorder recorder_;
     LiveSession session_;
 };
-
-// The server needs a moment to start; until it serves, reads give zeros.
-// Reads until a frame that is not all zeros arrives (two seconds at most), so
-// that a session does not begin with frames that were never measured.
-SampleFrame WaitForFirstFrame(DeviceLink& device);
 
 }  // namespace virelo

@@ -52,6 +52,7 @@ SampleReader::~SampleReader() {
 void SampleReader::start(int64_t periodNs, int64_t startNs) {
     stop();
     stopping_ = false;
+    ended_ = false;
     thread_ = std::thread([this, periodNs, startNs] { run(periodNs, startNs); });
 }
 
@@ -82,10 +83,56 @@ void SampleReader::run(int64_t periodNs, int64_t startNs) {
         TickFrame frame;
         frame.tick = tick;
         frame.lateNs = timer_->nowNs() - deadline;
-        link_.ReadData(frame.frame);
+        ReadOutcome outcome = link_.ReadData(frame.frame);
+        if (outcome.silent()) {
+            // The recorder delivered nothing for this tick. A recorder that
+            // is alive but silent is waited for; one that is gone ends the
+            // reads. Nothing it did not deliver is ever handed on.
+            outcome = waitForRecorder(frame, deadline, periodNs);
+            if (stopping_.load(std::memory_order_relaxed))
+                break;
+        }
+        if (!outcome.fresh()) {
+            // The recorder is gone: the reads end, after the frames already
+            // waiting in the ring.
+            endOutcome_ = outcome;
+            ended_.store(true, std::memory_order_release);
+            uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = write(eventFd_, &one, sizeof one);
+            break;
+        }
+        if (frame.silentNs > 0) {
+            // After a silence the ticks that fell due are not made up from a
+            // recorder that only holds its latest value: this frame takes the
+            // latest tick due, the ones between are missing.
+            int64_t now = timer_->nowNs();
+            int64_t due = (now - deadline) / periodNs;
+            tick += due;
+            deadline += due * periodNs;
+            frame.tick = tick;
+            frame.lateNs = now - deadline;
+        }
         push(frame);
         deadline += periodNs;
     }
+    silentSinceNs_.store(0, std::memory_order_relaxed);
+}
+
+// Reads again, at the schedule's ticks, until the recorder delivers, it is
+// found gone, or the reader stops. (A read the server did not answer in time
+// has already waited the library's bound.)
+ReadOutcome SampleReader::waitForRecorder(TickFrame& frame, int64_t deadline, int64_t periodNs) {
+    silentSinceNs_.store(deadline, std::memory_order_relaxed);
+    ReadOutcome outcome{ReadStatus::Late};
+    int64_t next = deadline;
+    while (outcome.silent() && !stopping_.load(std::memory_order_relaxed)) {
+        next += periodNs;
+        timer_->sleepUntil(next, stopping_);
+        outcome = link_.ReadData(frame.frame);
+    }
+    frame.silentNs = timer_->nowNs() - deadline;
+    silentSinceNs_.store(0, std::memory_order_relaxed);
+    return outcome;
 }
 
 void SampleReader::push(const TickFrame& frame) {

@@ -32,6 +32,9 @@ class MonotonicTickTimer final : public TickTimer {
 struct TickFrame {
     int64_t tick = 0;    // 1 for the first deadline after the start
     int64_t lateNs = 0;  // how long after its deadline the read began
+    // How long the recorder was silent before it delivered this frame (0:
+    // it answered at once). The ticks skipped meanwhile are missing.
+    int64_t silentNs = 0;
     SampleFrame frame{};
 };
 
@@ -40,10 +43,13 @@ struct TickFrame {
 // sleep on the monotonic clock) and hands it, with its tick number, to the
 // consuming thread through a single-producer single-consumer ring. When the
 // thread falls behind, the ticks that fell due are read one after another
-// until the schedule has caught up. A consumer that stops taking frames
-// (a pause, a dialog) never delays the reads: frames wait in the ring, and
-// when the ring is full the newest are dropped and counted, which shows as a
-// gap in the tick numbers.
+// until the schedule has caught up. When the recorder is silent (a slow
+// server, a source with nothing new), the thread waits for it and then
+// carries on at the schedule's latest tick: the ticks of the silence are
+// missing, never made up. A recorder that is gone ends the reads with an end
+// mark. A consumer that stops taking frames (a pause, a dialog) never
+// delays the reads: frames wait in the ring, and when the ring is full the
+// newest are dropped and counted, which shows as a gap in the tick numbers.
 class SampleReader {
   public:
     // Frames the ring holds: 22 minutes at 100 per second.
@@ -75,9 +81,17 @@ class SampleReader {
     void clearNotification();
 
     TickTimer& timer() { return *timer_; }
+    // The reads ended because the recorder is gone (once the frames before
+    // have been taken), and why.
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
+    const ReadOutcome& endOutcome() const { return endOutcome_; }
+    // Since when (on the timer) a read has waited for a silent recorder; 0
+    // while the recorder answers.
+    int64_t silentSinceNs() const { return silentSinceNs_.load(std::memory_order_relaxed); }
 
   private:
     void run(int64_t periodNs, int64_t startNs);
+    ReadOutcome waitForRecorder(TickFrame& frame, int64_t deadline, int64_t periodNs);
     void push(const TickFrame& frame);
 
     DeviceLink& link_;
@@ -88,6 +102,9 @@ class SampleReader {
     std::atomic<size_t> tail_{0};  // next slot to read (consumer)
     std::atomic<uint64_t> dropped_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<int64_t> silentSinceNs_{0};
+    std::atomic<bool> ended_{false};
+    ReadOutcome endOutcome_;  // written before ended_ is set
     int eventFd_ = -1;
     std::thread thread_;
 };

@@ -16,9 +16,19 @@ const QString kCommentPrompt =
     QStringLiteral("Inserisci un commento sul file che stai per registrare");
 const QString kWavQuestion = QStringLiteral("Vuoi registrare anche in formato WAV ?");
 const QString kRecordingFilter = QStringLiteral("Text files (*.txt)|*.txt");
+const QString kRecorderSilent =
+    QString::fromUtf8("Il registratore non risponde da %1 s: in attesa dei suoi campioni…");
+const QString kRecorderAnswered = QString::fromUtf8(
+    "Il registratore è rimasto in silenzio per %1 s: mancano %2 campioni (le tracce e la "
+    "registrazione saltano quel tratto).");
 const QString kFramesMissed = QString::fromUtf8(
     "Durante la pausa sono stati letti più campioni di quanti se ne possano tenere in attesa: %1 "
     "campioni sono andati persi e le tracce (e la registrazione) saltano quel tratto.");
+
+// Seconds to a tenth, as labels write numbers.
+QString SecondsText(int64_t ms) {
+    return NumberText(static_cast<double>((ms + 50) / 100) / 10);
+}
 
 }  // namespace
 
@@ -55,6 +65,13 @@ void LiveController::start() {
     ProgramState& state = parts_.state;
     recordOption_ = parts_.dialogs.askYesNo(kRecordQuestion, box::kYesNo);
     SendGains(parts_.device);
+    // A recorder that cannot deliver starts no session (and no recording).
+    if (Status ready = CheckRecorder(parts_.device); !ready.ok()) {
+        report(ready, box::kCritical);
+        stop();
+        return;
+    }
+    emit recorderNotice({});
     emit starting();
     state.paused = false;
 
@@ -89,6 +106,15 @@ void LiveController::start() {
     connect(&session, &LiveSession::finished, this, &LiveController::sessionFinished);
     connect(&session, &LiveSession::framesMissed, this, [this](int64_t count) {
         parts_.dialogs.inform(kFramesMissed.arg(count), box::kExclamation);
+    });
+    connect(&session, &LiveSession::recorderSilent, this,
+            [this](int64_t ms) { emit recorderNotice(kRecorderSilent.arg(SecondsText(ms))); });
+    connect(&session, &LiveSession::recorderAnswered, this, [this](int64_t ms, int64_t missing) {
+        emit recorderNotice(kRecorderAnswered.arg(SecondsText(ms)).arg(missing));
+    });
+    connect(&session, &LiveSession::recorderGone, this, [this](const QString& message) {
+        emit recorderNotice({});
+        parts_.dialogs.inform(message, box::kCritical);
     });
     int64_t limitMs =
         settings_.limitOn ? static_cast<int64_t>(settings_.limitMinutes * 60 * 1000) : 0;

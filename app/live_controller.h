@@ -83,6 +83,9 @@ class LiveController : public QObject {
     void channelsWindowWanted();
     // Stop has run: the window is idle again.
     void stopped();
+    // A note on the recorder that does not block the window: shown while the
+    // recorder is silent, and when it answers again; empty clears it.
+    void recorderNotice(const QString& text);
 
   private:
     bool startRecording();

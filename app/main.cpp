@@ -12,25 +12,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Virelo"));
     virelo::InstallQtItalianTranslation(application);
 
-    virelo::MainWindow* window = nullptr;
     virelo::MainWindow::Options options;
     options.programFolder = virelo::ProgramFolder();
-    options.loadDevice = [&window](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
+    options.loadDevice = [](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
         std::string why;
         auto link = virelo::LibraryDeviceLink::Load(&why);
-        if (!link) {
+        if (!link)
             *error = QString::fromStdString(why);
-            return nullptr;
-        }
-        // Told once, on the window's thread, whichever thread made the call.
-        link->setOnRecorderSilent([&window] {
-            QMetaObject::invokeMethod(
-                window, [&window] { window->showRecorderSilent(); }, Qt::QueuedConnection);
-        });
         return link;
     };
     virelo::MainWindow mainWindow(std::move(options));
-    window = &mainWindow;
     if (!mainWindow.startUp()) {
         return 1;
     }

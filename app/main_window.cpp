@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QTimer>
 
-#include "acquisition/library_device_link.h"
 #include "app/about_window.h"
 #include "app/version.h"
 #include "app/widget_style.h"
@@ -105,10 +104,6 @@ void MainWindow::endForUpdate() {
     }
     close();
     QCoreApplication::quit();
-}
-
-void MainWindow::showRecorderSilent() {
-    dialogs_->inform(QString::fromUtf8(kRecorderSilentMessage), box::kExclamation);
 }
 
 void MainWindow::SetStartValues() {

@@ -48,8 +48,6 @@ class MainWindow : public QMainWindow {
     // Start-up, in its fixed order. False when the program cannot start (the
     // user has been told why).
     bool startUp();
-    // Tells the user that the recorder does not answer.
-    void showRecorderSilent();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,8 @@
 // How the rooms of the main window talk: the frames' clicks reach the
 // controllers, the controllers' news reach the frames.
 
+#include <QStatusBar>
+
 #include "app/main_window.h"
 #include "app/version.h"
 #include "recording/recording_path.h"
@@ -72,6 +74,13 @@ void MainWindow::connectLive() {
     connect(live, &LiveController::channelsWindowWanted, this, [this] {
         channelsWindow_->placeUnder(*this);
         channelsWindow_->show();
+    });
+    connect(live, &LiveController::recorderNotice, this, [this](const QString& text) {
+        if (text.isEmpty()) {
+            statusBar()->clearMessage();
+        } else {
+            statusBar()->showMessage(text);
+        }
     });
     connect(live, &LiveController::stopped, this, [this] {
         setBusy(false);

@@ -111,8 +111,11 @@ int RunRecord(const Arguments& args) {
     auto device = LibraryDeviceLink::Load(&error);
     if (!device)
         return Fail(error);
-    device->setOnRecorderSilent([] { std::fprintf(stderr, "%s\n", kRecorderSilentMessage); });
     StartRecorderDevice(*device);
+    if (Status ready = CheckRecorder(*device); !ready.ok()) {
+        device->StopDevice();
+        return Fail(ready.message());
+    }
 
     SteadyClock clock;
     ProgramState state;
@@ -145,6 +148,20 @@ int RunRecord(const Arguments& args) {
     QObject::connect(&session, &LiveSession::framesMissed, [](int64_t count) {
         std::fprintf(stderr, "virelo-cli: %lld frames lost: the recording jumps over them\n",
                      static_cast<long long>(count));
+    });
+    QObject::connect(&session, &LiveSession::recorderGone, [&](const QString& message) {
+        std::fprintf(stderr, "virelo-cli: %s\n", message.toLocal8Bit().constData());
+        status = 1;
+    });
+    QObject::connect(&session, &LiveSession::recorderSilent, [](int64_t ms) {
+        std::fprintf(stderr, "virelo-cli: the recorder has been silent for %lld ms\n",
+                     static_cast<long long>(ms));
+    });
+    QObject::connect(&session, &LiveSession::recorderAnswered, [](int64_t ms, int64_t missing) {
+        std::fprintf(stderr,
+                     "virelo-cli: the recorder answered again after %lld ms; %lld samples are "
+                     "missing from the recording\n",
+                     static_cast<long long>(ms), static_cast<long long>(missing));
     });
     QObject::connect(&session, &LiveSession::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);

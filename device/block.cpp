@@ -19,7 +19,7 @@ namespace vx310 {
 std::string BlockName() {
     const char* name = std::getenv(kBlockNameVariable);
     if (name == nullptr || *name == '\0') {
-        return "/ShareVX310Data";
+        return "/ShareVX310Data." + std::to_string(geteuid());
     }
     std::string result(name);
     if (result.front() != '/') {
@@ -47,18 +47,101 @@ bool SameObject(int fd, const std::string& name) {
     return same;
 }
 
+// Takes a shared lock, waiting at most kLockWaitMs for a holder of the
+// exclusive one (an opener setting the block up, a last holder removing it).
+bool SharedLockInTime(int fd, std::string* error) {
+    for (int waited = 0;; waited += 5) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            *error = SystemError("flock");
+            return false;
+        }
+        if (waited >= kLockWaitMs) {
+            *error = "another process has held the block's lock for " +
+                     std::to_string(kLockWaitMs) + " ms";
+            return false;
+        }
+        usleep(5000);
+    }
+}
+
 }  // namespace
+
+int OpenOwnShm(const std::string& name, bool* created, std::string* error) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *created = true;
+            fchmod(fd, 0600);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            *error = SystemError("shm_open");
+            return -1;
+        }
+        fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;  // removed meanwhile: create it again
+            *error = SystemError("shm_open");
+            return -1;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 07777) != 0600) {
+            close(fd);
+            *error = name + " exists but is not this user's own with mode 0600";
+            return -1;
+        }
+        *created = false;
+        return fd;
+    }
+    *error = "shm_open: " + name + " keeps disappearing";
+    return -1;
+}
+
+NamedLock::Outcome NamedLock::take(const std::string& name, std::string* error) {
+    release(false);
+    bool created = false;
+    int fd = OpenOwnShm(name, &created, error);
+    if (fd < 0)
+        return Outcome::Refused;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return Outcome::HeldElsewhere;
+    }
+    fd_ = fd;
+    name_ = name;
+    return Outcome::Taken;
+}
+
+bool NamedLock::HeldByOthers(const std::string& name) {
+    int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+void NamedLock::release(bool removeName) {
+    if (fd_ < 0)
+        return;
+    if (removeName)
+        shm_unlink(name_.c_str());
+    close(fd_);
+    fd_ = -1;
+}
 
 std::unique_ptr<SharedBlock> SharedBlock::Open(const std::string& name, std::string* error) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        bool created = false;
+        int fd = OpenOwnShm(name, &created, error);
         if (fd < 0) {
-            *error = SystemError("shm_open");
             return nullptr;
         }
         bool alone = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (!alone && flock(fd, LOCK_SH) != 0) {
-            *error = SystemError("flock");
+        if (!alone && !SharedLockInTime(fd, error)) {
             close(fd);
             return nullptr;
         }

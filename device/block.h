@@ -39,19 +39,69 @@ constexpr int32_t kServing = 123;
 constexpr int32_t kStopRequest = 333;
 constexpr int32_t kStartRequest = 222;
 
-// The server writes its process id here while it serves; the library never
-// touches it. Tools and tests use it to find the server.
+// The server writes its process id here before it serves; the library
+// reads it to tell a slow server from a dead one. Tools and tests use it too.
 constexpr int kServerPidSlot = 90;
+// Why no server serves: a DeviceProblem code (vx310d_api.h), written by the
+// server that cannot use its source, or by a server that could not be
+// started. StartDevice clears it.
+constexpr int kServerProblemSlot = 91;
+// The server marks each frame it writes in the frame's last slot: a sample
+// read now, or nothing new from its source (a silent serial line).
+constexpr int kFrameMarkSlot = kFrameFirstSlot + 7;
+constexpr int32_t kFrameMarkFresh = 0;
+constexpr int32_t kFrameMarkNothingNew = 1;
 
 // How long a command may wait for the server before the library gives up on
 // it. Far beyond any healthy answer (microseconds), short enough that a dead
 // server never looks like a frozen program.
 constexpr int kServerWaitBoundMs = 500;
 
-// Name of the shared memory object. "/ShareVX310Data" unless the environment
-// variable VX310_BLOCK_NAME names another one (tests run side by side).
+// Name of the shared memory object: "/ShareVX310Data.<uid>", one per user,
+// unless the environment variable VX310_BLOCK_NAME names another one (tests
+// run side by side).
 std::string BlockName();
 constexpr const char* kBlockNameVariable = "VX310_BLOCK_NAME";
+
+// The lock objects beside the block: one program at a time drives the
+// recorder, one server at a time serves it.
+inline std::string ProgramLockName(const std::string& block) {
+    return block + ".program";
+}
+inline std::string ServerLockName(const std::string& block) {
+    return block + ".server";
+}
+
+// How long opening the block may wait for the lock that guards its
+// creation and removal.
+constexpr int kLockWaitMs = 2000;
+
+// A named lock: a shared memory object of the user's own (mode 0600),
+// created exclusively, and an flock on it. An existing object is used only
+// when it belongs to the user with mode 0600.
+class NamedLock {
+  public:
+    enum class Outcome { Taken, HeldElsewhere, Refused };
+    // Takes the lock without waiting. Refused (with error filled) when the
+    // object cannot be made or is not the user's own.
+    Outcome take(const std::string& name, std::string* error);
+    // Whether a lock of this name is held by a live process now, without
+    // keeping it.
+    static bool HeldByOthers(const std::string& name);
+    // Releases the lock; removeName also removes the object's name.
+    void release(bool removeName);
+    ~NamedLock() { release(false); }
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+// Opens (creating exclusively when missing) a shared memory object of the
+// user's own; an existing object is used only when fstat shows it is the
+// user's with mode 0600. Returns the descriptor, or -1 with error filled.
+int OpenOwnShm(const std::string& name, bool* created, std::string* error);
 
 // One process's handle on the shared block. Every process that opens the
 // block holds a shared lock on it; the first opener of a block nobody else

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "common/program_folder.h"
 #include "device/block_module.h"
+#include "device/vx310d_api.h"
 
 extern char** environ;
 
@@ -18,16 +20,33 @@ namespace {
 
 constexpr const char* kServerFile = "VX310E";
 
-// Owns the block for the lifetime of the loaded library.
+// Owns the block, and the program lock, for the lifetime of the loaded
+// library.
 struct BlockModule {
-    BlockModule() {
+    BlockModule() : name(BlockName()) {
         std::string error;
-        block = SharedBlock::Open(BlockName(), &error);
+        block = SharedBlock::Open(name, &error);
         if (!block) {
             std::fprintf(stderr, "Error creating memory mapped file (%s)\n", error.c_str());
+            problem = error.find("not this user's own") != std::string::npos ? kProblemBlockNotOwn
+                                                                             : kProblemNone;
+        }
+        takeProgramLock();
+    }
+    void takeProgramLock() {
+        if (!block || programLock.held())
+            return;
+        std::string error;
+        if (programLock.take(ProgramLockName(name), &error) == NamedLock::Outcome::Refused) {
+            std::fprintf(stderr, "vx310d: %s\n", error.c_str());
         }
     }
+    ~BlockModule() { programLock.release(true); }
+
+    std::string name;
     std::unique_ptr<SharedBlock> block;
+    int32_t problem = kProblemNone;
+    NamedLock programLock;
 };
 
 BlockModule& Module() {
@@ -44,7 +63,8 @@ bool IsExecutable(const std::string& path) {
 }
 
 // The program's own folder first, then its installed library folder, then
-// the folders of PATH.
+// the folders of PATH that are absolute (an empty or relative entry would
+// run whatever lies in the current folder).
 std::string FindServer() {
     std::string local = virelo::ExecutableFolder() + "/" + kServerFile;
     if (IsExecutable(local)) {
@@ -62,9 +82,11 @@ std::string FindServer() {
         if (end == std::string::npos)
             end = folders.size();
         std::string folder = folders.substr(start, end - start);
-        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + kServerFile;
-        if (IsExecutable(candidate)) {
-            return candidate;
+        if (!folder.empty() && folder.front() == '/') {
+            std::string candidate = folder + "/" + kServerFile;
+            if (IsExecutable(candidate)) {
+                return candidate;
+            }
         }
         start = end + 1;
     }
@@ -77,10 +99,20 @@ SharedBlock* LibraryBlock() {
     return Module().block.get();
 }
 
-bool LaunchServer() {
+int32_t BlockProblem() {
+    return Module().problem;
+}
+
+bool DrivesRecorder() {
+    BlockModule& module = Module();
+    module.takeProgramLock();
+    return module.programLock.held();
+}
+
+int32_t LaunchServer() {
     std::string server = FindServer();
     if (server.empty()) {
-        return false;
+        return kProblemServerMissing;
     }
     // The server watches the program that started it and leaves if it dies
     // without asking it to stop.
@@ -95,23 +127,36 @@ bool LaunchServer() {
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<char*> argv{server.data(), nullptr};
+    SharedBlock* block = LibraryBlock();
 
     // Double fork: the server lives on its own and never becomes our zombie.
     pid_t child = fork();
     if (child < 0) {
-        return false;
+        return kProblemServerNotStarted;
     }
     if (child == 0) {
         setsid();
         if (fork() == 0) {
             execve(argv[0], argv.data(), envp.data());
+            // The server could not be started: say so where the program
+            // looks while it waits for a server.
+            if (block != nullptr)
+                block->store(kServerProblemSlot, kProblemServerNotStarted);
+            _exit(127);
         }
         _exit(0);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return true;
+    return kProblemNone;
+}
+
+void RemoveDeadServerLock() {
+    NamedLock lock;
+    std::string error;
+    if (lock.take(ServerLockName(Module().name), &error) == NamedLock::Outcome::Taken)
+        lock.release(true);
 }
 
 }  // namespace vx310

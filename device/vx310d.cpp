@@ -2,8 +2,15 @@
 // exchange on the shared block: arguments, then the command slot, then a wait
 // until the server has cleared the command slot.
 
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "device/block_module.h"
 #include "device/vx310d_api.h"
@@ -15,40 +22,84 @@ namespace {
 
 // Set when a command went unanswered for the whole bound. While it is set, a
 // new command first gives the server a moment to clear the one it still
-// holds, and is not sent (nor waited for) when it has not: a dead server
-// costs one bounded wait, not one per command, and a command the server has
-// not taken yet is never overwritten. The first command the server clears
-// ends it.
+// holds, and is not sent (nor waited for) when it has not: a command the
+// server has not taken yet is never overwritten. The first command the
+// server clears ends it.
 bool serverSilent = false;
+// Why no server serves, as far as this library knows: set when the server
+// could not be started or died; cleared by StartDevice.
+int32_t knownProblem = kProblemNone;
 
 // How long a command waits, while the server is silent, for it to clear the
 // command it still holds.
 constexpr int64_t kSilentWaitNs = 1'000'000;
+// How often a long wait looks whether the server is still alive.
+constexpr int64_t kAliveCheckNs = 50'000'000;
 
 int64_t NowNs() {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A server that wrote its process id and whose process is gone (or is a
+// zombie that nobody has reaped yet).
+bool ServerDead(SharedBlock& block) {
+    pid_t pid = block.load(kServerPidSlot);
+    if (pid <= 0)
+        return false;
+    if (kill(pid, 0) != 0)
+        return errno == ESRCH;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    std::FILE* stat = std::fopen(path, "r");
+    if (stat == nullptr)
+        return false;
+    char line[512];
+    size_t n = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    line[n] = '\0';
+    // "pid (name) state ...": the state follows the last ')'.
+    const char* end = std::strrchr(line, ')');
+    return end != nullptr && end[1] == ' ' && (end[2] == 'Z' || end[2] == 'X');
+}
+
+enum class Wait { Cleared, TimedOut, ServerDied };
+
 // Waits until the server has cleared the command slot, or stopped serving,
-// for at most boundNs; false when the time ran out.
-bool WaitForClearSlot(SharedBlock& block, int64_t boundNs) {
+// for at most boundNs.
+Wait WaitForClearSlot(SharedBlock& block, int64_t boundNs) {
     if (SpinBriefly([&] { return block.load(kCommandSlot) == kNoCommand; })) {
-        return true;
+        return Wait::Cleared;
     }
     int32_t* commandSlot = block.address(kCommandSlot);
     const int64_t deadline = NowNs() + boundNs;
     for (;;) {
         int32_t current = block.load(kCommandSlot);
         if (current == kNoCommand || block.load(kStatusSlot) != kServing) {
-            return true;
+            return Wait::Cleared;
         }
         int64_t left = deadline - NowNs();
         if (left <= 0) {
-            return false;
+            return Wait::TimedOut;
         }
-        FutexWait(commandSlot, current, left);
+        FutexWait(commandSlot, current, std::min(left, kAliveCheckNs));
+        if (block.load(kCommandSlot) != kNoCommand && ServerDead(block)) {
+            return Wait::ServerDied;
+        }
     }
+}
+
+// The server died while serving: nobody will ever answer. Its slot 100 is
+// given up, its pending command withdrawn and its lock object removed, so
+// that the next StartDevice starts a new one.
+FrameStatus ServerGone(SharedBlock& block) {
+    int32_t serving = kServing;
+    std::atomic_ref<int32_t>(*block.address(kStatusSlot)).compare_exchange_strong(serving, 0);
+    block.store(kCommandSlot, kNoCommand);
+    serverSilent = false;
+    knownProblem = kProblemServerGone;
+    RemoveDeadServerLock();
+    return kFrameServerGone;
 }
 
 // Runs one command; tells whether the server carried it out.
@@ -57,9 +108,22 @@ FrameStatus RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
     if (block == nullptr) {
         return kFrameNoBlock;
     }
+    if (!DrivesRecorder()) {
+        return kFrameInUse;
+    }
+    if (block->load(kStatusSlot) == kServing && ServerDead(*block)) {
+        return ServerGone(*block);
+    }
     if (serverSilent) {
-        if (block->load(kStatusSlot) == kServing && !WaitForClearSlot(*block, kSilentWaitNs)) {
-            return kFrameLate;  // the server still holds the previous command
+        if (block->load(kStatusSlot) == kServing) {
+            switch (WaitForClearSlot(*block, kSilentWaitNs)) {
+                case Wait::TimedOut:
+                    return kFrameLate;  // the server still holds the previous command
+                case Wait::ServerDied:
+                    return ServerGone(*block);
+                case Wait::Cleared:
+                    break;
+            }
         }
         serverSilent = false;
     }
@@ -77,12 +141,39 @@ FrameStatus RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
         }
         return kFrameNotServed;
     }
-    if (!WaitForClearSlot(*block, int64_t{kServerWaitBoundMs} * 1'000'000)) {
-        serverSilent = true;
-        return kFrameLate;
+    switch (WaitForClearSlot(*block, int64_t{kServerWaitBoundMs} * 1'000'000)) {
+        case Wait::TimedOut:
+            serverSilent = true;
+            return kFrameLate;
+        case Wait::ServerDied:
+            return ServerGone(*block);
+        case Wait::Cleared:
+            break;
     }
     // A stop between the command and its answer also ends the wait.
-    return block->load(kStatusSlot) == kServing ? kFrameFresh : kFrameNotServed;
+    if (block->load(kStatusSlot) != kServing)
+        return kFrameNotServed;
+    if (command == kReadFrame && block->load(kFrameMarkSlot) == kFrameMarkNothingNew)
+        return kFrameNothingNew;
+    return kFrameFresh;
+}
+
+// Why the frame of a read holds no sample.
+int32_t ProblemOf(FrameStatus status, SharedBlock* block) {
+    switch (status) {
+        case kFrameNoBlock:
+            return BlockProblem();
+        case kFrameInUse:
+            return kProblemInUse;
+        case kFrameServerGone:
+            return kProblemServerGone;
+        case kFrameNotServed:
+            if (knownProblem != kProblemNone)
+                return knownProblem;
+            return block != nullptr ? block->load(kServerProblemSlot) : kProblemNone;
+        default:
+            return kProblemNone;
+    }
 }
 
 }  // namespace
@@ -91,18 +182,21 @@ FrameStatus RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
 using namespace vx310;
 
 VX310_EXPORT void StartDevice() {
-    if (SharedBlock* block = LibraryBlock()) {
-        block->store(kStartRequestSlot, kStartRequest);
-        block->store(kStartClearSlot1, 0);
-        block->store(kStartClearSlot2, 0);
+    SharedBlock* block = LibraryBlock();
+    if (block == nullptr || !DrivesRecorder()) {
+        return;  // another program's server is not ours to start
     }
-    LaunchServer();
+    block->store(kStartRequestSlot, kStartRequest);
+    block->store(kStartClearSlot1, 0);
+    block->store(kStartClearSlot2, 0);
+    block->store(kServerProblemSlot, kProblemNone);
+    knownProblem = LaunchServer();
 }
 
 VX310_EXPORT void StopDevice() {
     SharedBlock* block = LibraryBlock();
-    if (block == nullptr) {
-        return;
+    if (block == nullptr || !DrivesRecorder()) {
+        return;  // another program's server is not ours to stop
     }
     block->store(kStatusSlot, kStopRequest);
     block->store(kStartRequestSlot, 0);
@@ -125,7 +219,7 @@ VX310_EXPORT void SetGain(int32_t channel, int32_t gain) {
     (void)RunCommand(kSetGain, channel, gain);
 }
 
-// Copies the frame slots; position 7 then tells how the read went.
+// Copies the frame slots; positions 6 and 7 then tell how the read went.
 VX310_EXPORT void ReadData(int32_t* frame) {
     FrameStatus status = RunCommand(kReadFrame, 0, 0);
     if (frame == nullptr) {
@@ -136,4 +230,6 @@ VX310_EXPORT void ReadData(int32_t* frame) {
         frame[i] = block != nullptr ? block->load(kFrameFirstSlot + i) : 0;
     }
     frame[kFrameStatusPosition] = status;
+    if (status != kFrameFresh)
+        frame[kFrameProblemPosition] = ProblemOf(status, block);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vx310 {
@@ -11,11 +12,12 @@ namespace vx310 {
 using ChannelValues = std::array<int32_t, 4>;
 
 // Where the server's samples come from. next() is called once per read
-// command, with the seconds since the server started serving.
+// command, with the seconds since the server started serving; nothing when
+// the source has no sample to give now (a silent serial line).
 class FrameSource {
   public:
     virtual ~FrameSource() = default;
-    virtual ChannelValues next(double seconds) = 0;
+    virtual std::optional<ChannelValues> next(double seconds) = 0;
     virtual std::string describe() const = 0;
 };
 

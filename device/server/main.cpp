@@ -17,36 +17,39 @@
 #include "device/server/source_factory.h"
 #include "device/server/source_spec.h"
 
-namespace {
-
-// One server per block: a second one started while the first serves leaves.
-// The lock dies with the process.
-bool TakeServerLock(const std::string& lockName) {
-    int fd = shm_open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true;                           // no lock to be had: serve all the same
-    return flock(fd, LOCK_EX | LOCK_NB) == 0;  // fd stays open for our lifetime
-}
-
-}  // namespace
-
 int main() {
     using namespace vx310;
     std::signal(SIGPIPE, SIG_IGN);
     std::string name = BlockName();
-    const std::string lockName = name + ".server";
-    if (!TakeServerLock(lockName)) {
-        ServerLog("another server already serves %s; leaving", name.c_str());
-        return 0;
-    }
+    // One server per block. The lock dies with the process; its name goes
+    // with a normal end (and the library removes a killed server's).
+    NamedLock serverLock;
     std::string error;
+    switch (serverLock.take(ServerLockName(name), &error)) {
+        case NamedLock::Outcome::Taken:
+            break;
+        case NamedLock::Outcome::HeldElsewhere:
+            ServerLog("another server already serves %s; leaving", name.c_str());
+            return 0;
+        case NamedLock::Outcome::Refused:
+            ServerLog("cannot take the server lock of %s: %s", name.c_str(), error.c_str());
+            return 1;
+    }
     auto block = SharedBlock::Open(name, &error);
     if (!block) {
         ServerLog("cannot open the command block %s: %s", name.c_str(), error.c_str());
-        shm_unlink(lockName.c_str());
+        serverLock.release(true);
         return 1;
     }
-    auto source = MakeSource(ChooseSourceText(virelo::ExecutableFolder()));
+    SourceChoice choice = MakeSource(ChooseSourceText(virelo::ExecutableFolder()));
+    if (!choice.source) {
+        // Told where the program looks while it waits for a server.
+        ServerLog("%s; not serving", choice.reason.c_str());
+        block->store(kServerProblemSlot, choice.problem);
+        serverLock.release(true);
+        return 1;
+    }
+    FrameSource* source = choice.source.get();
     ServeOptions options;
     if (const char* owner = std::getenv("VX310E_OWNER_PID")) {
         options.ownerPid = static_cast<pid_t>(std::atol(owner));
@@ -66,6 +69,6 @@ int main() {
             ServerLog("stopped before serving began");
             break;
     }
-    shm_unlink(lockName.c_str());
+    serverLock.release(true);
     return 0;
 }

@@ -58,15 +58,19 @@ void Carry(SharedBlock& block, int32_t command, FrameSource& source, ServerState
             break;
         }
         case kReadFrame: {
-            ChannelValues values = source.next(seconds);
+            std::optional<ChannelValues> values = source.next(seconds);
             block.store(kFrameFirstSlot + 0, 0);
             block.store(kFrameFirstSlot + 1, 0);
             for (int i = 0; i < 4; ++i) {
-                block.store(kFrameFirstSlot + 2 + i, values[static_cast<size_t>(i)]);
+                block.store(kFrameFirstSlot + 2 + i,
+                            values ? (*values)[static_cast<size_t>(i)] : 0);
             }
             block.store(kFrameFirstSlot + 6, 0);
-            block.store(kFrameFirstSlot + 7, 0);
-            ++state.framesServed;
+            block.store(kFrameMarkSlot, values ? kFrameMarkFresh : kFrameMarkNothingNew);
+            if (values)
+                ++state.framesServed;
+            else
+                ++state.silentReads;
             break;
         }
         default:
@@ -81,10 +85,11 @@ void Carry(SharedBlock& block, int32_t command, FrameSource& source, ServerState
 
 ServeEnd ServeCommands(SharedBlock& block, FrameSource& source, ServerState& state,
                        const ServeOptions& options) {
+    // The pid first: whoever sees the server serving can find its process.
+    block.store(kServerPidSlot, static_cast<int32_t>(getpid()));
     if (!ClaimStatus(block)) {
         return ServeEnd::StoppedBeforeStart;
     }
-    block.store(kServerPidSlot, static_cast<int32_t>(getpid()));
     const auto started = std::chrono::steady_clock::now();
     int32_t* commandSlot = block.address(kCommandSlot);
     for (;;) {

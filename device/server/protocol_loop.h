@@ -15,6 +15,7 @@ struct ServerState {
     bool ledOn = false;
     std::array<int32_t, 4> gains{};  // gain code of channels 1..4, 0 until set
     uint64_t framesServed = 0;
+    uint64_t silentReads = 0;  // reads answered with nothing new
     uint64_t ignoredCommands = 0;
 };
 

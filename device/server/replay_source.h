@@ -15,11 +15,13 @@ namespace vx310 {
 // Records are read one at a time as they are needed.
 class ReplaySource final : public FrameSource {
   public:
-    // Opens the recording. A file that cannot be opened or that holds no data
-    // record gives nothing, with the reason in *reason.
-    static std::unique_ptr<ReplaySource> Open(const std::string& path, std::string* reason);
+    // Opens the recording. A file that cannot be opened, that is not a plain
+    // file or that holds no data record gives nothing, with the reason in
+    // *reason and its DeviceProblem code in *problem.
+    static std::unique_ptr<ReplaySource> Open(const std::string& path, std::string* reason,
+                                              int32_t* problem);
 
-    ChannelValues next(double seconds) override;
+    std::optional<ChannelValues> next(double seconds) override;
     std::string describe() const override;
 
   private:

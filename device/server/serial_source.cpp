@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "device/server/server_log.h"
@@ -83,9 +84,18 @@ uint32_t Pack(const ChannelValues& v) {
            static_cast<uint32_t>(v[2]) << 16 | static_cast<uint32_t>(v[3]) << 24;
 }
 
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-SerialSource::SerialSource(std::string device, int baud) : device_(std::move(device)), baud_(baud) {
+SerialSource::SerialSource(std::string device, int baud, int silenceLimitMs)
+    : device_(std::move(device)),
+      baud_(baud),
+      silenceLimitNs_(int64_t{silenceLimitMs} * 1'000'000) {
     if (pipe2(wakePipe_, O_CLOEXEC) != 0) {
         wakePipe_[0] = wakePipe_[1] = -1;
     }
@@ -109,10 +119,22 @@ std::string SerialSource::describe() const {
     return "serial:" + device_ + "@" + std::to_string(baud_);
 }
 
-ChannelValues SerialSource::next(double) {
+bool SerialSource::CanOpen(const std::string& device) {
+    int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+std::optional<ChannelValues> SerialSource::next(double) {
+    int64_t at = latestAtNs_.load(std::memory_order_acquire);
+    if (at == 0 || SteadyNs() - at > silenceLimitNs_)
+        return std::nullopt;
     uint32_t packed = latest_.load(std::memory_order_acquire);
-    return {static_cast<int32_t>(packed & 0xFF), static_cast<int32_t>((packed >> 8) & 0xFF),
-            static_cast<int32_t>((packed >> 16) & 0xFF), static_cast<int32_t>(packed >> 24)};
+    return ChannelValues{
+        static_cast<int32_t>(packed & 0xFF), static_cast<int32_t>((packed >> 8) & 0xFF),
+        static_cast<int32_t>((packed >> 16) & 0xFF), static_cast<int32_t>(packed >> 24)};
 }
 
 int SerialSource::openDevice() {
@@ -137,6 +159,7 @@ void SerialSource::consume(std::string_view line) {
     }
     if (auto values = ParseSerialLine(line)) {
         latest_.store(Pack(*values), std::memory_order_release);
+        latestAtNs_.store(SteadyNs(), std::memory_order_release);
         ++good_;
     } else {
         uint64_t count = ++malformed_;
@@ -182,7 +205,7 @@ void SerialSource::run() {
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
             if (n <= 0) {
-                ServerLog("serial: %s vanished (%s); keeping the last frame", device_.c_str(),
+                ServerLog("serial: %s vanished (%s); no samples until it is back", device_.c_str(),
                           n == 0 ? "end of file" : std::strerror(errno));
                 reportedMissing = true;
                 break;

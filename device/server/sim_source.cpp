@@ -38,9 +38,13 @@ std::string SimSource::describe() const {
     return "sim:" + std::to_string(seed_);
 }
 
-ChannelValues SimSource::next(double seconds) {
-    return {rippleValue(ripples_[0], seconds), tideValue(tides_[0], seconds),
-            rippleValue(ripples_[1], seconds), tideValue(tides_[1], seconds)};
+std::optional<ChannelValues> SimSource::next(double seconds) {
+    // Each channel in its order: the generator's draws follow the channels.
+    int32_t ripple1 = rippleValue(ripples_[0], seconds);
+    int32_t tide1 = tideValue(tides_[0], seconds);
+    int32_t ripple2 = rippleValue(ripples_[1], seconds);
+    int32_t tide2 = tideValue(tides_[1], seconds);
+    return ChannelValues{ripple1, tide1, ripple2, tide2};
 }
 
 int32_t SimSource::rippleValue(Ripple& ripple, double seconds) {

@@ -13,7 +13,7 @@ namespace vx310 {
 class SimSource final : public FrameSource {
   public:
     explicit SimSource(uint64_t seed);
-    ChannelValues next(double seconds) override;
+    std::optional<ChannelValues> next(double seconds) override;
     std::string describe() const override;
 
     // One grid cell of the trace area in sample units (600 of 6000 units

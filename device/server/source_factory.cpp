@@ -2,34 +2,44 @@
 
 #include "device/server/replay_source.h"
 #include "device/server/serial_source.h"
-#include "device/server/server_log.h"
 #include "device/server/sim_source.h"
 #include "device/server/source_spec.h"
+#include "device/vx310d_api.h"
 
 namespace vx310 {
 
-std::unique_ptr<FrameSource> MakeSource(const std::string& text) {
+SourceChoice MakeSource(const std::string& text) {
+    SourceChoice choice;
     auto spec = ParseSourceSpec(text);
     if (!spec) {
-        ServerLog("bad source '%s'; using the simulation", text.c_str());
-        return std::make_unique<SimSource>(1);
+        choice.problem = kProblemBadSource;
+        choice.reason = "'" + text + "' names no source";
+        return choice;
     }
     switch (spec->kind) {
         case SourceSpec::Kind::Simulated:
-            return std::make_unique<SimSource>(spec->seed);
+            choice.source = std::make_unique<SimSource>(spec->seed);
+            break;
         case SourceSpec::Kind::Serial:
-            return std::make_unique<SerialSource>(spec->path, spec->baud);
+            if (!SerialSource::CanOpen(spec->path)) {
+                choice.problem = kProblemSerialAbsent;
+                choice.reason = "cannot open the serial device " + spec->path;
+                break;
+            }
+            choice.source = std::make_unique<SerialSource>(spec->path, spec->baud);
+            break;
         case SourceSpec::Kind::Replay: {
             std::string reason;
-            if (auto replay = ReplaySource::Open(spec->path, &reason)) {
-                return replay;
+            int32_t problem = kProblemNone;
+            choice.source = ReplaySource::Open(spec->path, &reason, &problem);
+            if (!choice.source) {
+                choice.problem = problem;
+                choice.reason = "cannot replay '" + spec->path + "': " + reason;
             }
-            ServerLog("cannot replay '%s': %s; using the simulation", spec->path.c_str(),
-                      reason.c_str());
             break;
         }
     }
-    return std::make_unique<SimSource>(1);
+    return choice;
 }
 
 }  // namespace vx310

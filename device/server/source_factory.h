@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -7,8 +8,15 @@
 
 namespace vx310 {
 
-// Builds the source named by text. A text that names no valid source, or a
-// source that cannot serve, is logged and replaced by the simulation.
-std::unique_ptr<FrameSource> MakeSource(const std::string& text);
+// The source named by text, or why the server cannot serve it: a text that
+// names no source, a replay file that is missing, not a plain file or
+// without data, a serial device that cannot be opened. The simulation is
+// served only when the text names it.
+struct SourceChoice {
+    std::unique_ptr<FrameSource> source;  // null when it cannot serve
+    int32_t problem = 0;                  // a DeviceProblem code
+    std::string reason;                   // for the server's log
+};
+SourceChoice MakeSource(const std::string& text);
 
 }  // namespace vx310

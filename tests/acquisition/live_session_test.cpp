@@ -88,7 +88,7 @@ class LiveSessionTest : public ::testing::Test {
     }
     void begin(const TimeScale& scale = {}) {
         session_.setTimeScale(scale);
-        session_.begin(SampleFrame{});
+        session_.begin();
     }
 
     ProgramState state_;
@@ -106,7 +106,7 @@ TEST_F(LiveSessionTest, ScreensOfTwoThousandAndOneTicksAtTheDefaults) {
     begin();
     EXPECT_EQ(cursor_.xStep, 6);
     EXPECT_EQ(session_.tickPeriodMs(), 10);
-    EXPECT_EQ(device_.reads(), 0);  // the first frame is the caller's
+    EXPECT_EQ(device_.reads(), 0);  // the recorder was checked before
     ASSERT_TRUE(runTicks(2001));
     EXPECT_EQ(cursor_.traceX, 12006);
     EXPECT_EQ(sink_.newScreens, 0);
@@ -137,7 +137,7 @@ TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondGiveARoundedPeriod) {
     session_.stopNow();
     LiveSession six(state_, cursor_, device_, clock_, &timer_);
     six.setTimeScale(TimeScale{6, 20});
-    six.begin(SampleFrame{});
+    six.begin();
     EXPECT_EQ(six.tickPeriodMs(), 167);
 }
 
@@ -166,7 +166,7 @@ TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
     std::vector<int64_t> missed;
     QObject::connect(&session, &LiveSession::framesMissed,
                      [&](int64_t count) { missed.push_back(count); });
-    session.begin(SampleFrame{});
+    session.begin();
     state.paused = true;
     timer.advanceMs(1000);
     ASSERT_TRUE(PumpUntil([&] { return device.reads() == 100; }));

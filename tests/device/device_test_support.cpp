@@ -21,7 +21,8 @@ ScopedBlockName::ScopedBlockName() {
 
 ScopedBlockName::~ScopedBlockName() {
     unsetenv(vx310::kBlockNameVariable);
-    shm_unlink((name_ + ".server").c_str());
+    shm_unlink(vx310::ServerLockName(name_).c_str());
+    shm_unlink(vx310::ProgramLockName(name_).c_str());
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {

@@ -33,10 +33,12 @@ TEST_F(LibraryWithoutServer, CommandsReturnAtOnceAndAFreshBlockReadsZeros) {
     loaded_.link->SetGain(1, 5);
     SampleFrame frame;
     frame.fill(-1);
-    loaded_.link->ReadData(frame);
+    ReadOutcome outcome = loaded_.link->ReadData(frame);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
     EXPECT_EQ(frame, SampleFrame{});
-    EXPECT_FALSE(loaded_.link->recorderSilent());
+    // Nothing was delivered, and the program is told so.
+    EXPECT_EQ(outcome.status, ReadStatus::NotServed);
+    EXPECT_EQ(outcome.problem, DeviceProblem::None);
 }
 
 TEST_F(LibraryWithoutServer, SetGainLeavesItsCommandAndStopDeviceWithdrawsIt) {
@@ -64,9 +66,9 @@ TEST_F(LibraryWithoutServer, ReadDataCopiesSlotsTenToSeventeenInOrder) {
         loaded_.observer->store(kFrameFirstSlot + i, 100 + i);
     }
     SampleFrame frame{};
-    EXPECT_EQ(loaded_.link->ReadData(frame), ReadStatus::NotServed);
-    // Position 7 carries the read's status, which the link takes off.
-    EXPECT_EQ(frame, (SampleFrame{100, 101, 102, 103, 104, 105, 106, 0}));
+    EXPECT_EQ(loaded_.link->ReadData(frame).status, ReadStatus::NotServed);
+    // Positions 6 and 7 carry how the read went, which the link takes off.
+    EXPECT_EQ(frame, (SampleFrame{100, 101, 102, 103, 104, 105, 0, 0}));
     // A read that no server answered does not stay pending.
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), kNoCommand);
     EXPECT_EQ(frame[ChannelPosition(1)], 102);

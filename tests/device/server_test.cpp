@@ -70,7 +70,6 @@ TEST_F(LibraryWithServer, LedAndGainCommandsComplete) {
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
     loaded_.link->LEDoff();
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
-    EXPECT_FALSE(loaded_.link->recorderSilent());
 }
 
 TEST_F(LibraryWithServer, AnUnknownCommandIsClearedAndServingGoesOn) {
@@ -92,46 +91,51 @@ TEST_F(LibraryWithServer, StopDeviceMakesTheServerExit) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
 }
 
-TEST_F(LibraryWithServer, AKilledServerCostsOneBoundedWaitAndOneReport) {
-    std::atomic<int> reports{0};
-    loaded_.link->setOnRecorderSilent([&] { ++reports; });
+TEST_F(LibraryWithServer, AKilledServerIsToldAtOnceAndTheNextStartServesAgain) {
     ASSERT_EQ(kill(serverPid_, SIGKILL), 0);
     ASSERT_TRUE(WaitUntil([&] { return ProcessGone(serverPid_); }));
     ASSERT_EQ(loaded_.observer->load(kStatusSlot), kServing);
 
     auto started = std::chrono::steady_clock::now();
-    SampleFrame frame{};
-    loaded_.link->ReadData(frame);
-    auto firstWait = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(firstWait, std::chrono::milliseconds(kServerWaitBoundMs));
-    EXPECT_LT(firstWait, std::chrono::milliseconds(kServerWaitBoundMs + 2000));
-
-    started = std::chrono::steady_clock::now();
-    loaded_.link->ReadData(frame);
-    loaded_.link->LEDoff();
+    SampleFrame frame;
+    frame.fill(7);
+    ReadOutcome outcome = loaded_.link->ReadData(frame);
     EXPECT_LT(std::chrono::steady_clock::now() - started,
               std::chrono::milliseconds(kServerWaitBoundMs));
-    EXPECT_EQ(reports.load(), 1);
-    EXPECT_TRUE(loaded_.link->recorderSilent());
+    EXPECT_EQ(outcome.status, ReadStatus::ServerGone);
+    EXPECT_EQ(outcome.problem, DeviceProblem::ServerGone);
+    // Later reads say why no server serves; the dead server's lock object
+    // is not left behind.
+    outcome = loaded_.link->ReadData(frame);
+    EXPECT_EQ(outcome.status, ReadStatus::NotServed);
+    EXPECT_EQ(outcome.problem, DeviceProblem::ServerGone);
+    EXPECT_FALSE(ShmExists(ServerLockName(blockName_.name())));
+
+    loaded_.link->StartDevice();
+    ASSERT_TRUE(WaitUntil([&] { return loaded_.link->ReadData(frame).fresh(); }));
+    serverPid_ = loaded_.observer->load(kServerPidSlot);
+    EXPECT_FALSE(ProcessGone(serverPid_));
 }
 
 TEST_F(LibraryWithServer, AServerThatStallsAndComesBackIsWaitedForAgain) {
-    std::atomic<int> reports{0};
-    loaded_.link->setOnRecorderSilent([&] { ++reports; });
     ASSERT_EQ(kill(serverPid_, SIGSTOP), 0);
     SampleFrame frame{};
-    loaded_.link->ReadData(frame);  // waits the whole bound
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(loaded_.link->ReadData(frame).status, ReadStatus::Late);  // the whole bound
+    EXPECT_GE(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds(kServerWaitBoundMs));
+    // While it still holds the command, no new one is sent nor waited for.
+    EXPECT_EQ(loaded_.link->ReadData(frame).status, ReadStatus::Late);
     ASSERT_EQ(kill(serverPid_, SIGCONT), 0);
     ASSERT_TRUE(WaitUntil([&] { return loaded_.observer->load(kCommandSlot) == 0; }));
     // From the first command on, every command is carried out again: none
     // overwrites one the server has not taken, none returns before it is done.
     for (int i = 0; i < 50; ++i) {
-        loaded_.link->ReadData(frame);
+        ASSERT_TRUE(loaded_.link->ReadData(frame).fresh()) << "read " << i;
         ASSERT_EQ(loaded_.observer->load(kCommandSlot), 0) << "read " << i;
     }
     loaded_.link->LEDon();
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
-    EXPECT_EQ(reports.load(), 1);
 }
 
 TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {

@@ -19,7 +19,7 @@ TEST(SimSource, TheSameSeedGivesTheSameSignals) {
     SimSource a(11), b(11), c(12);
     bool differs = false;
     for (int i = 0; i < 2000; ++i) {
-        ChannelValues va = a.next(i / kRate);
+        ChannelValues va = *a.next(i / kRate);
         EXPECT_EQ(va, b.next(i / kRate));
         differs |= va != c.next(i / kRate);
     }
@@ -31,7 +31,7 @@ TEST(SimSource, RipplesStayNearTheCentreWithExcursionsOfOneToFourCells) {
         SimSource source(seed);
         int nearCentre = 0, samples = 0, farthest = 0;
         for (int i = 0; i < 10 * 60 * 100; ++i) {  // ten minutes at 100 per second
-            ChannelValues v = source.next(i / kRate);
+            ChannelValues v = *source.next(i / kRate);
             for (int channel : {0, 2}) {
                 int away = std::abs(v[static_cast<size_t>(channel)] - 128);
                 farthest = std::max(farthest, away);
@@ -47,10 +47,10 @@ TEST(SimSource, RipplesStayNearTheCentreWithExcursionsOfOneToFourCells) {
 
 TEST(SimSource, TidesDriftSlowly) {
     SimSource source(4);
-    ChannelValues previous = source.next(0);
+    ChannelValues previous = *source.next(0);
     int lowest = 255, highest = 0;
     for (int i = 1; i < 10 * 60 * 100; ++i) {
-        ChannelValues v = source.next(i / kRate);
+        ChannelValues v = *source.next(i / kRate);
         for (size_t channel : {1u, 3u}) {
             EXPECT_LE(std::abs(v[channel] - previous[channel]), 1);
             EXPECT_GE(v[channel], 0);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,30 +12,48 @@
 namespace virelo::testing {
 
 // A device link that records every call ("SetGain 1 5", "StartDevice", ...)
-// and serves frames from a queue (then repeats the last one, or zeros).
+// and serves reads from a queue: frames, or reads that deliver nothing (a
+// silent or gone recorder). With the queue empty it repeats the last frame
+// (zeros before any).
 class FakeDeviceLink final : public DeviceLink {
   public:
-    void StartDevice() override { record("StartDevice"); }
+    void StartDevice() override;
     void StopDevice() override { record("StopDevice"); }
     void LEDon() override { record("LEDon"); }
     void LEDoff() override { record("LEDoff"); }
     void SetGain(int channel, int gainCode) override;
-    ReadStatus ReadData(SampleFrame& frame) override;
+    ReadOutcome ReadData(SampleFrame& frame) override;
 
     // Queues a frame with channels 1..4 set to the given values.
     void queueChannels(int c1, int c2, int c3, int c4);
+    // Queues reads that deliver nothing, with this outcome.
+    void queueOutcome(ReadOutcome outcome, int times = 1);
+    // From now on, with the queue empty, every read delivers nothing.
+    void failFromNowOn(ReadOutcome outcome);
+    // Runs before every read (on the reading thread): a test moves its
+    // clocks there to stand for the time a read waits.
+    void setOnRead(std::function<void(const ReadOutcome& next)> onRead);
+    // What StartDevice does to the reads that follow (none by default).
+    void setOnStart(std::function<void(FakeDeviceLink&)> onStart);
     // Every call but ReadData, in order.
     std::vector<std::string> calls() const;
     int reads() const;
 
   private:
+    struct Read {
+        SampleFrame frame{};
+        ReadOutcome outcome;
+    };
     void record(std::string call);
 
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
-    std::deque<SampleFrame> frames_;
+    std::deque<Read> reads_;
     SampleFrame last_{};
-    int reads_ = 0;
+    std::optional<ReadOutcome> failing_;
+    std::function<void(const ReadOutcome&)> onRead_;
+    std::function<void(FakeDeviceLink&)> onStart_;
+    int readCount_ = 0;
 };
 
 }  // namespace virelo::testing
