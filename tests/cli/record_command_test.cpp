@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,37 +30,69 @@ class RecordCommandTest : public ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
+        testPid_ = getpid();
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Starts virelo-cli with its own command block and a fixed simulation.
-    pid_t spawn(const std::vector<std::string>& args) {
+    // The command block of the test's recordings (named after the test).
+    std::string blockName() const { return "/vx310cli-" + std::to_string(testPid_); }
+
+    // Starts virelo-cli with the test's command block and a source (a fixed
+    // simulation unless given); `program` runs another copy of virelo-cli,
+    // `outputs` names the files of standard output and error.
+    pid_t spawn(const std::vector<std::string>& args, const std::string& source = "sim:9",
+                const std::string& program = VIRELO_CLI, const std::string& outputs = "",
+                const std::string& path = "") {
         pid_t child = fork();
         if (child == 0) {
-            std::string block = "/vx310cli-" + std::to_string(getpid());
-            setenv("VX310_BLOCK_NAME", block.c_str(), 1);
-            setenv("VX310E_SOURCE", "sim:9", 1);
-            std::string out = (folder_ / "stdout.txt").string();
-            std::string err = (folder_ / "stderr.txt").string();
+            setenv("VX310_BLOCK_NAME", blockName().c_str(), 1);
+            setenv("VX310E_SOURCE", source.c_str(), 1);
+            if (!path.empty())
+                setenv("PATH", path.c_str(), 1);
+            std::string out = (folder_ / (outputs + "stdout.txt")).string();
+            std::string err = (folder_ / (outputs + "stderr.txt")).string();
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
                 _exit(99);
-            std::vector<char*> argv{const_cast<char*>(VIRELO_CLI), const_cast<char*>("record")};
+            std::vector<char*> argv{const_cast<char*>(program.c_str()),
+                                    const_cast<char*>("record")};
             for (const auto& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(VIRELO_CLI, argv.data());
+            execv(program.c_str(), argv.data());
             _exit(98);
         }
         return child;
+    }
+    // The process id the server of the test's block published (0 until it
+    // serves), read from the block's slot 90.
+    pid_t serverPid() const {
+        int fd = shm_open(blockName().c_str(), O_RDONLY, 0);
+        if (fd < 0)
+            return 0;
+        int32_t pid = 0;
+        pread(fd, &pid, sizeof pid, 90 * 4);
+        close(fd);
+        return pid;
+    }
+    bool waitForFileSize(const fs::path& file, uintmax_t size) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(fs::exists(file) && fs::file_size(file) >= size)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
     }
     int wait(pid_t child) {
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    int run(const std::vector<std::string>& args) { return wait(spawn(args)); }
-    std::string errors() const {
-        std::ifstream file(folder_ / "stderr.txt");
+    int run(const std::vector<std::string>& args, const std::string& source = "sim:9") {
+        return wait(spawn(args, source));
+    }
+    std::string errors(const std::string& outputs = "") const {
+        std::ifstream file(folder_ / (outputs + "stderr.txt"));
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
     static uint32_t DataSize(const fs::path& wav) {
@@ -68,6 +104,7 @@ class RecordCommandTest : public ::testing::Test {
     }
 
     fs::path folder_;
+    pid_t testPid_ = 0;
 };
 
 TEST_F(RecordCommandTest, RecordsForTheSecondsAskedWithItsWavFiles) {
@@ -124,6 +161,195 @@ TEST_F(RecordCommandTest, RefusesToReplaceAFileAndBadArguments) {
     EXPECT_NE(run({(folder_ / "x.txt").string(), "--seconds", "zero"}), 0);
     EXPECT_NE(run({(folder_ / "x.txt").string(), "--seconds", "1", "--rate", "0"}), 0);
     EXPECT_FALSE(fs::exists(folder_ / "x.txt"));
+}
+
+}  // namespace
+}  // namespace virelo
+
+namespace virelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The ripple samples (channel 1) of a recording, in order.
+std::vector<int> RippleSamples(const fs::path& recording) {
+    std::vector<int> samples;
+    RecordingFile file;
+    if (!file.openForReading(recording.string()).ok())
+        return samples;
+    RecordingRecord record;
+    for (int64_t n = 2; n <= file.countRecords(); ++n) {
+        if (!file.readRecord(n, record).ok())
+            break;
+        for (int j = 1; j <= kBlockLength; ++j)
+            samples.push_back(GetSample(record, 1, j));
+    }
+    return samples;
+}
+
+// A serial board on a pseudo-terminal whose lines count up, one value every
+// millisecond: two reads of the same moment are the only way to record a
+// value twice in a row.
+class CountingBoard {
+  public:
+    CountingBoard() {
+        char name[256] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+            device_ = name;
+            // Lines nobody reads are dropped, never waited on.
+            fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~CountingBoard() {
+        stopping_ = true;
+        thread_.join();
+        close(master_);
+        close(slave_);
+    }
+    const std::string& device() const { return device_; }
+    // The board stops sending for a while (a loose cable), then goes on.
+    void pause(bool paused) { paused_ = paused; }
+
+  private:
+    void run() {
+        for (int n = 0; !stopping_; ++n) {
+            if (!paused_) {
+                int value = 30 + n % 200;  // never a byte the recorder replaces
+                std::string line = std::to_string(value) + " 100 100 100\n";
+                [[maybe_unused]] ssize_t written = write(master_, line.data(), line.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int master_ = -1;
+    int slave_ = -1;
+    std::string device_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> paused_{false};
+    std::thread thread_;
+};
+
+bool RepeatsAValue(const std::vector<int>& samples) {
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i] == samples[i - 1])
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RecordCommandTest, AStalledServerLeavesNoMadeUpSamplesAndTheGapIsCounted) {
+    struct Case {
+        const char* what;
+        bool serial;
+    };
+    for (const Case& c : {Case{"simulation", false}, Case{"a board that holds its value", true}}) {
+        SCOPED_TRACE(c.what);
+        CountingBoard board;
+        fs::path out = folder_ / (std::string(c.serial ? "serial" : "sim") + ".txt");
+        pid_t child = spawn({out.string(), "--seconds", "5"},
+                            c.serial ? "serial:" + board.device() + "@115200" : "sim:3");
+        ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pid_t server = serverPid();
+        ASSERT_GT(server, 0);
+        ASSERT_EQ(kill(server, SIGSTOP), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_EQ(kill(server, SIGCONT), 0);
+        EXPECT_EQ(wait(child), 0) << errors();
+        // About 3.5 s of the 5 were read: no frame stands for the pause.
+        std::ifstream report(folder_ / "stdout.txt");
+        std::string text(std::istreambuf_iterator<char>(report), {});
+        long long frames = std::stoll(text.substr(text.rfind(", ") + 2));
+        EXPECT_LT(frames, 450) << text;
+        EXPECT_GT(frames, 250) << text;
+        EXPECT_NE(errors().find("samples are missing"), std::string::npos) << errors();
+        if (c.serial) {
+            EXPECT_FALSE(RepeatsAValue(RippleSamples(out)));
+        }
+    }
+}
+
+TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
+    CountingBoard board;
+    fs::path out = folder_ / "cavo.txt";
+    pid_t child = spawn({out.string(), "--seconds", "7", "--rate", "500"},
+                        "serial:" + board.device() + "@115200");
+    ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
+    board.pause(true);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    board.pause(false);
+    EXPECT_EQ(wait(child), 0) << errors();
+    std::vector<int> samples = RippleSamples(out);
+    ASSERT_FALSE(samples.empty());
+    // The board was held for at most its one-second limit, never for the
+    // whole silence: at 500 reads a second a held line shows about 500
+    // times in a row at most (1500 if the silence were recorded).
+    size_t longestRun = 1, run = 1;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        run = samples[i] == samples[i - 1] ? run + 1 : 1;
+        longestRun = std::max(longestRun, run);
+    }
+    EXPECT_LE(longestRun, 520u);
+    EXPECT_NE(errors().find("samples are missing"), std::string::npos) << errors();
+}
+
+TEST_F(RecordCommandTest, AKilledServerEndsTheRecordingWithWholeRecordsAndAnError) {
+    fs::path out = folder_ / "fine.txt";
+    pid_t child = spawn({out.string(), "--seconds", "60", "--rate", "500", "--wav"});
+    ASSERT_TRUE(waitForFileSize(out, 3 * 4104)) << errors();
+    pid_t server = serverPid();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    EXPECT_NE(wait(child), 0);
+    EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
+    uintmax_t size = fs::file_size(out);
+    EXPECT_EQ(size % 4104, 0u);
+    uintmax_t records = size / 4104;
+    for (const char* suffix :
+         {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav", "_Marea_ch4.wav"}) {
+        fs::path wav = folder_ / (std::string("fine") + suffix);
+        EXPECT_EQ(DataSize(wav), (records - 1) * 512) << suffix;
+        if (system("command -v sox >/dev/null 2>&1") == 0) {
+            std::string check = "sox --i -s '" + wav.string() + "' >/dev/null 2>&1";
+            EXPECT_EQ(system(check.c_str()), 0) << suffix;
+        }
+    }
+}
+
+TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
+    // A replay of a file that is not there.
+    fs::path out = folder_ / "niente.txt";
+    EXPECT_NE(run({out.string(), "--seconds", "2"}, "replay:" + (folder_ / "manca.txt").string()),
+              0);
+    EXPECT_NE(errors().find("non si apre"), std::string::npos) << errors();
+    EXPECT_FALSE(fs::exists(out));
+
+    // A program whose server is nowhere: beside it, installed, on PATH.
+    fs::path alone = folder_ / "solo";
+    fs::create_directories(alone);
+    fs::path cli = fs::path(VIRELO_CLI);
+    fs::copy_file(cli, alone / "virelo-cli");
+    fs::copy_file(cli.parent_path() / "libvx310d.so", alone / "libvx310d.so");
+    pid_t child = spawn({out.string(), "--seconds", "2"}, "sim", (alone / "virelo-cli").string(),
+                        "", "/usr/bin:/bin:.:");
+    EXPECT_NE(wait(child), 0);
+    EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(RecordCommandTest, ASecondProgramOnTheRecorderIsRefusedAndTheFirstGoesOn) {
+    fs::path first = folder_ / "primo.txt";
+    pid_t one = spawn({first.string(), "--seconds", "60"});
+    ASSERT_TRUE(waitForFileSize(first, 4104)) << errors();
+    fs::path second = folder_ / "secondo.txt";
+    EXPECT_NE(wait(spawn({second.string(), "--seconds", "2"}, "sim:9", VIRELO_CLI, "due-")), 0);
+    EXPECT_NE(errors("due-").find("altro programma"), std::string::npos) << errors("due-");
+    EXPECT_FALSE(fs::exists(second));
+    uintmax_t before = fs::file_size(first);
+    ASSERT_TRUE(waitForFileSize(first, before + 4104)) << "the first recording stopped";
+    ASSERT_EQ(kill(one, SIGTERM), 0);
+    EXPECT_EQ(wait(one), 0) << errors();
 }
 
 }  // namespace

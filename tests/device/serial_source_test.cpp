@@ -81,19 +81,25 @@ TEST_F(SerialThroughPty, ServesTheLatestCompleteLineAndCountsMalformedOnes) {
     EXPECT_EQ(source.malformedLines(), 2u);
 }
 
-TEST_F(SerialThroughPty, AVanishedDeviceKeepsTheLastFrame) {
-    SerialSource source(device_, 9600);
+// A board is held between its lines, as a sample-and-hold would; before its
+// first line, and once it has been silent for longer than the limit (or
+// unplugged), a read gets nothing.
+TEST_F(SerialThroughPty, NothingBeforeTheFirstLineNorAfterASilence) {
+    SerialSource source(device_, 9600, 150);
+    EXPECT_EQ(source.next(0), std::nullopt);
     send("1 2 3 4\n");
     ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 1; }));
+    EXPECT_EQ(source.next(0), (ChannelValues{1, 2, 3, 4}));
+    EXPECT_EQ(source.next(0), (ChannelValues{1, 2, 3, 4}));  // held between lines
+    ASSERT_TRUE(WaitUntil([&] { return !source.next(0).has_value(); }));
+    send("5 6 7 8\n");
+    ASSERT_TRUE(WaitUntil([&] { return source.next(0).has_value(); }));
+    EXPECT_EQ(source.next(0), (ChannelValues{5, 6, 7, 8}));
     close(master_);
     master_ = -1;
     close(slave_);
     slave_ = -1;
-    // Reads go on serving the last frame whatever the device does.
-    for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(source.next(0), (ChannelValues{1, 2, 3, 4}));
-        usleep(1000);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return !source.next(0).has_value(); }));
 }
 
 TEST_F(SerialThroughPty, TheServerServesTheSerialSourceThroughTheLibrary) {

@@ -69,6 +69,11 @@ void FakeDeviceLink::failFromNowOn(ReadOutcome outcome) {
     failing_ = outcome;
 }
 
+void FakeDeviceLink::serveAgain() {
+    std::lock_guard lock(mutex_);
+    failing_.reset();
+}
+
 void FakeDeviceLink::setOnRead(std::function<void(const ReadOutcome& next)> onRead) {
     std::lock_guard lock(mutex_);
     onRead_ = std::move(onRead);

@@ -30,6 +30,8 @@ class FakeDeviceLink final : public DeviceLink {
     void queueOutcome(ReadOutcome outcome, int times = 1);
     // From now on, with the queue empty, every read delivers nothing.
     void failFromNowOn(ReadOutcome outcome);
+    // Reads deliver again (after failFromNowOn).
+    void serveAgain();
     // Runs before every read (on the reading thread): a test moves its
     // clocks there to stand for the time a read waits.
     void setOnRead(std::function<void(const ReadOutcome& next)> onRead);
