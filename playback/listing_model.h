@@ -32,6 +32,7 @@ class ListingModel : public QAbstractTableModel {
     void setListing(std::shared_ptr<const RecordingListing> listing);
     // Removes every row.
     void clear();
+    double voltRange() const { return voltRange_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/twips.h"
 #include "common/vb_colour.h"
@@ -110,6 +112,30 @@ void ReadFileRec::sizeColumnsToHeaders() {
         columns->resizeSection(column, columns->sectionSizeHint(column));
 }
 
+// Columns narrower than the widest text they can hold grow to it, so that
+// no number is cut: the widest row number is the last one, and a value or
+// its volts is one of 256. Measured from the texts, never from the rows.
+void ReadFileRec::widenColumnsToContents() {
+    const QFontMetrics metrics(table_->font());
+    const int margins = 2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+    QHeaderView* columns = table_->horizontalHeader();
+    for (int column = 0; column < ListingModel::kTime; ++column) {
+        int widest = 0;
+        if (column == ListingModel::kNumber) {
+            const ListingRow last{model_.rowCount(), 0, 0};
+            widest = metrics.horizontalAdvance(ListingModel::cellText(last, column, 0));
+        } else {
+            for (int value = 0; value <= 255; ++value) {
+                const ListingRow row{0, static_cast<uint8_t>(value), static_cast<uint8_t>(value)};
+                const QString text = ListingModel::cellText(row, column, model_.voltRange());
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            }
+        }
+        if (columns->sectionSize(column) < widest + margins)
+            columns->resizeSection(column, widest + margins);
+    }
+}
+
 void ReadFileRec::readFile() {
     if (!dialogs_.askYesNo(kWarning, box::kYesNo))
         return;
@@ -131,6 +157,7 @@ void ReadFileRec::readFile() {
     QString header = QString::fromStdString(listing.value().headerText());
     text_->setPlainText(header.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     model_.setListing(std::make_shared<const RecordingListing>(std::move(listing.value())));
+    widenColumnsToContents();
     table_->scrollToTop();
 }
 

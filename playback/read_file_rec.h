@@ -33,6 +33,7 @@ class ReadFileRec : public QWidget {
   private:
     void setUpTable();
     void sizeColumnsToHeaders();
+    void widenColumnsToContents();
 
     Dialogs& dialogs_;
     ListingModel model_;

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/twips.h"
 
@@ -16,6 +17,7 @@ const QString kCaption = QStringLiteral("Virelo - conversione registrazione in f
 const QString kWaitCaption = QStringLiteral("Virelo - attendere elaborazione in corso");
 const QString kRecordingFilter = QStringLiteral("Text files (*.TXT)|*.txt");
 const QString kLineBreak = QStringLiteral("\r\n");
+constexpr int kMinWidthTwips = 7200;
 
 QString FromLocal(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -73,7 +75,8 @@ Conv2WAV::Conv2WAV(Dialogs& dialogs, WaitWindow& wait, QWidget* owner)
 
     buildFormatGroups();
     adjustSize();
-    setFixedSize(size());
+    // Wide enough for the caption to show whole in a title bar.
+    setFixedSize(std::max(width(), TwipsToPixels(kMinWidthTwips)), height());
     if (owner != nullptr)
         move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
 }

@@ -104,6 +104,15 @@ TEST_F(ReadFileRecTest, ListsARecordingUnderItsHeaderText) {
     EXPECT_EQ(cell(299, 3), "101");
     EXPECT_EQ(cell(299, 4), "2.3671875");
     EXPECT_NE(window_.cursor().shape(), Qt::WaitCursor);
+    // No text is cut: every column is at least as wide as its texts.
+    const QFontMetrics metrics(table().font());
+    for (int row = 0; row < 300; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            ASSERT_LT(metrics.horizontalAdvance(cell(row, column)),
+                      table().horizontalHeader()->sectionSize(column))
+                << row << " " << column;
+        }
+    }
 
     // A second listing replaces the first.
     WriteRecordingFixture(file("uno.txt").toStdString(), 1, DefaultFixtureByte);
