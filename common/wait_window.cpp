@@ -33,9 +33,17 @@ void WaitWindow::showWaiting(const QString& caption) {
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+    ++shown_;
     show();
     raise();
     repaint();
+}
+
+void WaitWindow::hideWaiting() {
+    if (shown_ > 0)
+        --shown_;
+    if (shown_ == 0)
+        hide();
 }
 
 }  // namespace virelo

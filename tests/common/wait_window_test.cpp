@@ -29,5 +29,26 @@ TEST(WaitWindowTest, ShowsItsTextAndCaptionWithoutBlocking) {
     EXPECT_EQ(wait.windowTitle(), "Conversione");
 }
 
+// Two long operations overlap (a conversion runs on while an export starts
+// and ends): the window stays up until the last of them has finished.
+TEST(WaitWindowTest, StaysUpUntilEveryOperationThatShowedItHasHiddenIt) {
+    WaitWindow wait;
+    wait.hideWaiting();  // a hide without a show changes nothing
+    EXPECT_FALSE(wait.isVisible());
+
+    wait.showWaiting("Virelo - attendere elaborazione in corso");
+    wait.showWaiting();
+    wait.hideWaiting();
+    EXPECT_TRUE(wait.isVisible());
+    wait.hideWaiting();
+    EXPECT_FALSE(wait.isVisible());
+
+    wait.hideWaiting();
+    wait.showWaiting();
+    EXPECT_TRUE(wait.isVisible()) << "a stray hide must not swallow the next show";
+    wait.hideWaiting();
+    EXPECT_FALSE(wait.isVisible());
+}
+
 }  // namespace
 }  // namespace virelo

@@ -1,0 +1,1 @@
+virelo_add_bench(listing SOURCES listing_bench.cpp LIBS virelo_listing_window)
