@@ -197,6 +197,28 @@ void MainWindow::openWavAnalyser() {
     OpenInWavAnalyser(*wavAnalyser_, *dialogs_);
 }
 
+// "Leggi file registrazione": its own file choice, which leaves the current
+// recording as it is; "Esci" unloads it.
+void MainWindow::showListing() {
+    if (!listing_) {
+        listing_ = new ReadFileRec(*dialogs_, kVoltRange, this);
+        listing_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    listing_->show();
+    listing_->raise();
+    listing_->activateWindow();
+}
+
+void MainWindow::showConversion() {
+    if (!conversion_) {
+        conversion_ = new Conv2WAV(*dialogs_, *wait_, this);
+        conversion_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    conversion_->show();
+    conversion_->raise();
+    conversion_->activateWindow();
+}
+
 void MainWindow::showBandGraph() {
     bandGraph_->show();
     bandGraph_->raise();

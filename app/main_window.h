@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@
 #include "common/dialogs.h"
 #include "common/program_state.h"
 #include "common/wait_window.h"
+#include "playback/read_file_rec.h"
 #include "update/update_check.h"
+#include "wav/conv2wav.h"
 #include "wavanalyser/mdi_main.h"
 
 namespace virelo {
@@ -75,6 +78,8 @@ class MainWindow : public QMainWindow {
     void showAbout();
     void showBandGraph();
     void openWavAnalyser();
+    void showListing();
+    void showConversion();
     void notAvailableYet();
     // A newer version was published and its page opened: the program ends
     // as "Fine" ends it (once start-up is over).
@@ -102,6 +107,8 @@ class MainWindow : public QMainWindow {
     UpdateCheck* updateCheck_;
     ExportActions* exports_;
     MDIMain* wavAnalyser_ = nullptr;  // made at its first use, kept for the run
+    QPointer<ReadFileRec> listing_;
+    QPointer<Conv2WAV> conversion_;
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<LiveController> live_;
     bool ended_ = false;

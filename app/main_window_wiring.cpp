@@ -40,7 +40,9 @@ void MainWindow::connectMenus() {
         state_.current.title = FileTitle(state_.current.path);
     });
     connect(m.iWAVAanlizer, &QAction::triggered, this, &MainWindow::openWavAnalyser);
-    for (QAction* later : {m.iReg, m.iReadRecord, m.idelMark, m.enote, m.iWAV}) {
+    connect(m.iReadRecord, &QAction::triggered, this, &MainWindow::showListing);
+    connect(m.iWAV, &QAction::triggered, this, &MainWindow::showConversion);
+    for (QAction* later : {m.iReg, m.idelMark, m.enote}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
     }
 }
@@ -83,6 +85,8 @@ void MainWindow::connectLive() {
         }
     });
     connect(live, &LiveController::stopped, this, [this] {
+        if (conversion_)
+            conversion_->enableStart();
         setBusy(false);
         showPaused();
         playback_->poke();
