@@ -1,5 +1,7 @@
 #include "annotations/notes_export.h"
 
+#include <algorithm>
+
 #include "common/codepage.h"
 
 namespace virelo {
@@ -57,7 +59,11 @@ NotesExportText BuildNotesExport(const NotesExportContent& content) {
 
     NotesExportText out;
     out.bytes = Utf8ToCp1252(text);
-    out.charactersReplaced = Cp1252ToUtf8(out.bytes) != text;
+    // Every '?' of the text stays one; each character without a byte adds one.
+    auto questionMarks = [](std::string_view bytes) {
+        return std::count(bytes.begin(), bytes.end(), '?');
+    };
+    out.charactersReplaced = questionMarks(out.bytes) != questionMarks(text);
     return out;
 }
 

@@ -31,6 +31,10 @@ constexpr int kOtherTitles = 20;
 constexpr int kOtherMarks = 500;
 const std::string kTitle = "Sessione d'inverno.txt";
 
+double MsSince(Clock::time_point started) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
 // One transaction straight through SQLite: the program's own AddMark
 // commits each row.
 bool Fill(const std::string& path) {
@@ -103,7 +107,9 @@ int Run(const std::string& folder) {
 
     constexpr int kRuns = 60;
     std::vector<double> whole;
+    std::vector<double> loading;
     std::vector<double> building;
+    std::vector<double> writing;
     size_t bytes = 0;
     for (int run = 0; run < kRuns + 3; ++run) {
         // Each run as a user's export starts: after Stop released the
@@ -111,26 +117,36 @@ int Run(const std::string& folder) {
         db.Release();
         auto started = Clock::now();
         auto text = ExportNotesAndMarks(db, recording, out, ReplacePolicy::ReplaceExisting);
-        double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        double ms = MsSince(started);
         if (!text.ok()) {
             std::fprintf(stderr, "%s\n", text.message().c_str());
             return 1;
         }
         bytes = text.value().bytes.size();
 
+        // The same three stages timed one by one.
+        db.Release();
+        auto loadStarted = Clock::now();
         auto content = LoadNotesExportContent(db, kTitle, "13/12/2005 14:30:15:100:0:20");
+        double loadMs = MsSince(loadStarted);
         if (!content.ok() || content.value().marks.size() != kMarks) {
             std::fprintf(stderr, "the export did not find its %d marks\n", kMarks);
             return 1;
         }
         auto built = Clock::now();
         NotesExportText again = BuildNotesExport(content.value());
-        double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - built).count();
+        double buildMs = MsSince(built);
         if (again.bytes.size() != bytes)
             return 1;
+        auto writeStarted = Clock::now();
+        if (!WriteNotesExportFile(out, again.bytes, ReplacePolicy::ReplaceExisting).ok())
+            return 1;
+        double writeMs = MsSince(writeStarted);
         if (run >= 3) {  // the first runs warm the caches
             whole.push_back(ms);
+            loading.push_back(loadMs);
             building.push_back(buildMs);
+            writing.push_back(writeMs);
         }
     }
     if (std::filesystem::file_size(out) != bytes) {
@@ -141,7 +157,9 @@ int Run(const std::string& folder) {
     using bench::Report;
     Report("export_10000_marks_ms", Percentile(whole, 50), "ms");
     Report("export_10000_marks_p90_ms", Percentile(whole, 90), "ms");
+    Report("export_10000_marks_lookup_ms", Percentile(loading, 50), "ms");
     Report("export_10000_marks_text_ms", Percentile(building, 50), "ms");
+    Report("export_10000_marks_write_ms", Percentile(writing, 50), "ms");
     Report("export_10000_marks_bytes", static_cast<double>(bytes), "bytes");
     return 0;
 }
