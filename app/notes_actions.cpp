@@ -21,6 +21,11 @@ QString Text(std::string_view text) {
 NotesActions::NotesActions(Parts parts, QObject* parent)
     : QObject(parent), parts_(std::move(parts)) {}
 
+NotesActions::~NotesActions() {
+    delete notes_.data();
+    delete knobs_.data();
+}
+
 void NotesActions::warn(const std::string& message) {
     parts_.dialogs.inform(Text(message), box::kExclamation);
 }

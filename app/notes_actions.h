@@ -38,6 +38,8 @@ class NotesActions : public QObject {
     };
 
     explicit NotesActions(Parts parts, QObject* parent = nullptr);
+    // The two windows go with it.
+    ~NotesActions() override;
 
     // "Note" (`cmd_note`): opens the notes window on the current recording,
     // or brings it to the front when it is open; tells the user when no
