@@ -34,6 +34,8 @@ struct KnobSettings {
     std::int16_t g2 = 0;
     std::int16_t r1 = 0;
     std::int16_t r2 = 0;
+
+    bool operator==(const KnobSettings&) const = default;
 };
 
 class SqliteStatement;

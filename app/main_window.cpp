@@ -44,6 +44,9 @@ MainWindow::MainWindow(Options options)
     connect(updateCheck_, &UpdateCheck::programMustEnd, this, &MainWindow::endForUpdate);
     exports_ = new ExportActions(*dialogs_, *wait_, *annotations_, this);
     exports_->setVoltRange(kVoltRange);
+    notes_ = new NotesActions(
+        NotesActions::Parts{state_, *dialogs_, *annotations_, this, bandGraph_, [this] { stop(); }},
+        this);
     playback_ = std::make_unique<PlaybackController>(
         PlaybackController::Parts{state_, *dialogs_, *annotations_, *elapsed_, *traces_,
                                   traces_->cursor(), [this] { stop(); }});
@@ -51,6 +54,7 @@ MainWindow::MainWindow(Options options)
     connectFrames();
     connectMenus();
     connectPlayback();
+    connectNotes();
 }
 
 MainWindow::~MainWindow() = default;

@@ -15,6 +15,7 @@
 #include "app/export_actions.h"
 #include "app/form1_layout.h"
 #include "app/live_controller.h"
+#include "app/notes_actions.h"
 #include "app/playback_controller.h"
 #include "app/trace_view.h"
 #include "common/dialogs.h"
@@ -72,6 +73,8 @@ class MainWindow : public QMainWindow {
     void connectMenus();
     void connectLive();
     void connectPlayback();
+    void connectNotes();
+    void showCaptionWithRecording();
     void resetStartValues();
     void chooseColour(bool ripple);
     void applyChannelColours();
@@ -106,6 +109,7 @@ class MainWindow : public QMainWindow {
     WaitWindow* wait_;
     UpdateCheck* updateCheck_;
     ExportActions* exports_;
+    NotesActions* notes_;
     MDIMain* wavAnalyser_ = nullptr;  // made at its first use, kept for the run
     QPointer<ReadFileRec> listing_;
     QPointer<Conv2WAV> conversion_;

@@ -38,11 +38,14 @@ void MainWindow::connectMenus() {
         state_.current = {};
         state_.current.path = path.toStdString();
         state_.current.title = FileTitle(state_.current.path);
+        notes_->followCurrentRecording();
     });
     connect(m.iWAVAanlizer, &QAction::triggered, this, &MainWindow::openWavAnalyser);
     connect(m.iReadRecord, &QAction::triggered, this, &MainWindow::showListing);
     connect(m.iWAV, &QAction::triggered, this, &MainWindow::showConversion);
-    for (QAction* later : {m.iReg, m.idelMark, m.enote}) {
+    connect(m.enote, &QAction::triggered, notes_, &NotesActions::exportNotesAndMarks);
+    connect(m.iReg, &QAction::triggered, notes_, &NotesActions::showKnobWindow);
+    for (QAction* later : {m.idelMark}) {
         connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
     }
 }
@@ -65,8 +68,12 @@ void MainWindow::connectLive() {
         showPaused();
     });
     connect(live, &LiveController::sessionBegins, this, &MainWindow::drawGrid);
-    connect(live, &LiveController::recordingStarted, this, [this] {
-        setWindowTitle(CaptionWithFile(QString::fromStdString(state_.current.title)));
+    connect(live, &LiveController::recordingStarted, this, &MainWindow::showCaptionWithRecording);
+    connect(live, &LiveController::recordingStarted, notes_, &NotesActions::followCurrentRecording);
+    // A named recording starts: its knob positions are asked for.
+    connect(live, &LiveController::recordingLampChanged, notes_, [this](bool on) {
+        if (on)
+            notes_->showKnobWindow();
     });
     connect(live, &LiveController::recordingLampChanged, f.record, &RecordFrame::showRecording);
     connect(live, &LiveController::startTimeShown, f.times, &TimesFrame::showStart);
@@ -121,9 +128,15 @@ void MainWindow::connectPlayback() {
     });
     connect(playback, &PlaybackController::elapsedTimeHidden, this,
             [this] { frames_.elapsed->setElapsedVisible(false); });
-    connect(playback, &PlaybackController::recordingChosen, this, [this] {
-        setWindowTitle(CaptionWithFile(QString::fromStdString(state_.current.title)));
-    });
+    connect(playback, &PlaybackController::recordingChosen, this,
+            &MainWindow::showCaptionWithRecording);
+    connect(playback, &PlaybackController::recordingChosen, notes_,
+            &NotesActions::followCurrentRecording);
+    // The information text is composed by then.
+    connect(playback, &PlaybackController::startTimeShown, notes_,
+            &NotesActions::followCurrentRecording);
+    connect(playback, &PlaybackController::knobSettingsFound, notes_,
+            &NotesActions::applyPlaybackKnobs);
     connect(playback, &PlaybackController::starting, this, [this] {
         bandGraph_->reset();
         frames_.record->setStartEnabled(false);
@@ -148,6 +161,16 @@ void MainWindow::connectPlayback() {
             &RecordNumberFrame::showRecord);
     connect(playback, &PlaybackController::blockToAnalyse, this, &MainWindow::updateSpectrum);
     connect(playback, &PlaybackController::markNoteCleared, f.markNote, &QPlainTextEdit::clear);
+}
+
+void MainWindow::connectNotes() {
+    connect(frames_.notes, &NotesFrame::notesClicked, notes_, &NotesActions::openNotes);
+    connect(notes_, &NotesActions::currentRecordingChanged, this,
+            &MainWindow::showCaptionWithRecording);
+}
+
+void MainWindow::showCaptionWithRecording() {
+    setWindowTitle(CaptionWithFile(QString::fromStdString(state_.current.title)));
 }
 
 // A live session disables what would start a playback or move the record

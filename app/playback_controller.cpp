@@ -104,14 +104,16 @@ void PlaybackController::playRecording() {
 // The knob positions stored for the recording; 0 where none is stored.
 void PlaybackController::lookUpKnobSettings() {
     std::array<int, 4> knobs{};
+    bool stored = false;
     auto rows = parts_.annotations.FindRecordingInfo(parts_.state.current.title);
     if (!rows.ok()) {
         report(rows.status());
     } else if (!rows.value().empty()) {
         const RecordingInfoRow& row = rows.value().front();
         knobs = {row.g1.value_or(0), row.g2.value_or(0), row.r1.value_or(0), row.r2.value_or(0)};
+        stored = true;
     }
-    emit knobSettingsFound(knobs);
+    emit knobSettingsFound(knobs, stored);
 }
 
 void PlaybackController::finished(PlaybackEngine::End end) {

@@ -81,7 +81,9 @@ class PlaybackController : public QObject {
     // The record number moved by a jump.
     void recordNumberShown(int64_t record);
     void blockToAnalyse(BlockBytes channel1);
-    void knobSettingsFound(const std::array<int, 4>& knobs);
+    // The knob positions stored for the recording (0 where none are
+    // stored); stored tells whether the recording has a row at all.
+    void knobSettingsFound(const std::array<int, 4>& knobs, bool stored);
     void markNoteCleared();
     void zoomCorrected();
 

@@ -16,6 +16,7 @@ int RunInfoDb(const Arguments& args);
 int RunRecord(const Arguments& args);
 int RunExportEdf(const Arguments& args);
 int RunExportCsv(const Arguments& args);
+int RunExportNotes(const Arguments& args);
 
 }  // namespace virelo::cli
 
@@ -28,4 +29,5 @@ int RunExportCsv(const Arguments& args);
         {"record", "record OUT --seconds N [--rate R] [--comment TEXT] [--wav]",                  \
          virelo::cli::RunRecord},                                                                 \
         {"export-edf", "export-edf RECORDING OUT", virelo::cli::RunExportEdf},                    \
-        {"export-csv", "export-csv RECORDING OUT", virelo::cli::RunExportCsv},
+        {"export-csv", "export-csv RECORDING OUT", virelo::cli::RunExportCsv},                    \
+        {"export", "export RECORDING OUT [--replace]", virelo::cli::RunExportNotes},

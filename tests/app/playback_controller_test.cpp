@@ -47,6 +47,7 @@ struct Shown {
     QString recordTime;
     std::vector<int64_t> jumps;
     std::array<int, 4> knobs{-1, -1, -1, -1};
+    bool knobsStored = false;
 };
 
 class PlaybackControllerTest : public ::testing::Test {
@@ -79,7 +80,10 @@ class PlaybackControllerTest : public ::testing::Test {
         QObject::connect(p, &PlaybackController::recordNumberShown,
                          [this](int64_t record) { shown_.jumps.push_back(record); });
         QObject::connect(p, &PlaybackController::knobSettingsFound,
-                         [this](const std::array<int, 4>& knobs) { shown_.knobs = knobs; });
+                         [this](const std::array<int, 4>& knobs, bool stored) {
+                             shown_.knobs = knobs;
+                             shown_.knobsStored = stored;
+                         });
     }
     // Stop as the window runs it.
     void stop() {
@@ -121,6 +125,7 @@ TEST_F(PlaybackControllerTest, PlayingToTheEnd) {
     EXPECT_EQ(shown_.startTime, "10:00:00");
     EXPECT_EQ(shown_.recordCount, 4);
     EXPECT_EQ(shown_.knobs, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_FALSE(shown_.knobsStored);
     EXPECT_EQ(state_.current.infoText.rfind("Nome del file:basilico.txt\r\n", 0), 0u);
     ASSERT_TRUE(ended());
     EXPECT_EQ(dialogs_.messages(), QStringList{kEnd});
@@ -138,9 +143,11 @@ TEST_F(PlaybackControllerTest, StoredKnobSettingsComeBackAndANoteOnlyRowGivesZer
     ASSERT_TRUE(annotations_.AddRecordingNote("nota.txt", "solo una nota").ok());
     play(file("manopole.txt"));
     EXPECT_EQ(shown_.knobs, (std::array<int, 4>{3, 0, 7, 11}));
+    EXPECT_TRUE(shown_.knobsStored);
     ASSERT_TRUE(ended());
     play(file("nota.txt"));
     EXPECT_EQ(shown_.knobs, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_TRUE(shown_.knobsStored);
     ASSERT_TRUE(ended());
 }
 

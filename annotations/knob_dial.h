@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QDial>
+
+namespace virelo {
+
+// A rotary knob with whole-number positions: QDial's behaviour (drag,
+// wheel, keys, valueChanged), drawn as a round knob in its dial colour with
+// a notch for every position and an LED dot in its LED colour that points
+// at the position. The positions run clockwise over 300 degrees, from
+// 7:30 o'clock for the lowest to 4:30 o'clock for the highest, as QDial
+// reads a click.
+class KnobDial : public QDial {
+    Q_OBJECT
+  public:
+    KnobDial(QColor dialColour, QColor ledColour, QWidget* parent = nullptr);
+
+    QColor dialColour() const { return dialColour_; }
+    QColor ledColour() const { return ledColour_; }
+    // Where the LED dot is drawn for the current value, in widget pixels.
+    QPointF ledCentre() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // The knob's centre and radii, from the widget's size.
+    QPointF centre() const;
+    double outerRadius() const;
+    double faceRadius() const;
+    // The angle of a value, in degrees counter-clockwise from 3 o'clock.
+    double angleOf(int value) const;
+
+    QColor dialColour_;
+    QColor ledColour_;
+};
+
+}  // namespace virelo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "annotations/annotation_db.h"
+#include "common/dialogs.h"
+#include "common/program_state.h"
+
+namespace virelo {
+
+// `frm_note` ("Virelo - Note su registrazione"): the information on the
+// current recording above its note, which "Salva" stores. It does not block
+// the main window. The label follows the current recording's information
+// whenever the owner calls followCurrentRecording. "Esci" and the close box
+// close it for good (the owner makes a new one at the next opening); a note
+// typed and not saved is offered for saving before the window closes or
+// turns to another recording.
+class NotesWindow : public QWidget {
+    Q_OBJECT
+  public:
+    struct Parts {
+        Dialogs& dialogs;
+        AnnotationDb& annotations;
+        const CurrentRecording& current;
+    };
+
+    // Opens on the current recording: its information and its stored note.
+    NotesWindow(Parts parts, QWidget* owner);
+
+    // "Salva": stores the note under the recording's title, unless it is
+    // blank; tells the user how it went. False when it could not be stored.
+    bool save();
+
+    // The current recording changed, or only its information: the label
+    // shows the information; when another recording became current, the
+    // window turns to its note.
+    void followCurrentRecording();
+
+    // The recording whose note the window shows and stores.
+    const std::string& title() const { return title_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void showInformation();
+    void loadNote();
+    // A note typed and not saved: asks whether to store it. False when the
+    // user wanted it stored and that failed (the window keeps it).
+    bool settleUnsavedNote();
+
+    Parts parts_;
+    std::string title_;
+    QLabel* information_;
+    QPlainTextEdit* note_;
+};
+
+}  // namespace virelo

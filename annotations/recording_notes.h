@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "annotations/annotation_db.h"
+#include "common/status.h"
+
+namespace virelo {
+
+// The note on a whole recording and its four knob positions, as the notes
+// window and the knob window load and store them: one RegInfo row per
+// recording, looked for before one is added, so that a row made by one
+// window keeps what the other stored in it.
+
+// The note of the recording's first RegInfo row; nothing when it has no row
+// or the row has no note.
+Result<std::optional<std::string>> LoadRecordingNote(AnnotationDb& db, std::string_view title);
+
+// Whether a note holds nothing worth storing: only spaces, tabs and line
+// breaks.
+bool IsBlankNote(std::string_view text);
+
+// Stores the note: in the recording's RegInfo row when it has one (its knob
+// positions stay), else in a new row whose knob columns stay empty.
+Status SaveRecordingNote(AnnotationDb& db, std::string_view title, std::string_view text);
+
+// The lowest and highest knob position.
+constexpr int kKnobMinimum = 0;
+constexpr int kKnobMaximum = 11;
+
+// The knob positions of a row; a column left empty counts as 0.
+KnobSettings KnobsOfRow(const RecordingInfoRow& row);
+
+// The knob positions stored for the recording (its first RegInfo row);
+// nothing when it has no row.
+Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationDb& db, std::string_view title);
+
+// Stores the four positions: in the recording's RegInfo row when it has one
+// (its note stays), else in a new row whose note stays empty.
+Status SaveKnobSettings(AnnotationDb& db, std::string_view title, const KnobSettings& knobs);
+
+// Line breaks as the notes are stored (CR LF, as the export writes them)
+// and as a text box holds them (LF). Either accepts CR LF, lone CR and lone
+// LF.
+std::string WithCrLfBreaks(std::string_view text);
+std::string WithLfBreaks(std::string_view text);
+
+}  // namespace virelo

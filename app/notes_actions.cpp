@@ -1,0 +1,145 @@
+#include "app/notes_actions.h"
+
+#include <QFileInfo>
+
+#include "annotations/notes_export.h"
+#include "annotations/recording_notes.h"
+#include "export/notes_text_export.h"
+
+namespace virelo {
+namespace {
+
+const QString kFilter = QStringLiteral("Text files (*.TXT)|*.txt");
+const QString kNoRecording = QStringLiteral("Per inserire le note devi prima aprire un file");
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+NotesActions::NotesActions(Parts parts, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)) {}
+
+NotesActions::~NotesActions() {
+    delete notes_.data();
+    delete knobs_.data();
+}
+
+void NotesActions::warn(const std::string& message) {
+    parts_.dialogs.inform(Text(message), box::kExclamation);
+}
+
+void NotesActions::openNotes() {
+    if (parts_.state.current.empty()) {
+        parts_.dialogs.inform(kNoRecording);
+        return;
+    }
+    if (!notes_) {
+        notes_ = new NotesWindow(
+            NotesWindow::Parts{parts_.dialogs, parts_.annotations, parts_.state.current},
+            parts_.mainWindow);
+    }
+    notes_->show();
+    notes_->raise();
+    notes_->activateWindow();
+}
+
+void NotesActions::followCurrentRecording() {
+    if (notes_)
+        notes_->followCurrentRecording();
+}
+
+void NotesActions::adopt(const NotesExportSource& source) {
+    CurrentRecording& current = parts_.state.current;
+    current = {};
+    current.path = source.path;
+    current.title = source.title;
+    current.infoText = source.infoText;
+    followCurrentRecording();
+    emit currentRecordingChanged();
+}
+
+bool NotesActions::adoptRecording(const QString& path) {
+    Result<NotesExportSource> source = OpenNotesExportSource(path.toStdString());
+    if (!source.ok()) {
+        warn(source.message());
+        return false;
+    }
+    adopt(source.value());
+    return true;
+}
+
+void NotesActions::exportNotesAndMarks() {
+    QString chosen = parts_.dialogs.openFile(kFilter);
+    if (chosen.isEmpty())
+        return;  // the current recording stays as it was
+    Result<NotesExportSource> source = OpenNotesExportSource(chosen.toStdString());
+    if (!source.ok()) {
+        warn(source.message());
+        return;
+    }
+    if (parts_.stop)
+        parts_.stop();
+    // The recording is the current one from now on, also after the export:
+    // marks, notes and knob settings keep going to its title.
+    adopt(source.value());
+
+    Result<NotesExportContent> content = LoadNotesExportContent(
+        parts_.annotations, source.value().title, source.value().creationText);
+    if (!content.ok()) {
+        warn(content.message());
+        return;
+    }
+    NotesExportText text = BuildNotesExport(content.value());
+
+    QString output = parts_.dialogs.saveFile(kFilter);
+    if (output.isEmpty())
+        return;
+    const std::string outPath = output.toStdString();
+    if (ExportWouldHitRecording(source.value(), outPath)) {
+        warn(std::string(kExportSameTitleMessage));
+        return;
+    }
+    // The save dialog has asked before giving a file that exists; a file
+    // that appeared since is not replaced.
+    ReplacePolicy policy =
+        QFileInfo::exists(output) ? ReplacePolicy::ReplaceExisting : ReplacePolicy::KeepExisting;
+    if (Status written = WriteNotesExportFile(outPath, text.bytes, policy); !written.ok()) {
+        warn(written.message());
+        return;
+    }
+    if (text.charactersReplaced)
+        warn(std::string(kExportCharactersReplacedMessage));
+    parts_.dialogs.inform(Text(kExportDoneMessage));
+}
+
+KnobWindow& NotesActions::knobWindow() {
+    if (!knobs_) {
+        knobs_ = new KnobWindow(
+            KnobWindow::Parts{parts_.dialogs, parts_.annotations, parts_.state.current,
+                              [this](const QString& path) { return adoptRecording(path); }},
+            parts_.mainWindow, parts_.bandGraph);
+    }
+    return *knobs_;
+}
+
+void NotesActions::showKnobWindow() {
+    KnobWindow& window = knobWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void NotesActions::applyPlaybackKnobs(const std::array<int, 4>& knobs, bool stored) {
+    auto position = [](int value) {
+        return static_cast<std::int16_t>(std::clamp(value, kKnobMinimum, kKnobMaximum));
+    };
+    knobWindow().setKnobs(
+        {position(knobs[0]), position(knobs[1]), position(knobs[2]), position(knobs[3])});
+    // Only a recording with a stored row brings the window up.
+    if (stored)
+        showKnobWindow();
+}
+
+}  // namespace virelo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "annotations/annotation_db.h"
+#include "annotations/knob_window.h"
+#include "annotations/notes_window.h"
+#include "common/dialogs.h"
+#include "common/program_state.h"
+
+namespace virelo {
+
+struct NotesExportSource;
+
+// The notes of a recording, their export and the knob settings, as the main
+// window offers them: the button "Note", the menu items "Esporta note e
+// mark" and "Imposta Regolazioni", the knob window that the recorder opens
+// and that playback fills. It owns the notes window and the knob window
+// (children of the main window, made when first wanted) and tells the main
+// window through currentRecordingChanged when it made another recording
+// current.
+class NotesActions : public QObject {
+    Q_OBJECT
+  public:
+    struct Parts {
+        ProgramState& state;
+        Dialogs& dialogs;
+        AnnotationDb& annotations;
+        QWidget* mainWindow;  // owner of the two windows; the knob window sits under it
+        QWidget* bandGraph;   // `frm_graph`, may be null: the knob window sits right of it
+        // Stop: ends a running playback or live session.
+        std::function<void()> stop;
+    };
+
+    explicit NotesActions(Parts parts, QObject* parent = nullptr);
+    // The two windows go with it.
+    ~NotesActions() override;
+
+    // "Note" (`cmd_note`): opens the notes window on the current recording,
+    // or brings it to the front when it is open; tells the user when no
+    // recording is current.
+    void openNotes();
+
+    // "Esporta note e mark" (`enote`): asks for a recording, ends what runs,
+    // asks for the export file and writes the recording's note and marks
+    // into it. The recording becomes (and stays) the current recording.
+    void exportNotesAndMarks();
+
+    // "Imposta Regolazioni" (`iReg`), and the recorder when a named
+    // recording has started: shows the knob window as it was left.
+    void showKnobWindow();
+
+    // Playback found the recording's stored knob positions (0 where none is
+    // stored): they go on the knobs; the window comes up when the recording
+    // has a row of its own.
+    void applyPlaybackKnobs(const std::array<int, 4>& knobs, bool stored);
+
+    // The current recording or its information text changed (playback, the
+    // recorder, another menu): the notes window follows.
+    void followCurrentRecording();
+
+  signals:
+    // A file chosen here (export, knob window) became the current recording.
+    void currentRecordingChanged();
+
+  private:
+    KnobWindow& knobWindow();
+    bool adoptRecording(const QString& path);
+    void adopt(const NotesExportSource& source);
+    void warn(const std::string& message);
+
+    Parts parts_;
+    QPointer<NotesWindow> notes_;
+    QPointer<KnobWindow> knobs_;
+};
+
+}  // namespace virelo

@@ -1,0 +1,439 @@
+// The notes, their export and the knob window as the main window offers
+// them, on a real database in a temporary folder with scripted dialogs; the
+// export compared byte for byte with a file built here from the stored
+// rows, and with virelo-cli export; the knobs filled by a real playback.
+
+#include "app/notes_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+#include "annotations/notes_export.h"
+#include "annotations/recording_notes.h"
+#include "app/playback_controller.h"
+#include "tests/app/app_test_support.h"
+#include "tests/playback/recording_fixture.h"
+#include "tests/recording/recording_test_support.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+
+namespace virelo {
+namespace {
+
+using testing::DefaultFixtureByte;
+using testing::FakeClock;
+using testing::Find;
+using testing::PumpUntil;
+using testing::TempFolder;
+using testing::WriteRecordingFixture;
+
+const QString kNoRecording = QStringLiteral("Per inserire le note devi prima aprire un file");
+const QString kDone = QStringLiteral("Completato ");
+const QString kSameTitle = QString::fromUtf8(
+    "Attenzione il nome del file per esportare le note e commenti è lo stesso della "
+    "registrazione, devono essere diversi");
+// The header the recording fixtures carry, as the file holds it.
+const std::string kFixtureCreation = "05/03/2007 10:00:00:100:0:20";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct NoSink : TraceSink {
+    explicit NoSink(TraceCursor& c) : cursor(c) {}
+    TraceCursor& cursor;
+    void startNewScreen() override {}
+    void drawSampleStep(const SampleFrame&) override { cursor.advance(); }
+};
+
+class NotesActionsTest : public ::testing::Test {
+  protected:
+    NotesActionsTest()
+        : actions_(NotesActions::Parts{state_, dialogs_, db_, &mainWindow_, &bandGraph_,
+                                       [this] { stop(); }}) {
+        EXPECT_TRUE(db_.CheckAnnotationDb());
+        mainWindow_.setGeometry(50, 40, 950, 475);
+        QObject::connect(&actions_, &NotesActions::currentRecordingChanged,
+                         [this] { ++recordingChanges_; });
+    }
+    void stop() {
+        ++stops_;
+        dialogsAtStop_ = dialogs_.shown().size();
+        db_.Release();  // as Stop releases the connection
+    }
+    std::string recording(const std::string& name, int dataRecords = 2) {
+        std::string path = files_ / name;
+        WriteRecordingFixture(path, dataRecords, DefaultFixtureByte);
+        return path;
+    }
+    void exportAs(const std::string& recordingPath, const std::string& out) {
+        dialogs_.answerFile(QString::fromStdString(recordingPath));
+        dialogs_.answerFile(QString::fromStdString(out));
+        actions_.exportNotesAndMarks();
+    }
+    template <typename Window>
+    Window* window(const char* name) {
+        return mainWindow_.findChild<Window*>(QString::fromLatin1(name));
+    }
+    // virelo-cli with the same program folder, run without a shell.
+    int runCli(const std::vector<std::string>& args, std::string* err = nullptr) {
+        std::vector<std::string> argv = {"/usr/bin/env", "VIRELO_HOME=" + home_.path(), VIRELO_CLI};
+        argv.insert(argv.end(), args.begin(), args.end());
+        testing::CommandResult run = testing::RunCommand(argv);
+        if (err != nullptr)
+            *err = run.err;
+        return run.status;
+    }
+
+    TempFolder home_;   // the program's folder: the database
+    TempFolder files_;  // recordings and exports
+    AnnotationDb db_{home_.path()};
+    ProgramState state_;
+    ScriptedDialogs dialogs_;
+    QWidget mainWindow_;
+    QWidget bandGraph_;
+    NotesActions actions_;
+    int stops_ = 0;
+    size_t dialogsAtStop_ = 0;
+    int recordingChanges_ = 0;
+};
+
+TEST_F(NotesActionsTest, NoteWithoutARecordingTellsTheUser) {
+    actions_.openNotes();
+    EXPECT_EQ(dialogs_.messages(), QStringList{kNoRecording});
+    EXPECT_EQ(dialogs_.shown()[0].flags, box::kOkOnly);
+    EXPECT_EQ(window<NotesWindow>("frm_note"), nullptr);
+}
+
+TEST_F(NotesActionsTest, NoteOpensOneWindowThatFollowsTheRecording) {
+    state_.current = {"/dati/a.txt", "a.txt", "Nome del file:a.txt"};
+    actions_.openNotes();
+    NotesWindow* first = window<NotesWindow>("frm_note");
+    ASSERT_NE(first, nullptr);
+    actions_.openNotes();
+    EXPECT_EQ(mainWindow_.findChildren<NotesWindow*>().size(), 1);
+    EXPECT_TRUE(first->isVisible());
+
+    state_.current.infoText = "Nome del file:a.txt\r\ncommento: nuovo";
+    actions_.followCurrentRecording();
+    EXPECT_EQ(Find<QLabel>(*first, "lb_FileInfo").text(), "Nome del file:a.txt\ncommento: nuovo");
+}
+
+// The file the export must give, built here from the rows stored below.
+std::string ExpectedSerraExport(const std::string& title) {
+    return "Nome del file: " + title +
+           "\r\n"
+           "Data e ora creazione file: 05/03/2007 10:00:00:100:0:20\r\n"
+           "Nota con accenti: \xE8 \xE0 \xF9\r\nseconda riga\r\n"
+           "-------------- Mark e commenti --------------\r\n"
+           "n\xB0 record=2\r\n senza commento \r\n\r\n"
+           "n\xB0 record=3\r\nfoglia mossa\r\ndopo l'irrigazione\r\n\r\n";
+}
+
+TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
+    const std::string path = recording("l'orto.txt");
+    ASSERT_TRUE(db_.AddMark("l'orto.txt", 3));
+    ASSERT_TRUE(db_.AddMark("l'orto.txt", 2));
+    ASSERT_TRUE(db_.SetMarkNote("l'orto.txt", 3, "foglia mossa\r\ndopo l'irrigazione"));
+    ASSERT_TRUE(SaveRecordingNote(db_, "l'orto.txt",
+                                  "Nota con accenti: \xC3\xA8 \xC3\xA0 \xC3\xB9\r\nseconda riga"));
+    ASSERT_TRUE(db_.AddMark("altro.txt", 2));
+    state_.current = {"/dati/altro.txt", "altro.txt", "Nome del file:altro.txt"};
+
+    const std::string out = files_ / "note orto.txt";
+    exportAs(path, out);
+
+    EXPECT_EQ(ReadFile(out), ExpectedSerraExport("l'orto.txt"));
+    EXPECT_EQ(dialogs_.messages(), QStringList{kDone});
+    ASSERT_EQ(dialogs_.shown().size(), 3u);
+    EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    EXPECT_EQ(dialogs_.shown()[0].text, "Text files (*.TXT)|*.txt");
+    EXPECT_EQ(dialogs_.shown()[1].kind, ScriptedDialogs::Shown::Kind::SaveFile);
+    EXPECT_EQ(dialogs_.shown()[1].text, "Text files (*.TXT)|*.txt");
+    // Stop ran once, after the recording was chosen, before the export file.
+    EXPECT_EQ(stops_, 1);
+    EXPECT_EQ(dialogsAtStop_, 1u);
+
+    // The recording stays current: the next mark goes to its title.
+    EXPECT_EQ(state_.current.path, path);
+    EXPECT_EQ(state_.current.title, "l'orto.txt");
+    EXPECT_EQ(state_.current.infoText, "Nome del file:l'orto.txt\r\ndata e ora creazione file: " +
+                                           kFixtureCreation + "\r\ncommento: fixture");
+    EXPECT_EQ(recordingChanges_, 1);
+    ASSERT_TRUE(db_.AddMark(state_.current.title, 9));
+    auto marks = db_.ListMarks("l'orto.txt");
+    ASSERT_TRUE(marks.ok());
+    EXPECT_EQ(marks.value().size(), 3u);
+
+    // virelo-cli export gives the same bytes (the mark just added included).
+    const std::string byWindow = files_ / "finestra.txt";
+    exportAs(path, byWindow);
+    const std::string byCli = files_ / "riga di comando.txt";
+    std::string err;
+    ASSERT_EQ(runCli({"export", path, byCli}, &err), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(ReadFile(byCli), ReadFile(byWindow));
+    EXPECT_NE(ReadFile(byCli).find("n\xB0 record=9\r\n senza commento \r\n\r\n"),
+              std::string::npos);
+}
+
+TEST_F(NotesActionsTest, ARecordingWithNeitherNoteNorMarksExportsFourLines) {
+    const std::string path = recording("vuota.txt", 0);
+    const std::string out = files_ / "vuota note.txt";
+    exportAs(path, out);
+    EXPECT_EQ(ReadFile(out),
+              "Nome del file: vuota.txt\r\nData e ora creazione file: " + kFixtureCreation +
+                  "\r\n\r\n-------------- Mark e commenti --------------\r\n");
+    EXPECT_EQ(dialogs_.messages(), QStringList{kDone});
+}
+
+TEST_F(NotesActionsTest, CancellingEitherDialogWritesNothing) {
+    const std::string path = recording("serra.txt");
+    state_.current = {"/dati/prima.txt", "prima.txt", "Nome del file:prima.txt"};
+    const std::vector<std::string> before = files_.names();
+
+    dialogs_.answerCancel();
+    actions_.exportNotesAndMarks();
+    EXPECT_EQ(stops_, 0);
+    EXPECT_EQ(state_.current.title, "prima.txt") << "a cancel leaves the current recording";
+
+    // An export file that exists, not replaced when the save dialog is
+    // cancelled (its own question answered No).
+    const std::string existing = files_ / "note.txt";
+    WriteFile(existing, "gi\xE0 qui\r\n");
+    dialogs_.answerFile(QString::fromStdString(path));
+    dialogs_.answerCancel();
+    actions_.exportNotesAndMarks();
+    EXPECT_EQ(ReadFile(existing), "gi\xE0 qui\r\n");
+    EXPECT_EQ(files_.names().size(), before.size() + 1);
+    EXPECT_TRUE(dialogs_.messages().isEmpty());
+    EXPECT_EQ(state_.current.title, "serra.txt");
+
+    // The save dialog gave an existing file: it has asked, and the file is
+    // replaced by the export.
+    exportAs(path, existing);
+    EXPECT_EQ(ReadFile(existing).rfind("Nome del file: serra.txt\r\n", 0), 0u);
+    EXPECT_EQ(dialogs_.messages(), QStringList{kDone});
+}
+
+TEST_F(NotesActionsTest, AnExportFileWithTheRecordingsTitleIsRefusedInAnyFolder) {
+    const std::string path = recording("serra.txt");
+    const std::string recordingBytes = ReadFile(path);
+    TempFolder elsewhere;
+    struct Case {
+        const char* what;
+        std::string out;
+    };
+    std::filesystem::create_symlink(path, files_ / "collegamento.txt");
+    const Case cases[] = {
+        {"the recording itself", path},
+        {"the same title in another folder", elsewhere / "serra.txt"},
+        {"the recording under another name", files_ / "collegamento.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs dialogs;
+        NotesActions actions({state_, dialogs, db_, &mainWindow_, nullptr, [] {}});
+        dialogs.answerFile(QString::fromStdString(path));
+        dialogs.answerFile(QString::fromStdString(c.out));
+        actions.exportNotesAndMarks();
+        EXPECT_EQ(dialogs.messages(), QStringList{kSameTitle});
+        EXPECT_EQ(dialogs.shown().back().flags, box::kExclamation);
+    }
+    EXPECT_EQ(ReadFile(path), recordingBytes);
+    EXPECT_TRUE(elsewhere.names().empty());
+
+    // The command line refuses it too, with the same words.
+    std::string err;
+    EXPECT_NE(runCli({"export", path, elsewhere / "serra.txt"}, &err), 0);
+    EXPECT_NE(err.find(kSameTitle.toStdString()), std::string::npos) << err;
+    EXPECT_TRUE(elsewhere.names().empty());
+}
+
+TEST_F(NotesActionsTest, AFileThatIsNotARecordingIsToldAndNothingIsWritten) {
+    const std::string earlierExport = files_ / "note vecchie.txt";
+    WriteFile(earlierExport, std::string(5000, 'x'));
+    WriteFile(files_ / "vuoto.txt", "");
+    WriteFile(files_ / "corto.txt", std::string(4103, ' '));
+    std::filesystem::create_directory(files_ / "cartella.txt");
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {files_ / "manca.txt", "non esiste"},
+        {files_ / "vuoto.txt", "non \xC3\xA8 una registrazione"},
+        {files_ / "corto.txt", "pi\xC3\xB9 corto di un record"},
+        {earlierExport, "non \xC3\xA8 una registrazione"},
+        {files_ / "cartella.txt", "non \xC3\xA8 una registrazione"},
+    };
+    state_.current = {"/dati/prima.txt", "prima.txt", "Nome del file:prima.txt"};
+    const std::vector<std::string> before = files_.names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptedDialogs dialogs;
+        NotesActions actions({state_, dialogs, db_, &mainWindow_, nullptr, [this] { stop(); }});
+        dialogs.answerFile(QString::fromStdString(c.path));
+        dialogs.answerFile(QString::fromStdString(files_ / "uscita.txt"));
+        actions.exportNotesAndMarks();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].contains(QString::fromStdString(c.path)));
+        EXPECT_TRUE(dialogs.messages()[0].contains(QString::fromUtf8(c.says)))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_FALSE(dialogs.scriptUsedUp()) << "the export file was not asked for";
+
+        std::string err;
+        EXPECT_NE(runCli({"export", c.path, files_ / "uscita.txt"}, &err), 0);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    EXPECT_EQ(stops_, 0);
+    EXPECT_EQ(state_.current.title, "prima.txt");
+    EXPECT_EQ(files_.names(), before);
+}
+
+TEST_F(NotesActionsTest, TheCommandLineRefusesAnExistingFileUnlessToldToReplaceIt) {
+    const std::string path = recording("serra.txt");
+    const std::string out = files_ / "note.txt";
+    WriteFile(out, "mio");
+    std::string err;
+    EXPECT_NE(runCli({"export", path, out}, &err), 0);
+    EXPECT_NE(err.find("already exists"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(out), "mio");
+
+    EXPECT_EQ(runCli({"export", path, out, "--replace"}, &err), 0) << err;
+    EXPECT_EQ(ReadFile(out),
+              "Nome del file: serra.txt\r\nData e ora creazione file: " + kFixtureCreation +
+                  "\r\n\r\n-------------- Mark e commenti --------------\r\n");
+    EXPECT_NE(runCli({"export", path}, &err), 0);
+    EXPECT_NE(err.find("usage"), std::string::npos);
+}
+
+TEST_F(NotesActionsTest, KnobSalvaWithoutARecordingTakesAChosenRecording) {
+    const std::string path = recording("scelta.txt");
+    WriteFile(files_ / "lettera.txt", "cara pianta");
+    actions_.showKnobWindow();
+    KnobWindow* knobs = window<KnobWindow>("frm_regolazioni");
+    ASSERT_NE(knobs, nullptr);
+    knobs->setKnobs({4, 5, 6, 7});
+
+    dialogs_.answerFile(QString::fromStdString(files_ / "lettera.txt"));
+    Find<QPushButton>(*knobs, "cmd_salva").click();
+    EXPECT_TRUE(dialogs_.messages().last().contains(QString::fromUtf8("non è una registrazione")));
+    EXPECT_TRUE(state_.current.empty());
+    EXPECT_EQ(recordingChanges_, 0);
+
+    dialogs_.answerFile(QString::fromStdString(path));
+    Find<QPushButton>(*knobs, "cmd_salva").click();
+    EXPECT_EQ(state_.current.title, "scelta.txt");
+    EXPECT_EQ(recordingChanges_, 1);
+    EXPECT_EQ(dialogs_.messages().last(), "Regolazioni salvate");
+    auto stored = LoadKnobSettings(db_, "scelta.txt");
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.value(), (KnobSettings{4, 5, 6, 7}));
+}
+
+// Playback wired as the main window wires it: its knob settings go to the
+// knob window, its start to the notes window.
+class NotesWithPlaybackTest : public NotesActionsTest {
+  protected:
+    NotesWithPlaybackTest()
+        : elapsed_(clock_),
+          sink_(cursor_),
+          playback_(PlaybackController::Parts{state_, dialogs_, db_, elapsed_, sink_, cursor_,
+                                              [this] { stopPlayback(); }}) {
+        playback_.setSpeed(0);
+        QObject::connect(&playback_, &PlaybackController::knobSettingsFound, &actions_,
+                         &NotesActions::applyPlaybackKnobs);
+        QObject::connect(&playback_, &PlaybackController::startTimeShown, &actions_,
+                         &NotesActions::followCurrentRecording);
+    }
+    void stopPlayback() {
+        state_.stopRequested = true;
+        playback_.poke();
+    }
+    void play(const std::string& path) {
+        dialogs_.answerFile(QString::fromStdString(path));
+        playback_.play();
+        ASSERT_TRUE(PumpUntil([&] { return !playback_.running(); }));
+    }
+    KnobSettings shownKnobs(KnobWindow& window) {
+        auto box = [&](const char* name) {
+            return static_cast<std::int16_t>(Find<QLineEdit>(window, name).text().toInt());
+        };
+        return {box("tx_Gmanop1"), box("tx_Gmanop2"), box("tx_Rmanop1"), box("tx_Rmanop2")};
+    }
+
+    FakeClock clock_;
+    ElapsedClock elapsed_;
+    TraceCursor cursor_;
+    NoSink sink_;
+    PlaybackController playback_;
+};
+
+TEST_F(NotesWithPlaybackTest, PlaybackPutsTheStoredKnobsBackAndZeroWithoutARow) {
+    const std::string first = recording("prima.txt");
+    const std::string second = recording("seconda.txt");
+    state_.current = {first, "prima.txt", ""};
+    actions_.showKnobWindow();
+    QPointer<KnobWindow> knobs = window<KnobWindow>("frm_regolazioni");
+    ASSERT_TRUE(knobs);
+    knobs->setKnobs({3, 7, 11, 1});
+    Find<QPushButton>(*knobs, "cmd_salva").click();
+    Find<QPushButton>(*knobs, "cmd_esci").click();
+    ASSERT_TRUE(knobs->isHidden());
+
+    play(second);
+    EXPECT_EQ(knobs->knobs(), (KnobSettings{0, 0, 0, 0}));
+    EXPECT_EQ(shownKnobs(*knobs), (KnobSettings{0, 0, 0, 0}));
+    EXPECT_TRUE(knobs->isHidden()) << "no row: the window is not brought up";
+
+    play(first);
+    EXPECT_EQ(knobs->knobs(), (KnobSettings{3, 7, 11, 1}));
+    EXPECT_EQ(shownKnobs(*knobs), (KnobSettings{3, 7, 11, 1}));
+    EXPECT_TRUE(knobs->isVisible());
+
+    // Discarded with the close box, the window is made again when playback
+    // fills it.
+    knobs->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(knobs.isNull());
+    play(second);
+    knobs = window<KnobWindow>("frm_regolazioni");
+    ASSERT_TRUE(knobs);
+    EXPECT_TRUE(knobs->isHidden());
+    EXPECT_EQ(knobs->knobs(), (KnobSettings{0, 0, 0, 0}));
+}
+
+TEST_F(NotesWithPlaybackTest, TheOpenNotesWindowFollowsThePlayedRecording) {
+    const std::string first = recording("prima.txt");
+    const std::string second = recording("seconda.txt");
+    ASSERT_TRUE(SaveRecordingNote(db_, "seconda.txt", "nota della seconda"));
+    play(first);
+    actions_.openNotes();
+    NotesWindow* notes = window<NotesWindow>("frm_note");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(Find<QLabel>(*notes, "lb_FileInfo").text(),
+              QString::fromStdString("Nome del file:prima.txt\ndata e ora creazione file: " +
+                                     kFixtureCreation + "\ncommento: fixture"));
+
+    play(second);
+    EXPECT_EQ(Find<QLabel>(*notes, "lb_FileInfo").text(),
+              QString::fromStdString("Nome del file:seconda.txt\ndata e ora creazione file: " +
+                                     kFixtureCreation + "\ncommento: fixture"));
+    EXPECT_EQ(Find<QPlainTextEdit>(*notes, "tx_note").toPlainText(), "nota della seconda");
+}
+
+}  // namespace
+}  // namespace virelo
