@@ -1,5 +1,7 @@
 #include "acquisition/channels_window.h"
 
+#include <QCloseEvent>
+
 #include "common/twips.h"
 
 namespace virelo {
@@ -14,9 +16,21 @@ ChannelsWindow::ChannelsWindow(QWidget* owner)
     setFixedSize(TwipsToPixels(kWidthTwips, kHeightTwips) - QSize(8, 30));
 }
 
-void ChannelsWindow::placeUnder(const QWidget& owner) {
+void ChannelsWindow::placeUnder(const QWidget& owner, const QWidget* beside) {
     QRect frame = owner.frameGeometry();
-    move(frame.left(), frame.top() + frame.height());
+    QPoint place(frame.left(), frame.top() + frame.height());
+    if (beside != nullptr && beside->isVisible()) {
+        QRect other = beside->frameGeometry();
+        QRect mine(place, frameGeometry().size());
+        if (mine.intersects(other))
+            place.setX(other.right() + 1);
+    }
+    move(place);
+}
+
+void ChannelsWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closedByUser();
 }
 
 }  // namespace virelo

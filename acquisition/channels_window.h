@@ -14,8 +14,17 @@ class ChannelsWindow : public QWidget {
     explicit ChannelsWindow(QWidget* owner);
 
     TracePanel& tracePanel() { return *panel_; }
-    // Places the window right under the owner window, left edges aligned.
-    void placeUnder(const QWidget& owner);
+    // Places the window right under the owner window, left edges aligned;
+    // right of `beside` when that window is shown there, so that the two
+    // never cover each other.
+    void placeUnder(const QWidget& owner, const QWidget* beside = nullptr);
+
+  signals:
+    // The close box was used (the window hides, its drawing kept).
+    void closedByUser();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
     static constexpr int kWidthTwips = 13485;
     static constexpr int kHeightTwips = 3495;

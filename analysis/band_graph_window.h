@@ -34,6 +34,10 @@ class BandGraphWindow : public QWidget {
     static constexpr int kWidthTwips = 3990;
     static constexpr int kHeightTwips = 2730;
 
+  signals:
+    // The window came up, or moved under the main window.
+    void placed();
+
   protected:
     bool event(QEvent* event) override;
 
@@ -44,6 +48,9 @@ class BandGraphWindow : public QWidget {
     Canvas* picture_;
     QPointer<LegendWindow> legend_;
 };
+
+// Black or white: the text colour that stands out more on background.
+QColor ContrastingText(const QColor& background);
 
 // `Form5`: the colour legend of the bands.
 class LegendWindow : public QWidget {

@@ -128,12 +128,14 @@ void LiveController::start() {
 bool LiveController::startRecording() {
     CurrentRecording& current = parts_.state.current;
     current = {};
-    QString chosen = parts_.dialogs.saveFile(kRecordingFilter);
+    QString chosen = WithDefaultSuffix(parts_.dialogs.saveFile(kRecordingFilter), kRecordingFilter);
     if (chosen.trimmed().isEmpty()) {
         return false;
     }
-    LocalDateTime now = parts_.clock.localNow();
-    RecordingPathChoice choice = ResolveRecordingPath(chosen.toStdString(), now);
+    // The dated name takes the day the name was chosen; the header's start
+    // time is read once the comment has been typed, when recording begins.
+    RecordingPathChoice choice =
+        ResolveRecordingPath(chosen.toStdString(), parts_.clock.localNow());
     if (!choice.accepted) {
         parts_.dialogs.inform(QString::fromStdString(choice.message));
         return false;
@@ -144,8 +146,8 @@ bool LiveController::startRecording() {
     settings.samplesPerSecond = NumberText(timeScale().samplesPerSecond).toStdString();
     settings.plannedSeconds = static_cast<int64_t>(settings_.limitMinutes * 60);
     settings.secondsPerScreen = NumberText(secondsPerScreen_).toStdString();
-    Status started =
-        run_->startRecording(choice.recordingPath, comment.toStdString(), settings, now);
+    Status started = run_->startRecording(choice.recordingPath, comment.toStdString(), settings,
+                                          parts_.clock.localNow());
     if (!started.ok()) {
         report(started, box::kCritical);
         return false;

@@ -144,12 +144,17 @@ void MainWindow::updateStepSettings() {
 void MainWindow::toggleChannelsWindow() {
     bool show = !traces_->channelsWindowShown();
     if (show) {
-        channelsWindow_->placeUnder(*this);
-        channelsWindow_->show();
+        showChannelsWindow();
     } else {
         channelsWindow_->hide();
     }
     traces_->setChannelsWindowShown(show);
+}
+
+// Under the main window, beside the band graph when that is up.
+void MainWindow::showChannelsWindow() {
+    channelsWindow_->placeUnder(*this, bandGraph_);
+    channelsWindow_->show();
 }
 
 void MainWindow::applyChannelColours() {
@@ -190,9 +195,11 @@ void MainWindow::chooseColour(bool ripple) {
     report(WriteColourFile(options_.programFolder, colours_));
 }
 
+// Shown without blocking the main window, as every window of the menus.
 void MainWindow::showAbout() {
-    AboutWindow about(this);
-    about.exec();
+    auto* about = new AboutWindow(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
 }
 
 void MainWindow::openWavAnalyser() {

@@ -63,6 +63,7 @@ class MainWindow : public QMainWindow {
     void showScaleLabels();
     void updateStepSettings();
     void toggleChannelsWindow();
+    void showChannelsWindow();
     void togglePause();
     void stop();
     void showPaused();

@@ -20,6 +20,16 @@ void MainWindow::connectFrames() {
         connect(channels, &ChannelFrame::changed, this, &MainWindow::updateStepSettings);
     connect(f.peaks, &PeaksFrame::triggerChanged, this, &MainWindow::updateStepSettings);
     connect(timing_, &TimingControls::scaleLabelsChanged, f.trace, &TraceFrame::showScaleLabels);
+    // Closing the channels 3 and 4 window brings its channels back, as its
+    // button does; the band graph and that window never cover each other.
+    connect(channelsWindow_, &ChannelsWindow::closedByUser, this, [this] {
+        if (traces_->channelsWindowShown())
+            traces_->setChannelsWindowShown(false);
+    });
+    connect(bandGraph_, &BandGraphWindow::placed, this, [this] {
+        if (channelsWindow_->isVisible())
+            channelsWindow_->placeUnder(*this, bandGraph_);
+    });
 }
 
 void MainWindow::connectMenus() {
@@ -80,10 +90,7 @@ void MainWindow::connectLive() {
     connect(live, &LiveController::tickTimeShown, f.times, &TimesFrame::showNow);
     connect(live, &LiveController::recordWritten, f.recordNumber, &RecordNumberFrame::showRecord);
     connect(live, &LiveController::blockRecorded, this, &MainWindow::updateSpectrum);
-    connect(live, &LiveController::channelsWindowWanted, this, [this] {
-        channelsWindow_->placeUnder(*this);
-        channelsWindow_->show();
-    });
+    connect(live, &LiveController::channelsWindowWanted, this, &MainWindow::showChannelsWindow);
     connect(live, &LiveController::recorderNotice, this, [this](const QString& text) {
         if (text.isEmpty()) {
             statusBar()->clearMessage();
@@ -122,10 +129,8 @@ void MainWindow::connectPlayback() {
     connect(f.playback, &PlaybackFrame::forwardClicked, playback, &PlaybackController::jumpForward);
     connect(f.trace, &TraceFrame::scrolledTo, playback, &PlaybackController::scrollTo);
 
-    connect(playback, &PlaybackController::channelsWindowWanted, this, [this] {
-        channelsWindow_->placeUnder(*this);
-        channelsWindow_->show();
-    });
+    connect(playback, &PlaybackController::channelsWindowWanted, this,
+            &MainWindow::showChannelsWindow);
     connect(playback, &PlaybackController::elapsedTimeHidden, this,
             [this] { frames_.elapsed->setElapsedVisible(false); });
     connect(playback, &PlaybackController::recordingChosen, this,

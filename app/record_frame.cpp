@@ -13,7 +13,7 @@ RecordFrame::RecordFrame() : QGroupBox(QStringLiteral("Avvio registrazione")) {
     stop_ = MakeButton(QStringLiteral("Stop"), "cmd_ferma");
     lamp_ = MakeButton(QStringLiteral("REC off"), "cmdStop", 64);
     lamp_->setEnabled(false);
-    SetBackColour(*lamp_, vbcolour::kYellow);
+    showRecording(false);
     layout->addWidget(start_);
     layout->addWidget(stop_);
     layout->addWidget(lamp_);
@@ -21,9 +21,17 @@ RecordFrame::RecordFrame() : QGroupBox(QStringLiteral("Avvio registrazione")) {
     connect(stop_, &QPushButton::clicked, this, &RecordFrame::stopClicked);
 }
 
+// "REC on" is strong red with white bold text, to be seen at a glance;
+// "REC off" on yellow. The lamp only shows: it is never enabled, so its text
+// is given its colour rather than the greyed one of a disabled button.
 void RecordFrame::showRecording(bool on) {
     lamp_->setText(on ? QStringLiteral("REC on") : QStringLiteral("REC off"));
-    SetBackColour(*lamp_, on ? vbcolour::kRed : vbcolour::kYellow);
+    lamp_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; font-weight: %3; border: "
+                       "1px solid rgb(110,110,110); border-radius: 2px; }")
+            .arg(on ? QStringLiteral("rgb(255,0,0)") : QStringLiteral("rgb(255,255,0)"),
+                 on ? QStringLiteral("white") : QStringLiteral("black"),
+                 on ? QStringLiteral("bold") : QStringLiteral("normal")));
 }
 
 }  // namespace virelo

@@ -6,6 +6,7 @@
 
 #include "app/widget_style.h"
 #include "common/locale_number.h"
+#include "common/vb_colour.h"
 #include "playback/timing_tables.h"
 
 namespace virelo {
@@ -30,6 +31,13 @@ void TimingControls::buildFrequencyFrame() {
     secondsPerCellBox_->setStyleSheet(QStringLiteral("background-color: white;"));
     zoomBox_ = MakeNumberBox("tx_Xzoom", QStringLiteral("1"), 46);
     auto* zoomLabel = Named(new QLabel(QStringLiteral("zoom  x freq.")), "Label_zoom");
+    // "-" and "out" yellow, "+" and "in" red; the seconds buttons in bold.
+    for (QPushButton* lower : {fewer, zoomOut})
+        SetBackColour(*lower, vbcolour::kYellow);
+    for (QPushButton* higher : {more, zoomIn})
+        SetBackColour(*higher, vbcolour::kRed);
+    SetBold(*fewer);
+    SetBold(*more);
     grid->addWidget(fewer, 0, 0);
     grid->addWidget(more, 0, 1);
     grid->addWidget(secondsPerCellBox_, 0, 2);
@@ -53,6 +61,10 @@ void TimingControls::buildSpeedFrame() {
     auto* slower = MakeButton(QStringLiteral("-"), "cmd_vle_piu", 30);
     auto* faster = MakeButton(QStringLiteral("+"), "cmd_vel_meno", 30);
     speedBox_ = MakeNumberBox("txt_velocita", QStringLiteral("4"), 40);
+    SetBackColour(*slower, vbcolour::kYellow);
+    SetBackColour(*faster, vbcolour::kRed);
+    SetBold(*slower);
+    SetBold(*faster);
     layout->addWidget(slower);
     layout->addWidget(faster);
     layout->addWidget(speedBox_);

@@ -29,11 +29,24 @@ QString ColourCss(uint32_t colour) {
 }
 
 void SetBackColour(QWidget& widget, uint32_t colour) {
+    if (qobject_cast<QPushButton*>(&widget) != nullptr) {
+        // A flat face of the exact colour, not the style's lighter gradient.
+        widget.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid "
+                                            "rgb(110,110,110); border-radius: 2px; }")
+                                 .arg(ColourCss(colour)));
+        return;
+    }
     widget.setStyleSheet(QStringLiteral("background-color: %1;").arg(ColourCss(colour)));
 }
 
 void ClearBackColour(QWidget& widget) {
     widget.setStyleSheet(QString());
+}
+
+void SetBold(QWidget& widget) {
+    QFont font = widget.font();
+    font.setBold(true);
+    widget.setFont(font);
 }
 
 }  // namespace virelo

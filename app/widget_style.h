@@ -32,8 +32,10 @@ Layout* Tight(Layout* layout) {
 QString ColourCss(uint32_t colour);
 
 // Gives a button or check box a background colour (&H00BBGGRR&), or its
-// normal colour back. A bold caption stays bold.
+// normal colour back. The caption keeps its font (a bold caption stays bold).
 void SetBackColour(QWidget& widget, uint32_t colour);
 void ClearBackColour(QWidget& widget);
+// A caption in bold type.
+void SetBold(QWidget& widget);
 
 }  // namespace virelo

@@ -49,5 +49,11 @@ inline QString ProgramTitle() {
 
 // "Text files (*.txt)|*.txt" to Qt's "Text files (*.txt)".
 QString QtFilter(const QString& filter);
+// The extension a file name gets from the filter when it has none: "txt"
+// for "...|*.txt"; empty when the filter names no single extension.
+QString DefaultSuffix(const QString& filter);
+// A chosen name without an extension gets the filter's: "prova" with
+// "...|*.txt" becomes "prova.txt"; any other name stays as it is.
+QString WithDefaultSuffix(const QString& path, const QString& filter);
 
 }  // namespace virelo

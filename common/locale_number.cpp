@@ -8,7 +8,8 @@ namespace virelo {
 QString NumberText(double value) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+    // Fixed notation: 200000, never 2e+05.
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 std::optional<double> ParseNumber(const QString& text) {

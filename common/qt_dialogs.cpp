@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace virelo {
 namespace {
@@ -33,6 +34,22 @@ QString QtFilter(const QString& filter) {
     return filter.section('|', 0, 0);
 }
 
+QString DefaultSuffix(const QString& filter) {
+    static const QRegularExpression kOneExtension(QStringLiteral("^\\*\\.([A-Za-z0-9]+)$"));
+    QRegularExpressionMatch match = kOneExtension.match(filter.section('|', 1, 1));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString WithDefaultSuffix(const QString& path, const QString& filter) {
+    QString suffix = DefaultSuffix(filter);
+    if (path.trimmed().isEmpty() || suffix.isEmpty())
+        return path;
+    QString name = path.section('/', -1);
+    if (name.contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
 bool QtDialogs::askYesNo(const QString& text, int flags, const QString& title) {
     QMessageBox message(IconOf(flags), TitleOr(title), text, QMessageBox::Yes | QMessageBox::No,
                         parent_);
@@ -50,8 +67,14 @@ QString QtDialogs::openFile(const QString& filter) {
 }
 
 QString QtDialogs::saveFile(const QString& filter) {
-    // QFileDialog asks before replacing an existing file.
-    return QFileDialog::getSaveFileName(parent_, ProgramTitle(), QString(), QtFilter(filter));
+    // The dialog asks before replacing an existing file, and gives a name
+    // typed without an extension the filter's ("prova" becomes "prova.txt").
+    QFileDialog dialog(parent_, ProgramTitle(), QString(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(DefaultSuffix(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
 }
 
 std::optional<QString> QtDialogs::inputText(const QString& prompt, const QString& title,

@@ -76,7 +76,10 @@ void PlaybackEngine::abandon() {
 }
 
 void PlaybackEngine::poke() {
-    if (running_ && !timer_.isActive())
+    if (!running_)
+        return;
+    // Stop ends the playback at once, also during a long sleep between steps.
+    if (state_.stopRequested || !timer_.isActive())
         timer_.start(0);
 }
 

@@ -66,7 +66,8 @@ class PlaybackEngine : public QObject {
     void run();
     // Ends the loop without a word (a new playback replaces this one).
     void abandon();
-    // Runs the next step soon (after Pause was released, or Stop).
+    // Runs the next step soon (after Pause was released), or at once after
+    // Stop, whatever sleep between steps was under way.
     void poke();
     bool running() const { return running_; }
     int64_t steps() const { return steps_; }

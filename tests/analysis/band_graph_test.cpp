@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 
 #include "analysis/band_graph.h"
 #include "analysis/band_graph_window.h"
@@ -114,6 +115,30 @@ TEST(BandGraphWindow, ButtonsStepTheBarWidthBetweenOneAndFour) {
     }
     window.findChild<QPushButton*>("cmd_exit")->click();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(LegendWindow, EveryBandsTextFitsItsBarAndStandsOut) {
+    LegendWindow legend(nullptr);
+    for (size_t i = 0; i < kFrequencyBands.size(); ++i) {
+        auto* label = legend.findChild<QLabel*>(QStringLiteral("Label1(%1)").arg(i));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_LE(label->geometry().right(), legend.width());
+        // At least the 4.5:1 contrast of readable text.
+        QColor back = FromVbColour(kFrequencyBands[i].colour);
+        QColor text = ContrastingText(back);
+        auto luminance = [](const QColor& c) {
+            auto channel = [](int v) {
+                double x = v / 255.0;
+                return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        double a = luminance(back), b = luminance(text);
+        double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        EXPECT_GE(contrast, 4.5) << label->text().toStdString();
+    }
 }
 
 }  // namespace

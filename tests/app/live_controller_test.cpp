@@ -316,6 +316,25 @@ TEST_F(LiveControllerTest, TheSecondsPerScreenReachARunningSession) {
     EXPECT_EQ(cursor_.xStep, 300);
 }
 
+// The header's start time is the moment recording begins, once the comment
+// has been typed; the dated name keeps the day the name was chosen. A name
+// typed without an extension gets ".txt".
+TEST_F(LiveControllerTest, TheStartTimeIsReadAfterTheCommentAndANameGetsItsExtension) {
+    clock_.setLocal({2006, 12, 31, 23, 58, 0});
+    dialogs_.setOnShown([this](const ScriptedDialogs::Shown& shown) {
+        if (shown.kind == ScriptedDialogs::Shown::Kind::Input)
+            clock_.setLocal({2007, 1, 1, 0, 1, 30});  // three minutes of typing
+    });
+    queueFrames(10);
+    answerRecording(path("prova"), "lungo commento", false);
+    live_.start();
+    ASSERT_TRUE(live_.sessionRunning());
+    std::string recording = path("prova_31-12-2006@0.txt");
+    ASSERT_TRUE(std::filesystem::exists(recording));
+    EXPECT_EQ(ReadAll(recording).substr(513, 19), "01/01/2007 00:01:30");
+    ASSERT_TRUE(stopAndWait());
+}
+
 TEST_F(LiveControllerTest, ARecorderThatCannotDeliverStartsNoRecording) {
     device_.failFromNowOn(ReadOutcome{ReadStatus::NotServed, DeviceProblem::SourceFileMissing});
     dialogs_.answerYes();  // record: the file dialog never comes

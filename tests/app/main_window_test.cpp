@@ -303,6 +303,45 @@ TEST_F(MainWindowTest, TheChannelsWindowButtonTogglesTheWindowAndItsFlag) {
     EXPECT_FALSE(form2.isVisible());
 }
 
+// The close box of the channels 3 and 4 window does what its button does:
+// the channels come back, and the next press shows the window again. Shown
+// beside the band graph, the two never cover each other.
+TEST_F(MainWindowTest, TheChannelsWindowsCloseBoxAndItsPlaceBesideTheBandGraph) {
+    auto window = start();
+    window->show();
+    auto& form2 = Find<ChannelsWindow>(*window, "Form2");
+    auto& button = Find<QToolButton>(*window, "cmd_grafico_ch3_4");
+    button.click();
+    ASSERT_TRUE(form2.isVisible());
+    form2.close();
+    EXPECT_FALSE(form2.isVisible());
+    button.click();
+    EXPECT_TRUE(form2.isVisible());
+
+    Find<QAction>(*window, "iAdvanced").trigger();
+    auto& bandGraph = Find<BandGraphWindow>(*window, "frm_graph");
+    QCoreApplication::processEvents();
+    button.click();
+    button.click();
+    ASSERT_TRUE(bandGraph.isVisible());
+    EXPECT_FALSE(form2.frameGeometry().intersects(bandGraph.frameGeometry()))
+        << "Form2 at " << form2.frameGeometry().x() << "," << form2.frameGeometry().y();
+}
+
+// "Info" does not block the main window.
+TEST_F(MainWindowTest, TheAboutWindowLeavesTheMainWindowUsable) {
+    auto window = start();
+    window->show();
+    Find<QAction>(*window, "iInfo").trigger();
+    auto* about = window->findChild<AboutWindow*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    dialogs_.answerNo();
+    Find<QAction>(*window, "iDefault").trigger();  // the main window still answers
+    EXPECT_EQ(dialogs_.questions().back(), "Vuoi reimpostare i valori iniziali?");
+}
+
 TEST_F(MainWindowTest, EndingTheProgramStopsTheDeviceOnce) {
     auto window = start();
     window->show();

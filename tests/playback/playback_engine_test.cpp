@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -211,6 +212,21 @@ TEST_F(PlaybackEngineTest, StopWhilePausedEndsThePlayback) {
     engine_.poke();
     ASSERT_TRUE(finish());
     EXPECT_EQ(*ended_, PlaybackEngine::End::Stopped);
+}
+
+TEST_F(PlaybackEngineTest, StopDuringALongSleepBetweenStepsEndsAtOnce) {
+    WriteRecordingFixture(file("lenta.txt"), 2, DefaultFixtureByte);
+    engine_.setSpeed(30000);  // a minute's sleep after each step
+    play(file("lenta.txt"));
+    ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() == 1; }));
+    QElapsedTimer waited;
+    waited.start();
+    state_.stopRequested = true;
+    engine_.poke();
+    ASSERT_TRUE(PumpUntil([&] { return ended_.has_value(); }, 5000));
+    EXPECT_EQ(*ended_, PlaybackEngine::End::Stopped);
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_EQ(view_.drawn.size(), 1u);
 }
 
 TEST_F(PlaybackEngineTest, AJumpStartsANewScreenAtTheTargetRecordNeverAtTheHeader) {

@@ -2,6 +2,12 @@
 
 namespace virelo {
 
+void ScriptedDialogs::show(Shown shown) {
+    shown_.push_back(shown);
+    if (onShown_)
+        onShown_(shown_.back());
+}
+
 std::optional<ScriptedDialogs::Answer> ScriptedDialogs::nextAnswer() {
     if (answers_.empty())
         return std::nullopt;
@@ -11,17 +17,17 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::nextAnswer() {
 }
 
 bool ScriptedDialogs::askYesNo(const QString& text, int flags, const QString& title) {
-    shown_.push_back({Shown::Kind::Question, text, title, flags});
+    show({Shown::Kind::Question, text, title, flags});
     auto answer = nextAnswer();
     return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
 }
 
 void ScriptedDialogs::inform(const QString& text, int flags, const QString& title) {
-    shown_.push_back({Shown::Kind::Message, text, title, flags});
+    show({Shown::Kind::Message, text, title, flags});
 }
 
 QString ScriptedDialogs::openFile(const QString& filter) {
-    shown_.push_back({Shown::Kind::OpenFile, filter, {}, 0});
+    show({Shown::Kind::OpenFile, filter, {}, 0});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -29,7 +35,7 @@ QString ScriptedDialogs::openFile(const QString& filter) {
 }
 
 QString ScriptedDialogs::saveFile(const QString& filter) {
-    shown_.push_back({Shown::Kind::SaveFile, filter, {}, 0});
+    show({Shown::Kind::SaveFile, filter, {}, 0});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -38,7 +44,7 @@ QString ScriptedDialogs::saveFile(const QString& filter) {
 
 std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const QString& title,
                                                   const QString&) {
-    shown_.push_back({Shown::Kind::Input, prompt, title, 0});
+    show({Shown::Kind::Input, prompt, title, 0});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<std::optional<QString>>(*answer)) {
         return std::get<std::optional<QString>>(*answer);
@@ -47,7 +53,7 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const Q
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColour(QColor) {
-    shown_.push_back({Shown::Kind::Colour, {}, {}, 0});
+    show({Shown::Kind::Colour, {}, {}, 0});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<QColor>(*answer))
         return std::get<QColor>(*answer);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <variant>
 
 #include "common/dialogs.h"
@@ -43,13 +44,19 @@ class ScriptedDialogs final : public Dialogs {
     // The texts of the questions asked, in order.
     QStringList questions() const;
     bool scriptUsedUp() const { return answers_.empty(); }
+    // Runs whenever a dialog is shown, before it is answered: a test moves
+    // its clocks there to stand for the time a user takes.
+    void setOnShown(std::function<void(const Shown&)> onShown) { onShown_ = std::move(onShown); }
 
   private:
     using Answer = std::variant<std::monostate, bool, QString, std::optional<QString>, QColor>;
     std::optional<Answer> nextAnswer();
 
+    void show(Shown shown);
+
     std::deque<Answer> answers_;
     std::vector<Shown> shown_;
+    std::function<void(const Shown&)> onShown_;
 };
 
 }  // namespace virelo
