@@ -118,8 +118,8 @@ bool LiveController::startRecording() {
     settings.samplesPerSecond = NumberText(timeScale().samplesPerSecond).toStdString();
     settings.plannedSeconds = static_cast<int64_t>(settings_.limitMinutes * 60);
     settings.secondsPerScreen = NumberText(secondsPerScreen_).toStdString();
-    Status started =
-        run_->startRecording(choice.recordingPath, comment.toStdString(), settings, now);
+    Status started = run_->startRecording(choice.recordingPath, choice.replace,
+                                          comment.toStdString(), settings, now);
     if (!started.ok()) {
         report(started, box::kCritical);
         return false;

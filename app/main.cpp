@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "common/program_folder.h"
+#include "common/qt_dialogs.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -14,7 +15,13 @@ int main(int argc, char** argv) {
 
     virelo::MainWindow* window = nullptr;
     virelo::MainWindow::Options options;
-    options.programFolder = virelo::ProgramFolder();
+    virelo::Result<std::string> folder = virelo::ProgramFolder();
+    if (!folder) {
+        virelo::QtDialogs(nullptr).inform(QString::fromStdString(folder.message()),
+                                          virelo::box::kCritical);
+        return 1;
+    }
+    options.programFolder = folder.value();
     options.loadDevice = [&window](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
         std::string why;
         auto link = virelo::LibraryDeviceLink::Load(&why);

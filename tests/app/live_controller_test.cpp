@@ -262,7 +262,7 @@ TEST_F(LiveControllerTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
     ASSERT_TRUE(runTicks(700));
     live_.endForExit();
     EXPECT_FALSE(live_.sessionRunning());
-    std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow());
+    std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow()).value();
     EXPECT_EQ(ReadAll(recording).size(), 2u * 4104);
     std::string wav = ReadAll(recording.substr(0, recording.size() - 4) + "_Marea_ch2.wav");
     ASSERT_EQ(wav.size(), 44u + 512);

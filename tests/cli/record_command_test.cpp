@@ -29,15 +29,16 @@ class RecordCommandTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Starts virelo-cli with its own command block and a fixed simulation.
-    pid_t spawn(const std::vector<std::string>& args) {
+    // Starts virelo-cli with its own command block and a fixed simulation;
+    // its outputs go to stdout<log>.txt and stderr<log>.txt.
+    pid_t spawn(const std::vector<std::string>& args, const std::string& log = "") {
         pid_t child = fork();
         if (child == 0) {
             std::string block = "/vx310cli-" + std::to_string(getpid());
             setenv("VX310_BLOCK_NAME", block.c_str(), 1);
             setenv("VX310E_SOURCE", "sim:9", 1);
-            std::string out = (folder_ / "stdout.txt").string();
-            std::string err = (folder_ / "stderr.txt").string();
+            std::string out = (folder_ / ("stdout" + log + ".txt")).string();
+            std::string err = (folder_ / ("stderr" + log + ".txt")).string();
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
                 _exit(99);
             std::vector<char*> argv{const_cast<char*>(VIRELO_CLI), const_cast<char*>("record")};
@@ -55,8 +56,12 @@ class RecordCommandTest : public ::testing::Test {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     int run(const std::vector<std::string>& args) { return wait(spawn(args)); }
-    std::string errors() const {
-        std::ifstream file(folder_ / "stderr.txt");
+    std::string errors(const std::string& log = "") const {
+        std::ifstream file(folder_ / ("stderr" + log + ".txt"));
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    static std::string Content(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
     static uint32_t DataSize(const fs::path& wav) {
@@ -95,22 +100,85 @@ TEST_F(RecordCommandTest, RecordsForTheSecondsAskedWithItsWavFiles) {
     EXPECT_NE(errors().find("records written"), std::string::npos);
 }
 
-TEST_F(RecordCommandTest, ASignalEndsTheRecordingProperly) {
-    fs::path out = folder_ / "lunga.txt";
-    pid_t child = spawn({out.string(), "--seconds", "600", "--rate", "1000", "--wav"});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(fs::exists(out) && fs::file_size(out) >= 3 * 4104) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+TEST_F(RecordCommandTest, EachEndingSignalEndsTheRecordingProperly) {
+    // Ctrl-C and kill as well as the terminal going away and Ctrl-\.
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        const std::string name = std::string("lunga") + std::to_string(signal);
+        fs::path out = folder_ / (name + ".txt");
+        pid_t child = spawn({out.string(), "--seconds", "600", "--rate", "1000", "--wav"});
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(fs::exists(out) && fs::file_size(out) >= 3 * 4104) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(kill(child, signal), 0);
+        EXPECT_EQ(wait(child), 0) << "signal " << signal << ": " << errors();
+        ASSERT_TRUE(fs::exists(out));
+        uintmax_t size = fs::file_size(out);
+        EXPECT_EQ(size % 4104, 0u);
+        EXPECT_GE(size, 3u * 4104);
+        uintmax_t records = size / 4104;
+        EXPECT_EQ(DataSize(folder_ / (name + "_Marea_ch2.wav")), (records - 1) * 512)
+            << "signal " << signal;
     }
-    ASSERT_EQ(kill(child, SIGTERM), 0);
-    EXPECT_EQ(wait(child), 0) << errors();
-    ASSERT_TRUE(fs::exists(out));
-    uintmax_t size = fs::file_size(out);
-    EXPECT_EQ(size % 4104, 0u);
-    EXPECT_GE(size, 3u * 4104);
-    uintmax_t records = size / 4104;
-    EXPECT_EQ(DataSize(folder_ / "lunga_Marea_ch2.wav"), (records - 1) * 512);
+}
+
+TEST_F(RecordCommandTest, OfTwoRecordingsRacingForOneNameExactlyOneSucceeds) {
+    for (int trial = 0; trial < 3; ++trial) {
+        fs::path out = folder_ / ("gara" + std::to_string(trial) + ".txt");
+        const std::vector<std::string> common = {out.string(), "--seconds", "1", "--rate", "1000"};
+        std::vector<std::string> first = common, second = common;
+        first.insert(first.end(), {"--comment", "primo"});
+        second.insert(second.end(), {"--comment", "secondo"});
+        pid_t a = spawn(first, "a");
+        pid_t b = spawn(second, "b");
+        const int statusA = wait(a);
+        const int statusB = wait(b);
+        ASSERT_EQ((statusA == 0) + (statusB == 0), 1)
+            << "trial " << trial << ": " << errors("a") << " / " << errors("b");
+        const std::string loser = statusA == 0 ? errors("b") : errors("a");
+        EXPECT_TRUE(loser.find("already exists") != std::string::npos ||
+                    loser.find("il file esiste già") != std::string::npos)
+            << loser;
+
+        RecordingFile file;
+        ASSERT_TRUE(file.openForReading(out.string()).ok());
+        EXPECT_EQ(fs::file_size(out), 2u * 4104) << "one header and the winner's one block";
+        RecordingRecord header;
+        ASSERT_TRUE(file.readRecord(1, header).ok());
+        EXPECT_EQ(HeaderComment(header), statusA == 0 ? "primo" : "secondo");
+    }
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".gara", 0), std::string::npos)
+            << "a temporary file stayed: " << entry.path();
+    }
+}
+
+TEST_F(RecordCommandTest, NeverWritesThroughALinkNorOverAnotherRecordingsWavFiles) {
+    fs::path victim = folder_ / "vittima.dat";
+    std::ofstream(victim) << "non toccare";
+    fs::create_symlink(victim, folder_ / "link.txt");
+    fs::create_symlink(folder_ / "nessuno.txt", folder_ / "pendente.txt");
+    for (const char* name : {"link.txt", "pendente.txt"}) {
+        EXPECT_NE(run({(folder_ / name).string(), "--seconds", "1"}), 0) << name;
+        EXPECT_NE(errors().find("already exists"), std::string::npos) << errors();
+    }
+    EXPECT_EQ(Content(victim), "non toccare");
+    EXPECT_FALSE(fs::exists(folder_ / "nessuno.txt"));
+
+    // "prova.txt --wav" after another recording made prova_Marea_ch2.wav
+    // (as "prova.dat --wav" would): refused before anything is written.
+    fs::path otherWav = folder_ / "prova_Marea_ch2.wav";
+    std::ofstream(otherWav) << "altra registrazione";
+    EXPECT_NE(run({(folder_ / "prova.txt").string(), "--seconds", "1", "--wav"}), 0);
+    EXPECT_NE(errors().find(otherWav.string() + " already exists"), std::string::npos) << errors();
+    EXPECT_EQ(Content(otherWav), "altra registrazione");
+    EXPECT_FALSE(fs::exists(folder_ / "prova.txt"));
+    EXPECT_FALSE(fs::exists(folder_ / "prova_Increspatura_ch1.wav"));
+
+    EXPECT_NE(run({(folder_ / "ab").string(), "--seconds", "1", "--wav"}), 0);
+    EXPECT_NE(errors().find("troppo corto"), std::string::npos) << errors();
+    EXPECT_FALSE(fs::exists(folder_ / "ab"));
 }
 
 TEST_F(RecordCommandTest, RefusesToReplaceAFileAndBadArguments) {
