@@ -139,8 +139,13 @@ Status OutputFile::takeName(ReplacePolicy policy) {
         if (errno != ENOENT)
             return CreateFailure(finalPath_, errno);
     }
-    if (int error = RenameNoReplace(temporaryPath_, finalPath_); error != 0)
+    if (int error = RenameNoReplace(temporaryPath_, finalPath_); error != 0) {
+        if (error == EEXIST) {
+            return Status::Failure("Il file " + finalPath_ + " esiste già: non è stato sostituito",
+                                   EEXIST);
+        }
         return CreateFailure(finalPath_, error);
+    }
     undo_ = Undo::MoveBack;
     return {};
 }

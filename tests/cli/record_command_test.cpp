@@ -138,7 +138,7 @@ TEST_F(RecordCommandTest, OfTwoRecordingsRacingForOneNameExactlyOneSucceeds) {
             << "trial " << trial << ": " << errors("a") << " / " << errors("b");
         const std::string loser = statusA == 0 ? errors("b") : errors("a");
         EXPECT_TRUE(loser.find("already exists") != std::string::npos ||
-                    loser.find("il file esiste già") != std::string::npos)
+                    loser.find("esiste già") != std::string::npos)
             << loser;
 
         RecordingFile file;

@@ -62,5 +62,16 @@ TEST(ReplaySource, AFileWithoutDataFallsBackToTheSimulationWithALogLine) {
     }
 }
 
+TEST(ReplaySource, ASpecialFileIsRefusedAtOnce) {
+    // Opening a named pipe for reading would wait for a writer for good.
+    TempFolder folder;
+    for (const SpecialFile& special : MakeSpecialFiles(folder)) {
+        std::string reason;
+        EXPECT_EQ(vx310::ReplaySource::Open(special.path, &reason), nullptr) << special.what;
+        EXPECT_FALSE(reason.empty()) << special.what;
+        EXPECT_NE(reason, "Success") << special.what;
+    }
+}
+
 }  // namespace
 }  // namespace virelo::testing
