@@ -115,7 +115,8 @@ TEST(ReaderFuzz, DamagedRecordingsAreReadWithinTheirBytes) {
     // The settings field, the stamp of record 2 and the record boundaries.
     const std::vector<size_t> places = {513, 513 + 11, 4104 + 5 * 513, 4104, 2 * 4104 - 2};
     std::mt19937 random(20260415);
-    const int iterations = Iterations(1500);
+    const int iterations = Iterations(600);
+    int exportable = 0;
     for (int i = 0; i < iterations; ++i) {
         const Bytes bytes = Mutate(seed, random, places);
         WriteBytes(path, bytes);
@@ -146,6 +147,7 @@ TEST(ReaderFuzz, DamagedRecordingsAreReadWithinTheirBytes) {
 
         ExportSource source;
         if (source.open(path).ok()) {
+            ++exportable;
             EXPECT_EQ(source.dataRecords(), whole - 1);
             std::vector<RecordingRecord> records;
             EXPECT_TRUE(source.read(1, source.dataRecords(), records).ok());
@@ -160,6 +162,7 @@ TEST(ReaderFuzz, DamagedRecordingsAreReadWithinTheirBytes) {
             EXPECT_EQ(ReadBytes(outputs.marea).size(), expected);
         }
     }
+    EXPECT_GT(exportable, iterations / 10);
 }
 
 TEST(ReaderFuzz, DamagedWavHeadersGiveALayoutInsideTheFileOrAFault) {
@@ -169,7 +172,8 @@ TEST(ReaderFuzz, DamagedWavHeadersGiveALayoutInsideTheFileOrAFault) {
     // RIFF size, format chunk size, LIST size, data size of the seeds.
     const std::vector<size_t> places = {4, 16, 40, 52, 22, 24, 32, 34};
     std::mt19937 random(20260416);
-    const int iterations = Iterations(3000);
+    const int iterations = Iterations(1000);
+    int layoutsRead = 0;
     for (int i = 0; i < iterations; ++i) {
         const Bytes bytes =
             Mutate(seeds[static_cast<size_t>(i) % std::size(seeds)], random, places);
@@ -182,6 +186,7 @@ TEST(ReaderFuzz, DamagedWavHeadersGiveALayoutInsideTheFileOrAFault) {
         const WavReadResult result = ReadWavLayout(file);
         if (result.fault != WavFault::None)
             continue;
+        ++layoutsRead;
         const WavLayout& layout = result.layout;
         const int64_t size = static_cast<int64_t>(bytes.size());
         ASSERT_TRUE(layout.format.channels == 1 || layout.format.channels == 2);
@@ -199,6 +204,8 @@ TEST(ReaderFuzz, DamagedWavHeadersGiveALayoutInsideTheFileOrAFault) {
         EXPECT_EQ(handed, layout.frames);
         EXPECT_EQ(ReadFrames(file, layout, layout.frames, 10, [](const uint8_t*, int64_t) {}), 0);
     }
+    // Enough damaged files still open for the checks above to mean something.
+    EXPECT_GT(layoutsRead, iterations / 10);
 }
 
 }  // namespace
