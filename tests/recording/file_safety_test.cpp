@@ -54,8 +54,8 @@ TEST(OutputFiles, ANewFileNeverTakesATakenNameNorFollowsALink) {
         Status status = StartRecording(planted.folder.file(name), ReplacePolicy::KeepExisting);
         ASSERT_FALSE(status.ok()) << name;
         EXPECT_EQ(status.systemError(), EEXIST) << name;
-        EXPECT_EQ(status.message(), "Il file " + planted.folder.file(name) +
-                                        " esiste già: non è stato sostituito");
+        EXPECT_EQ(status.message(),
+                  "Il file " + planted.folder.file(name) + " esiste già: non è stato sostituito");
     }
     EXPECT_EQ(ReadBytes(planted.victim), kVictim);
     EXPECT_EQ(ReadBytes(planted.folder.file("esiste.txt")), kVictim);
