@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     virelo::MainWindow::Options options;
     virelo::Result<std::string> folder = virelo::ProgramFolder();
     if (!folder) {
-        virelo::QtDialogs(nullptr).inform(QString::fromStdString(folder.message()),
-                                          virelo::box::kCritical);
+        virelo::QtDialogs qtDialogs(nullptr);
+        virelo::Dialogs& dialogs = qtDialogs;
+        dialogs.inform(QString::fromStdString(folder.message()), virelo::box::kCritical);
         return 1;
     }
     options.programFolder = folder.value();
