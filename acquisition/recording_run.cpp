@@ -44,9 +44,10 @@ RecordingRun::RecordingRun(DeviceLink& device, ProgramState& state, TraceCursor&
     session_.setRecorder(&recorder_);
 }
 
-Status RecordingRun::startRecording(const std::string& path, std::string_view commentUtf8,
-                                    const RecordingSettings& settings, const LocalDateTime& now) {
-    return recorder_.start(path, commentUtf8, settings, now);
+Status RecordingRun::startRecording(const std::string& path, ReplacePolicy policy,
+                                    std::string_view commentUtf8, const RecordingSettings& settings,
+                                    const LocalDateTime& now) {
+    return recorder_.start(path, policy, commentUtf8, settings, now);
 }
 
 void RecordingRun::begin(const TimeScale& scale, int64_t limitMs) {

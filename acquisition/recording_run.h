@@ -35,11 +35,15 @@ class RecordingRun {
     RecordingRun(DeviceLink& device, ProgramState& state, TraceCursor& cursor, const Clock& clock,
                  TickTimer* timer = nullptr);
 
-    // The recording file with its header; the record counter becomes 1.
-    Status startRecording(const std::string& path, std::string_view commentUtf8,
-                          const RecordingSettings& settings, const LocalDateTime& now);
+    // The recording file with its header; the record counter becomes 1. An
+    // existing file is replaced only with ReplaceExisting.
+    Status startRecording(const std::string& path, ReplacePolicy policy,
+                          std::string_view commentUtf8, const RecordingSettings& settings,
+                          const LocalDateTime& now);
     // The four WAV files beside the recording.
     Status createWavFiles() { return recorder_.createWavFiles(); }
+    // Gives up the recording before it begins: its file goes again.
+    void discardRecording() { recorder_.discard(); }
     // Sets Recording and lights the LED: from the first pass on, frames are
     // written.
     void beginRecording() { recorder_.begin(); }

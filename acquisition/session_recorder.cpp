@@ -4,15 +4,16 @@
 
 namespace virelo {
 
-Status SessionRecorder::start(const std::string& path, std::string_view commentUtf8,
-                              const RecordingSettings& settings, const LocalDateTime& now) {
+Status SessionRecorder::start(const std::string& path, ReplacePolicy policy,
+                              std::string_view commentUtf8, const RecordingSettings& settings,
+                              const LocalDateTime& now) {
     counters_.markPending = state_.markPending;
-    Status status = writer_.start(path, commentUtf8, settings, now, counters_);
-    return status;
+    policy_ = policy;
+    return writer_.start(path, policy, commentUtf8, settings, now, counters_);
 }
 
 Status SessionRecorder::createWavFiles() {
-    return wavFiles_.create(writer_.path());
+    return wavFiles_.create(writer_.path(), policy_);
 }
 
 void SessionRecorder::begin() {

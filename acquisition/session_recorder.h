@@ -19,12 +19,17 @@ class SessionRecorder {
   public:
     SessionRecorder(DeviceLink& device, ProgramState& state) : device_(device), state_(state) {}
 
-    // Creates the recording at path (replacing an existing file) and writes
-    // its header. The record counter becomes 1 and the block position 0.
-    Status start(const std::string& path, std::string_view commentUtf8,
+    // Creates the recording at path with its header; an existing file of
+    // that name is replaced only with ReplaceExisting (the user confirmed
+    // it). The record counter becomes 1 and the block position 0.
+    Status start(const std::string& path, ReplacePolicy policy, std::string_view commentUtf8,
                  const RecordingSettings& settings, const LocalDateTime& now);
-    // Creates the four WAV files beside the recording.
+    // Creates the four WAV files beside the recording, under the same
+    // policy: files of another recording are never replaced.
     Status createWavFiles();
+    // Gives up a recording that has not begun: closes it and removes the
+    // file, which holds nothing but its header.
+    void discard() { writer_.discard(); }
     // Sets Recording and lights the recorder's LED: from now on frames are
     // written.
     void begin();
@@ -54,6 +59,7 @@ class SessionRecorder {
     ProgramState& state_;
     RecorderCounters counters_;
     RecordingWriter writer_;
+    ReplacePolicy policy_ = ReplacePolicy::KeepExisting;
     ChannelWavFiles wavFiles_;
     bool ledLit_ = false;
 };

@@ -1,13 +1,43 @@
 #include "annotations/annotation_rows.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "annotations/sqlite_statement.h"
 
 namespace virelo {
 
 namespace {
 
-std::optional<std::int16_t> SmallInteger(const SqliteStatement& row, std::string_view column) {
-    std::optional<std::int64_t> value = row.Integer(column);
+// A stored number as a whole number from low to high: a real is rounded to
+// the nearest, and a value beyond the range is held at its end, never
+// wrapped round into an unrelated number (another program may have written
+// 99999.7 or 2^40). What is no number (NaN, a text, a blob) reads as empty.
+std::optional<std::int64_t> ClampedWhole(const SqliteStatement& row, std::string_view column,
+                                         std::int64_t low, std::int64_t high) {
+    auto number = row.Number(column);
+    if (!number) {
+        return std::nullopt;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&*number)) {
+        return std::clamp(*whole, low, high);
+    }
+    const double real = std::round(std::get<double>(*number));
+    if (std::isnan(real)) {
+        return std::nullopt;
+    }
+    if (real <= static_cast<double>(low)) {
+        return low;
+    }
+    if (real >= static_cast<double>(high)) {
+        return high;
+    }
+    return static_cast<std::int64_t>(real);
+}
+
+std::optional<std::int16_t> KnobPosition(const SqliteStatement& row, std::string_view column) {
+    auto value = ClampedWhole(row, column, 0, kKnobMaximum);
     if (!value) {
         return std::nullopt;
     }
@@ -19,9 +49,16 @@ std::optional<std::int16_t> SmallInteger(const SqliteStatement& row, std::string
 std::vector<MarkRow> ReadMarkRows(SqliteStatement& query) {
     std::vector<MarkRow> rows;
     while (query.Step()) {
+        // A row without a record number it can be found by (NULL, a text)
+        // is no mark anyone could reach; it is left out.
+        auto record = ClampedWhole(query, "NumeroRecord", std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max());
+        if (!record) {
+            continue;
+        }
         MarkRow row;
         row.title = query.Text("NomeFile").value_or("");
-        row.record = static_cast<std::int32_t>(query.Integer("NumeroRecord").value_or(0));
+        row.record = static_cast<std::int32_t>(*record);
         row.note = query.Text("MarkNote");
         rows.push_back(std::move(row));
     }
@@ -34,10 +71,10 @@ std::vector<RecordingInfoRow> ReadRecordingInfoRows(SqliteStatement& query) {
         RecordingInfoRow row;
         row.title = query.Text("NomeFile").value_or("");
         row.note = query.Text("RegNote");
-        row.g1 = SmallInteger(query, "mG1");
-        row.g2 = SmallInteger(query, "mG2");
-        row.r1 = SmallInteger(query, "mR1");
-        row.r2 = SmallInteger(query, "mR2");
+        row.g1 = KnobPosition(query, "mG1");
+        row.g2 = KnobPosition(query, "mG2");
+        row.r1 = KnobPosition(query, "mR1");
+        row.r2 = KnobPosition(query, "mR2");
         rows.push_back(std::move(row));
     }
     return rows;

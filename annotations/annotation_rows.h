@@ -28,6 +28,10 @@ struct RecordingInfoRow {
     bool operator==(const RecordingInfoRow&) const = default;
 };
 
+// The lowest and highest knob position.
+constexpr int kKnobMinimum = 0;
+constexpr int kKnobMaximum = 11;
+
 // The four knob positions (0 to 11) stored for a recording.
 struct KnobSettings {
     std::int16_t g1 = 0;
@@ -41,6 +45,10 @@ struct KnobSettings {
 class SqliteStatement;
 
 // Reads every remaining row of a query over the table, columns by name.
+// Numbers another program stored out of range are held at the range's ends
+// (a record number within 32 bits, a knob position from 0 to 11), never
+// wrapped; a mark whose record number is no number is left out, a knob
+// that is no number reads as empty.
 std::vector<MarkRow> ReadMarkRows(SqliteStatement& query);
 std::vector<RecordingInfoRow> ReadRecordingInfoRows(SqliteStatement& query);
 

@@ -26,10 +26,6 @@ bool IsBlankNote(std::string_view text);
 // positions stay), else in a new row whose knob columns stay empty.
 Status SaveRecordingNote(AnnotationDb& db, std::string_view title, std::string_view text);
 
-// The lowest and highest knob position.
-constexpr int kKnobMinimum = 0;
-constexpr int kKnobMaximum = 11;
-
 // The knob positions of a row; a column left empty counts as 0.
 KnobSettings KnobsOfRow(const RecordingInfoRow& row);
 

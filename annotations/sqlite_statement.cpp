@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+
 #include "annotations/ascii_case.h"
 #include "annotations/sqlite_connection.h"
 #include "annotations/sqlite_error.h"
@@ -93,6 +95,37 @@ std::optional<std::int64_t> SqliteStatement::Integer(std::string_view column) co
         return std::nullopt;
     }
     return sqlite3_column_int64(statement_.get(), *index);
+}
+
+std::optional<std::variant<std::int64_t, double>> SqliteStatement::Number(
+    std::string_view column) const {
+    std::optional<int> index = ColumnIndex(column);
+    if (!index)
+        return std::nullopt;
+    switch (sqlite3_column_type(statement_.get(), *index)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(statement_.get(), *index);
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement_.get(), *index);
+        case SQLITE_TEXT: {
+            const std::string text = Text(column).value_or("");
+            const char* first = text.data();
+            const char* last = text.data() + text.size();
+            std::int64_t whole = 0;
+            if (auto [end, error] = std::from_chars(first, last, whole);
+                error == std::errc() && end == last && !text.empty()) {
+                return whole;
+            }
+            double real = 0;
+            if (auto [end, error] = std::from_chars(first, last, real);
+                error == std::errc() && end == last && !text.empty()) {
+                return real;
+            }
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 void SqliteStatement::Fail(int resultCode) const {

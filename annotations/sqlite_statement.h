@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -39,6 +40,10 @@ class SqliteStatement {
     // NULL.
     std::optional<std::string> Text(std::string_view column) const;
     std::optional<std::int64_t> Integer(std::string_view column) const;
+    // The number a column holds: an integer exactly, a real as it is, and a
+    // text only when the whole text is a number (where SQLite itself would
+    // read other text as 0). NULL, a blob and other text read as empty.
+    std::optional<std::variant<std::int64_t, double>> Number(std::string_view column) const;
 
   private:
     struct Finalizer {

@@ -7,6 +7,7 @@
 
 #include "annotations/ascii_case.h"
 #include "annotations/sqlite_error.h"
+#include "common/utf8.h"
 
 namespace virelo {
 
@@ -29,6 +30,11 @@ int CompareAsciiIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+int CompareBytes(std::string_view a, std::string_view b) {
+    int difference = a.compare(b);
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
+
 int CollateTitles(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return CompareTitles(std::string_view(static_cast<const char*>(a), lengthA),
                          std::string_view(static_cast<const char*>(b), lengthB));
@@ -37,6 +43,16 @@ int CollateTitles(void*, int lengthA, const void* a, int lengthB, const void* b)
 }  // namespace
 
 int CompareTitles(std::string_view a, std::string_view b) {
+    // A title that is not UTF-8 (a file name of other bytes) has no letters
+    // to fold: it equals only the same bytes. Such titles order after every
+    // UTF-8 one, so the order stays consistent.
+    const bool textA = IsValidUtf8(a);
+    const bool textB = IsValidUtf8(b);
+    if (!textA || !textB) {
+        if (textA != textB)
+            return textA ? -1 : 1;
+        return CompareBytes(a, b);
+    }
     // Most titles are plain ASCII; their folding is ASCII lower case, which
     // orders them as the Unicode comparison below would.
     if (IsAscii(a) && IsAscii(b)) {

@@ -9,7 +9,9 @@ namespace virelo {
 // Recording titles are equal when they differ only in the case of their
 // letters, accented letters and other scripts included ("Misura È.txt" is
 // "misura è.txt"), while different letters stay different ("e" is not "è"):
-// each character is compared after Unicode simple case folding.
+// each character is compared after Unicode simple case folding. A title that
+// is not valid UTF-8 (a file name made of other bytes) equals only a title
+// of the very same bytes.
 
 // Orders two UTF-8 titles under that rule: negative, zero or positive.
 int CompareTitles(std::string_view a, std::string_view b);

@@ -1,9 +1,10 @@
 #include "app/colour_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <optional>
+
+#include "recording/file_io.h"
+#include "recording/output_file.h"
 
 namespace virelo {
 namespace {
@@ -51,14 +52,23 @@ std::string ColourFileLine(uint32_t colour, const std::string& label) {
 }
 
 Status WriteColourFile(const std::string& folder, const TraceColours& colours) {
-    std::string path = folder + "/" + kColourFileName;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << ColourFileLine(colours.ripple, "colore increspatura") << "\r\n"
-         << ColourFileLine(colours.tide, "colore marea") << "\r\n";
-    file.close();
-    if (!file) {
-        return Status::Failure(
-            "Impossibile scrivere il file dei colori " + path + ": " + std::strerror(errno), errno);
+    const std::string path = folder + "/" + kColourFileName;
+    const std::string text = ColourFileLine(colours.ripple, "colore increspatura") + "\r\n" +
+                             ColourFileLine(colours.tide, "colore marea") + "\r\n";
+    // Written beside the old file and put in its place when complete: a full
+    // disk never leaves half a file, and a link of that name is replaced,
+    // never written through.
+    OutputFile file;
+    Status status = file.create(path);
+    if (status.ok())
+        status = WriteAllAt(file.fd(), text.data(), text.size(), 0, path);
+    if (status.ok())
+        status = file.publish(ReplacePolicy::ReplaceExisting);
+    if (!status.ok()) {
+        const std::string why =
+            status.systemError() != 0 ? SystemErrorText(status.systemError()) : status.message();
+        return Status::Failure("Impossibile scrivere il file dei colori " + path + ": " + why,
+                               status.systemError());
     }
     return {};
 }

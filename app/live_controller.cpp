@@ -146,8 +146,8 @@ bool LiveController::startRecording() {
     settings.samplesPerSecond = NumberText(timeScale().samplesPerSecond).toStdString();
     settings.plannedSeconds = static_cast<int64_t>(settings_.limitMinutes * 60);
     settings.secondsPerScreen = NumberText(secondsPerScreen_).toStdString();
-    Status started = run_->startRecording(choice.recordingPath, comment.toStdString(), settings,
-                                          parts_.clock.localNow());
+    Status started = run_->startRecording(choice.recordingPath, choice.replace,
+                                          comment.toStdString(), settings, parts_.clock.localNow());
     if (!started.ok()) {
         report(started, box::kCritical);
         return false;

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "common/program_folder.h"
+#include "common/qt_dialogs.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -13,7 +14,14 @@ int main(int argc, char** argv) {
     virelo::InstallQtItalianTranslation(application);
 
     virelo::MainWindow::Options options;
-    options.programFolder = virelo::ProgramFolder();
+    virelo::Result<std::string> folder = virelo::ProgramFolder();
+    if (!folder) {
+        virelo::QtDialogs qtDialogs(nullptr);
+        virelo::Dialogs& dialogs = qtDialogs;
+        dialogs.inform(QString::fromStdString(folder.message()), virelo::box::kCritical);
+        return 1;
+    }
+    options.programFolder = folder.value();
     options.loadDevice = [](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
         std::string why;
         auto link = virelo::LibraryDeviceLink::Load(&why);

@@ -53,7 +53,8 @@ SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
                            .string();
     RecordingSettings settings;
     settings.samplesPerSecond = rate;
-    if (!run.startRecording(path, "bench", settings, clock.localNow()).ok()) {
+    if (!run.startRecording(path, ReplacePolicy::KeepExisting, "bench", settings, clock.localNow())
+             .ok()) {
         std::fprintf(stderr, "cannot record into %s\n", path.c_str());
         std::exit(1);
     }

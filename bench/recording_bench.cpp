@@ -113,7 +113,7 @@ bool BenchConversion() {
         return false;
     }
     Warm(recording);
-    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
     const std::string copy = folder.file("copia.txt");
 
     std::vector<double> convert, cp;

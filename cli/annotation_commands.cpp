@@ -40,7 +40,11 @@ int RunMarks(const Arguments& args) {
     if (args.size() != 1) {
         return Fail("usage: virelo-cli marks TITLE");
     }
-    AnnotationDb db(ProgramFolder());
+    Result<std::string> folder = ProgramFolder();
+    if (!folder.ok()) {
+        return Fail(folder.message());
+    }
+    AnnotationDb db(folder.value());
     if (Status checked = db.CheckAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }
@@ -58,7 +62,11 @@ int RunInfoDb(const Arguments& args) {
     if (args.size() != 1) {
         return Fail("usage: virelo-cli info-db TITLE");
     }
-    AnnotationDb db(ProgramFolder());
+    Result<std::string> folder = ProgramFolder();
+    if (!folder.ok()) {
+        return Fail(folder.message());
+    }
+    AnnotationDb db(folder.value());
     if (Status checked = db.CheckAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }

@@ -34,7 +34,12 @@ bool LoadAnnotations(const std::string& recording, ExportAnnotations* annotation
         *error = opened.message();
         return false;
     }
-    AnnotationDb db(ProgramFolder());
+    Result<std::string> folder = ProgramFolder();
+    if (!folder) {
+        *error = folder.message();
+        return false;
+    }
+    AnnotationDb db(folder.value());
     if (Status checked = db.CheckAnnotationDb(); !checked) {
         *error = checked.message();
         return false;

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "common/printable_text.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 
@@ -21,9 +22,11 @@ int RunInfo(const Arguments& args) {
     if (Status status = file.readRecord(1, header); !status.ok())
         return Fail(status.message());
 
-    std::printf("comment: %s\n", HeaderComment(header).c_str());
-    std::printf("settings: %s\n", HeaderSettings(header).c_str());
-    std::printf("start: %s\n", ReadStartTime(header).c_str());
+    // What the file holds is shown one line each, its control characters
+    // escaped: a comment cannot add lines of its own.
+    std::printf("comment: %s\n", PrintableLine(HeaderComment(header)).c_str());
+    std::printf("settings: %s\n", PrintableLine(HeaderSettings(header)).c_str());
+    std::printf("start: %s\n", PrintableLine(ReadStartTime(header)).c_str());
     std::printf("records: %lld\n", static_cast<long long>(records));
     return 0;
 }

@@ -44,7 +44,10 @@ int RunExportNotes(const Arguments& args) {
     // The recording is checked before the database is touched.
     if (Result<NotesExportSource> source = OpenNotesExportSource(recording); !source.ok())
         return Fail(source.message());
-    AnnotationDb db(ProgramFolder());
+    Result<std::string> folder = ProgramFolder();
+    if (!folder.ok())
+        return Fail(folder.message());
+    AnnotationDb db(folder.value());
     if (Status checked = db.CheckAnnotationDb(); !checked.ok())
         return Fail(checked.message());
     Result<NotesExportText> text = ExportNotesAndMarks(

@@ -15,6 +15,7 @@
 #include "acquisition/library_device_link.h"
 #include "acquisition/recording_run.h"
 #include "cli/commands.h"
+#include "recording/channel_wav_files.h"
 
 namespace virelo::cli {
 namespace {
@@ -84,8 +85,18 @@ std::optional<RecordOptions> Parse(const Arguments& args, std::string* error) {
     return options;
 }
 
-// SIGINT and SIGTERM end the recording properly: the handler only writes to
-// a pipe that the event loop watches.
+// The signals that end an unattended recording properly (Ctrl-C, kill, the
+// terminal going away, Ctrl-\): the handler only writes to a pipe that the
+// event loop watches.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Whether anything has the name, a dangling link included.
+bool NameTaken(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
 int signalPipe[2] = {-1, -1};
 void OnSignal(int) {
     char byte = 1;
@@ -99,8 +110,19 @@ int RunRecord(const Arguments& args) {
     auto options = Parse(args, &error);
     if (!options)
         return Fail(error);
-    if (std::filesystem::exists(options->path)) {
+    // Checked first for a clear message; the files are made so that a name
+    // taken meanwhile (another record command) still fails.
+    if (NameTaken(options->path)) {
         return Fail(options->path + " already exists; refusing to replace it");
+    }
+    if (options->wav) {
+        auto wavNames = ChannelWavFiles::NamesFor(options->path);
+        if (!wavNames)
+            return Fail(wavNames.message());
+        for (const std::string& name : wavNames.value()) {
+            if (NameTaken(name))
+                return Fail(name + " already exists; refusing to replace it");
+        }
     }
 
     int argc = 1;
@@ -126,16 +148,17 @@ int RunRecord(const Arguments& args) {
     settings.plannedSeconds = static_cast<int64_t>(options->seconds);
     settings.secondsPerScreen = "20";
     int status = 0;
-    if (Status started =
-            run.startRecording(options->path, options->comment, settings, clock.localNow());
+    if (Status started = run.startRecording(options->path, ReplacePolicy::KeepExisting,
+                                            options->comment, settings, clock.localNow());
         !started.ok()) {
         device->StopDevice();
         return Fail(started.message());
     }
     if (options->wav) {
         if (Status wav = run.createWavFiles(); !wav.ok()) {
-            std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
-            status = 1;
+            run.discardRecording();
+            device->StopDevice();
+            return Fail(wav.message());
         }
     }
     run.beginRecording();
@@ -178,8 +201,8 @@ int RunRecord(const Arguments& args) {
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int ending : kEndingSignals)
+        sigaction(ending, &action, nullptr);
 
     QTimer progress;
     progress.setInterval(1000);
@@ -203,8 +226,8 @@ int RunRecord(const Arguments& args) {
         status = 1;
     }
     device->StopDevice();
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    for (int ending : kEndingSignals)
+        signal(ending, SIG_DFL);
     close(signalPipe[0]);
     close(signalPipe[1]);
     std::printf("%s: %lld records (header included), %lld frames\n", options->path.c_str(),

@@ -10,11 +10,14 @@ namespace virelo::cli {
 int RunToWav(const Arguments& args) {
     if (args.size() != 1)
         return Fail("usage: virelo-cli to-wav FILE");
-    const WavOutputNames outputs = WavOutputNamesFor(args[0]);
-    if (Status status = CreateRIFF(outputs.increspatura, outputs.marea, args[0]); !status.ok()) {
+    const Result<WavOutputNames> outputs = WavOutputNamesFor(args[0]);
+    if (!outputs)
+        return Fail(outputs.message());
+    const WavOutputNames& names = outputs.value();
+    if (Status status = CreateRIFF(names.increspatura, names.marea, args[0]); !status.ok()) {
         return Fail(status.message());
     }
-    std::printf("%s\n%s\n", outputs.increspatura.c_str(), outputs.marea.c_str());
+    std::printf("%s\n%s\n", names.increspatura.c_str(), names.marea.c_str());
     return 0;
 }
 

@@ -1,8 +1,12 @@
 #include "common/program_folder.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -24,26 +28,89 @@ std::string InstalledLibraryFolder() {
     return folder.lexically_normal().string();
 }
 
-std::string ProgramFolder() {
-    if (const char* home = std::getenv(kProgramFolderVariable); home != nullptr && *home != '\0') {
-        return home;
+namespace {
+
+// The home folder of the user the program runs as, from the user database
+// (HOME may be unset or say anything).
+std::string HomeOfUser() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return {};
     }
-    std::string exeFolder = ExecutableFolder();
-    if (access(exeFolder.c_str(), W_OK) == 0) {
-        return exeFolder;
+    return found->pw_dir;
+}
+
+// The folder exists (made when missing, for its user only), is a real
+// folder and not a link, belongs to the user and no one else may write
+// into it (a group of the user's own may).
+bool FolderIsTheUsers(const std::string& folder, std::string* why) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        *why = std::strerror(errno);
+        return false;
     }
+    if (!S_ISDIR(info.st_mode)) {
+        *why = "non è una cartella";
+        return false;
+    }
+    if (info.st_uid != getuid()) {
+        *why = "appartiene a un altro utente";
+        return false;
+    }
+    if ((info.st_mode & S_IWOTH) != 0 ||
+        ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getgid())) {
+        *why = "altri utenti possono scriverci";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::string> ChooseProgramFolder(const ProgramFolderSources& sources) {
+    if (!sources.programFolderVariable.empty())
+        return sources.programFolderVariable;
+    if (sources.executableFolderWritable)
+        return sources.executableFolder;
+    // The user's own data folder: $XDG_DATA_HOME when it is an absolute
+    // path, else .local/share in the home folder of the user the program
+    // runs as. Never a folder that other users share.
     std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
-        data = xdg;
-    } else if (const char* user = std::getenv("HOME"); user != nullptr && *user != '\0') {
-        data = std::string(user) + "/.local/share";
+    if (!sources.xdgDataHome.empty() && sources.xdgDataHome.front() == '/') {
+        data = sources.xdgDataHome;
+    } else if (!sources.userHome.empty() && sources.userHome.front() == '/') {
+        data = sources.userHome + "/.local/share";
     } else {
-        data = "/tmp";
+        return Status::Failure(
+            "Impossibile trovare la cartella dei dati dell'utente (la cartella del programma " +
+            sources.executableFolder + " non è scrivibile): impostare XDG_DATA_HOME o VIRELO_HOME");
     }
     std::string folder = data + "/virelo";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    std::string why;
+    if (!FolderIsTheUsers(folder, &why)) {
+        return Status::Failure("La cartella dei dati " + folder + " non si può usare (" + why +
+                               "): impostare XDG_DATA_HOME o VIRELO_HOME su una cartella "
+                               "dell'utente");
+    }
     return folder;
+}
+
+Result<std::string> ProgramFolder() {
+    ProgramFolderSources sources;
+    if (const char* home = std::getenv(kProgramFolderVariable); home != nullptr)
+        sources.programFolderVariable = home;
+    sources.executableFolder = ExecutableFolder();
+    sources.executableFolderWritable = access(sources.executableFolder.c_str(), W_OK) == 0;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr)
+        sources.xdgDataHome = xdg;
+    sources.userHome = HomeOfUser();
+    return ChooseProgramFolder(sources);
 }
 
 }  // namespace virelo

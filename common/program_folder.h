@@ -2,14 +2,34 @@
 
 #include <string>
 
+#include "common/status.h"
+
 namespace virelo {
 
 // "The program's folder", where the annotation database and the colour file
 // live: the folder named by VIRELO_HOME when set; else the folder of the
 // executable when it is writable (a portable install); else the user's data
-// folder ($XDG_DATA_HOME/virelo, or ~/.local/share/virelo), created when
-// missing. Never empty.
-std::string ProgramFolder();
+// folder ($XDG_DATA_HOME/virelo when XDG_DATA_HOME is absolute, or
+// .local/share/virelo in the home folder of the user the program runs as,
+// found also without HOME), created when missing. That folder must be a real
+// folder of the user's own that no one else may write into; a folder other
+// users share is never taken: when there is no such folder, the result is a
+// failure with a message to show.
+Result<std::string> ProgramFolder();
+
+// What the program's folder is chosen from; ProgramFolder() reads it from
+// the environment, the file system and the user database.
+struct ProgramFolderSources {
+    std::string programFolderVariable;  // VIRELO_HOME; empty when unset
+    std::string executableFolder;
+    bool executableFolderWritable = false;
+    std::string xdgDataHome;  // XDG_DATA_HOME; empty when unset
+    std::string userHome;     // the home folder of the user's id
+};
+
+// The choice ProgramFolder() makes, from given sources (it makes the data
+// folder when it is missing).
+Result<std::string> ChooseProgramFolder(const ProgramFolderSources& sources);
 
 // The folder of the running executable.
 std::string ExecutableFolder();

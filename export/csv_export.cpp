@@ -157,13 +157,9 @@ Status CsvExport::finish() {
         return Status::Failure("Nessuna esportazione in corso");
     if (Status status = step(source_.dataRecords()); !status.ok())
         return status;
-    if (Status status = data_.commit(options_.replace); !status.ok())
-        return fail(status);
-    if (Status status = marks_.commit(options_.replace); !status.ok()) {
-        // Both files or neither: a data file this export created goes again.
-        // One that replaced a file the user agreed to replace stays, complete.
-        if (options_.replace == ReplacePolicy::KeepExisting)
-            data_.uncommit();
+    // Both files or neither.
+    if (Status status = StagedFile::CommitTogether({&data_, &marks_}, options_.replace);
+        !status.ok()) {
         return fail(status);
     }
     summary_.files = {data_.finalPath(), marks_.finalPath()};

@@ -2,33 +2,46 @@
 
 #include <cerrno>
 
+#include "recording/output_file.h"
 #include "recording/recording_path.h"
 #include "recording/wav_header.h"
 
 namespace virelo {
 
-std::array<std::string, kChannelCount> ChannelWavFiles::NamesFor(const std::string& recordingPath) {
-    std::string stem = DropLastCharacters(recordingPath, 4);
-    return {stem + "_Increspatura_ch1.wav", stem + "_Marea_ch2.wav", stem + "_Increspatura_ch3.wav",
-            stem + "_Marea_ch4.wav"};
+Result<std::array<std::string, kChannelCount>> ChannelWavFiles::NamesFor(
+    const std::string& recordingPath) {
+    Result<std::string> stem = PathLessExtension(recordingPath);
+    if (!stem)
+        return stem.status();
+    const std::string& s = stem.value();
+    return std::array<std::string, kChannelCount>{s + "_Increspatura_ch1.wav", s + "_Marea_ch2.wav",
+                                                  s + "_Increspatura_ch3.wav",
+                                                  s + "_Marea_ch4.wav"};
 }
 
-Status ChannelWavFiles::create(const std::string& recordingPath) {
+Status ChannelWavFiles::create(const std::string& recordingPath, ReplacePolicy policy) {
     closeAll();
-    const auto names = NamesFor(recordingPath);
+    auto names = NamesFor(recordingPath);
+    if (!names)
+        return names.status();
     const WavHeader header = MakeWavHeader(0, 0);
+    std::array<OutputFile, kChannelCount> outputs;
+    std::array<OutputFile*, kChannelCount> pointers{};
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const std::string& name = names.value()[i];
+        Status status = outputs[i].create(name);
+        if (status.ok())
+            status = WriteAllAt(outputs[i].fd(), header.data(), header.size(), 0, name);
+        if (!status.ok())
+            return status;  // the temporary files go with the outputs
+        pointers[i] = &outputs[i];
+    }
+    if (Status status = OutputFile::PublishTogether(pointers, policy); !status.ok())
+        return status;
     for (size_t i = 0; i < files_.size(); ++i) {
-        File& file = files_[i];
-        file.path = names[i];
-        Status status = CreateOrReplace(file.path, file.fd);
-        if (status.ok()) {
-            status = WriteAllAt(file.fd.get(), header.data(), header.size(), 0, file.path);
-        }
-        if (!status.ok()) {
-            closeAll();
-            return status;
-        }
-        file.length = static_cast<int64_t>(header.size());
+        files_[i].path = names.value()[i];
+        files_[i].fd = outputs[i].releaseFd();
+        files_[i].length = static_cast<int64_t>(header.size());
     }
     return {};
 }
@@ -36,7 +49,9 @@ Status ChannelWavFiles::create(const std::string& recordingPath) {
 Status ChannelWavFiles::appendBlock(const RecordingRecord& block) {
     if (!isOpen())
         return Status::Failure("I file WAV della registrazione non sono aperti");
-    Status first;
+    std::array<int64_t, kChannelCount> before{};
+    for (size_t i = 0; i < files_.size(); ++i)
+        before[i] = files_[i].length;
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         File& file = files_[static_cast<size_t>(channel - 1)];
         BlockBytes samples = ChannelBlock(block, channel);
@@ -46,10 +61,29 @@ Status ChannelWavFiles::appendBlock(const RecordingRecord& block) {
             file.length += static_cast<int64_t>(samples.size());
             status = WriteWavSizes(file.fd.get(), file.length, file.path);
         }
-        if (!status.ok() && first.ok())
-            first = status;
+        if (!status.ok()) {
+            cutBackTo(before);
+            return status;
+        }
     }
-    return first;
+    lengthsBeforeLastBlock_ = before;
+    return {};
+}
+
+void ChannelWavFiles::takeBackLastBlock() {
+    if (isOpen())
+        cutBackTo(lengthsBeforeLastBlock_);
+}
+
+// Shrinking a file and rewriting bytes inside it need no new space on the
+// disk, so this works on a full disk too.
+void ChannelWavFiles::cutBackTo(const std::array<int64_t, kChannelCount>& lengths) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+        File& file = files_[i];
+        if (TruncateTo(file.fd.get(), lengths[i]) == 0)
+            file.length = lengths[i];
+        [[maybe_unused]] Status ignored = WriteWavSizes(file.fd.get(), file.length, file.path);
+    }
 }
 
 Status ChannelWavFiles::finish() {

@@ -33,16 +33,47 @@ int UniqueFd::reset() {
     return result == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Why a file that is not a regular file cannot be read as one, as the
+// errno that best names it.
+int NotRegularError(mode_t mode) {
+    if (S_ISDIR(mode))
+        return EISDIR;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode))
+        return ESPIPE;
+    return ENODEV;
+}
+
+}  // namespace
+
 Status OpenForReading(const std::string& path, UniqueFd& fd) {
-    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Looked at before it is opened: opening a named pipe would wait for a
+    // writer, and opening some devices does something.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0)
+        return OpenFailure(path, errno);
+    if (!S_ISREG(named.st_mode))
+        return OpenFailure(path, NotRegularError(named.st_mode));
+    // Non-blocking, should the name have been swapped for a pipe meanwhile;
+    // what was opened is checked again.
+    int raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (raw < 0)
         return OpenFailure(path, errno);
-    fd = UniqueFd(raw);
+    UniqueFd opened(raw);
+    struct stat info {};
+    if (::fstat(raw, &info) != 0)
+        return OpenFailure(path, errno);
+    if (!S_ISREG(info.st_mode))
+        return OpenFailure(path, NotRegularError(info.st_mode));
+    if (int flags = ::fcntl(raw, F_GETFL); flags >= 0)
+        ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK);
+    fd = std::move(opened);
     return {};
 }
 
-Status CreateOrReplace(const std::string& path, UniqueFd& fd) {
-    int raw = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+Status CreateNew(const std::string& path, UniqueFd& fd) {
+    int raw = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (raw < 0)
         return CreateFailure(path, errno);
     fd = UniqueFd(raw);
@@ -94,6 +125,21 @@ int64_t FileSize(int fd) {
     return static_cast<int64_t>(info.st_size);
 }
 
+int TruncateTo(int fd, int64_t size) {
+    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+bool NameLeadsTo(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 std::string SystemErrorText(int errorNumber) {
     switch (errorNumber) {
         case ENOENT:
@@ -109,6 +155,14 @@ std::string SystemErrorText(int errorNumber) {
             return "il disco è di sola lettura";
         case EISDIR:
             return "il percorso indica una cartella";
+        case ESPIPE:
+            return "il percorso indica una pipe o un socket, non un file";
+        case ENODEV:
+            return "il percorso indica un dispositivo, non un file";
+        case EEXIST:
+            return "il file esiste già";
+        case ELOOP:
+            return "il percorso è un collegamento simbolico";
         case ENOTDIR:
             return "una parte del percorso non è una cartella";
         case ENAMETOOLONG:

@@ -29,11 +29,21 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-// Opens an existing file for reading.
+// What to do when a file the program writes already has its name.
+enum class ReplacePolicy {
+    KeepExisting,     // fail (EEXIST) and leave the existing file as it is
+    ReplaceExisting,  // replace it: the user has been asked
+};
+
+// Opens an existing regular file for reading. A directory, a named pipe, a
+// socket or a device is refused at once (EISDIR, ESPIPE, ENODEV) with a
+// message that says what it is; opening one never waits.
 Status OpenForReading(const std::string& path, UniqueFd& fd);
 
-// Creates the file, or empties it when it exists, for reading and writing.
-Status CreateOrReplace(const std::string& path, UniqueFd& fd);
+// Creates a new file for reading and writing. A name that is taken, also by
+// a symbolic link (dangling or not), fails with EEXIST: no link is followed
+// and nothing that exists is touched.
+Status CreateNew(const std::string& path, UniqueFd& fd);
 
 // Writes all size bytes at offset, retrying short writes and interruptions.
 Status WriteAllAt(int fd, const void* data, size_t size, int64_t offset, const std::string& path);
@@ -44,6 +54,13 @@ Status ReadAllAt(int fd, void* data, size_t size, int64_t offset, const std::str
 
 // The size of the open file in bytes, or -1 when it cannot be known.
 int64_t FileSize(int fd);
+
+// Cuts the open file back to size bytes; returns 0 or the errno.
+int TruncateTo(int fd, int64_t size);
+
+// Whether the name path still leads to the open file fd (the same file,
+// not a link to it): a file is removed by name only when this holds.
+bool NameLeadsTo(const std::string& path, int fd);
 
 // The reason behind a system error number, in Italian.
 std::string SystemErrorText(int errorNumber);

@@ -12,10 +12,16 @@ Status RecordingFile::openForReading(const std::string& path) {
 
 Status RecordingFile::create(const std::string& path) {
     close();
-    Status status = CreateOrReplace(path, fd_);
+    Status status = CreateNew(path, fd_);
     if (status.ok())
         path_ = path;
     return status;
+}
+
+void RecordingFile::adopt(UniqueFd fd, const std::string& path) {
+    close();
+    fd_ = std::move(fd);
+    path_ = path;
 }
 
 void RecordingFile::close() {
@@ -46,7 +52,15 @@ Status RecordingFile::writeRecord(int64_t n, const RecordingRecord& record) {
     if (n < 1) {
         return Status::Failure("Numero di record non valido: " + std::to_string(n));
     }
-    return WriteAllAt(fd_.get(), record.bytes.data(), record.bytes.size(), RecordOffset(n), path_);
+    const int64_t before = FileSize(fd_.get());
+    Status status =
+        WriteAllAt(fd_.get(), record.bytes.data(), record.bytes.size(), RecordOffset(n), path_);
+    if (!status.ok() && before >= 0 && FileSize(fd_.get()) > before) {
+        // Part of the record went in before the disk filled: cut it off, so
+        // that the file ends with its last whole record.
+        [[maybe_unused]] int ignored = TruncateTo(fd_.get(), before);
+    }
+    return status;
 }
 
 }  // namespace virelo

@@ -17,14 +17,19 @@ class RecordingFile {
   public:
     RecordingFile() = default;
 
-    // Opens an existing recording for reading.
+    // Opens an existing recording for reading; anything but a regular file
+    // (a directory, a named pipe, a device) is refused at once.
     Status openForReading(const std::string& path);
-    // Creates the file, or empties an existing one, for reading and writing.
+    // Creates a new file for reading and writing; a taken name (a link
+    // included) fails with EEXIST.
     Status create(const std::string& path);
+    // Takes over a file that is open for reading and writing under path.
+    void adopt(UniqueFd fd, const std::string& path);
     void close();
 
     bool isOpen() const { return fd_.valid(); }
     const std::string& path() const { return path_; }
+    int fd() const { return fd_.get(); }
 
     // Whole records in the file: its size / 4104; a trailing part of a
     // record is not counted. 0 when the file is not open.
@@ -32,7 +37,8 @@ class RecordingFile {
 
     // Reads record n; fails when the file holds no whole record n.
     Status readRecord(int64_t n, RecordingRecord& record) const;
-    // Writes record n (n >= 1).
+    // Writes record n (n >= 1). A write that fails (a full disk) leaves
+    // the file as long as it was: no part of the record stays behind.
     Status writeRecord(int64_t n, const RecordingRecord& record);
 
   private:

@@ -1,21 +1,27 @@
 #include "recording/recording_writer.h"
 
+#include <unistd.h>
+
 #include "recording/block_stamp.h"
+#include "recording/output_file.h"
 
 namespace virelo {
 
-Status RecordingWriter::start(const std::string& path, std::string_view commentUtf8,
-                              const RecordingSettings& settings, const LocalDateTime& now,
-                              RecorderCounters& counters) {
-    Status status = file_.create(path);
-    if (!status.ok())
+Status RecordingWriter::start(const std::string& path, ReplacePolicy policy,
+                              std::string_view commentUtf8, const RecordingSettings& settings,
+                              const LocalDateTime& now, RecorderCounters& counters) {
+    file_.close();
+    OutputFile out;
+    if (Status status = out.create(path); !status.ok())
         return status;
     header_ = BuildHeaderRecord(commentUtf8, BuildSettingsText(now, settings));
-    status = file_.writeRecord(1, header_);
-    if (!status.ok()) {
-        file_.close();
+    if (Status status = WriteAllAt(out.fd(), header_.bytes.data(), header_.bytes.size(), 0, path);
+        !status.ok()) {
         return status;
     }
+    if (Status status = out.publish(policy); !status.ok())
+        return status;
+    file_.adopt(out.releaseFd(), path);
     block_ = RecordingRecord();
     counters.recordCounter = 1;
     counters.blockPosition = 0;
@@ -46,20 +52,26 @@ FrameWriteResult RecordingWriter::completeBlock(RecorderCounters& counters,
     FrameWriteResult result;
     if (blockHook_)
         blockHook_(ChannelBlock(block_, 1));
-    if (wavFiles != nullptr)
-        result.status = wavFiles->appendBlock(block_);
-
-    for (int field = 1; field <= kChannelCount; ++field) {
-        block_.field(field)[kFieldSize - 1] = '-';
-    }
     const bool marked = counters.markPending;
-    SetFieldText(block_, kStampField, BuildStamp(marked, now));
-    counters.markPending = false;
     counters.blockPosition = 1;
 
-    Status written = isRecording() ? file_.writeRecord(counters.recordCounter + 1, block_)
-                                   : Status::Failure("Nessun file di registrazione aperto");
+    // The WAV files first, then the record; a failure on either side takes
+    // the block out of both, so the files always agree.
+    Status written;
+    if (wavFiles != nullptr)
+        written = wavFiles->appendBlock(block_);
     if (written.ok()) {
+        for (int field = 1; field <= kChannelCount; ++field) {
+            block_.field(field)[kFieldSize - 1] = '-';
+        }
+        SetFieldText(block_, kStampField, BuildStamp(marked, now));
+        written = isRecording() ? file_.writeRecord(counters.recordCounter + 1, block_)
+                                : Status::Failure("Nessun file di registrazione aperto");
+        if (!written.ok() && wavFiles != nullptr)
+            wavFiles->takeBackLastBlock();
+    }
+    if (written.ok()) {
+        counters.markPending = false;
         ++counters.recordCounter;
         result.writtenRecord = counters.recordCounter;
     } else {
@@ -72,6 +84,12 @@ FrameWriteResult RecordingWriter::completeBlock(RecorderCounters& counters,
 }
 
 void RecordingWriter::stop() {
+    file_.close();
+}
+
+void RecordingWriter::discard() {
+    if (file_.isOpen() && file_.countRecords() <= 1 && NameLeadsTo(file_.path(), file_.fd()))
+        ::unlink(file_.path().c_str());
     file_.close();
 }
 

@@ -42,11 +42,14 @@ class RecordingWriter {
 
     void setBlockHook(BlockHook hook) { blockHook_ = std::move(hook); }
 
-    // Creates (or empties) the file at path and writes the header record:
-    // the comment (UTF-8, cut to 100 characters), the settings text with the
-    // start time, "channel 3 " and "channel 4 ". Sets recordCounter to 1 and
-    // blockPosition to 0; markPending is left as it is.
-    Status start(const std::string& path, std::string_view commentUtf8,
+    // Creates the file at path with its header record: the comment (UTF-8,
+    // cut to 100 characters), the settings text with the start time,
+    // "channel 3 " and "channel 4 ". The file takes its name only once the
+    // header is in it: a start that fails leaves no file behind, and an
+    // existing file of that name is replaced only with ReplaceExisting (what
+    // the user confirmed), never written through a link. Sets recordCounter
+    // to 1 and blockPosition to 0; markPending is left as it is.
+    Status start(const std::string& path, ReplacePolicy policy, std::string_view commentUtf8,
                  const RecordingSettings& settings, const LocalDateTime& now,
                  RecorderCounters& counters);
 
@@ -54,13 +57,21 @@ class RecordingWriter {
     // block already holds 512 samples, first completes it: hands channel 1
     // to the hook, appends the block to wavFiles (when not null), stamps it
     // with the mark flag and the time now, clears markPending and writes it as
-    // record recordCounter + 1. A failed record write leaves recordCounter
-    // and markPending as they were, so the next block takes the same number.
+    // record recordCounter + 1. A failed write of the block (to the WAV
+    // files or to the recording) takes the block out of every file again, so
+    // that the recording ends with its last whole record and the WAV files
+    // hold the samples of the records kept; recordCounter and markPending
+    // stay as they were, so the next block takes the same number.
     FrameWriteResult writeFrame(const ChannelSamples& channels, RecorderCounters& counters,
                                 const LocalDateTime& now, ChannelWavFiles* wavFiles);
 
     // Closes the file; the block being filled is dropped.
     void stop();
+
+    // Closes the file and removes it, when it holds nothing but the header
+    // this writer wrote and its name still leads to it: a recording that is
+    // given up before it began leaves no file that blocks its name.
+    void discard();
 
     bool isRecording() const { return file_.isOpen(); }
     const std::string& path() const { return file_.path(); }

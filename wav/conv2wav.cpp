@@ -139,7 +139,13 @@ void Conv2WAV::startConversion() {
         return;
     }
     const std::string recording = QFile::encodeName(chosen).toStdString();
-    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    Result<WavOutputNames> names = WavOutputNamesFor(recording);
+    if (!names.ok()) {
+        becomeIdle();
+        dialogs_.inform(QString::fromStdString(names.message()), box::kExclamation);
+        return;
+    }
+    const WavOutputNames& outputs = names.value();
     if (!mayReplaceOutputs(outputs)) {
         becomeIdle();
         return;

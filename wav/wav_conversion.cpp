@@ -1,11 +1,7 @@
 #include "wav/wav_conversion.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "recording/recording_file.h"
 #include "recording/recording_path.h"
@@ -18,20 +14,13 @@ namespace {
 // Records read at a time: 2 MiB in, 256 KiB out to each file.
 constexpr int64_t kRecordsPerRead = 512;
 
-// "<folder>/.<name>.<pid>.<n>.part" beside finalPath.
-std::string TemporaryName(const std::string& finalPath, int attempt) {
-    size_t slash = finalPath.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : finalPath.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-    return folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) +
-           ".part";
-}
-
 }  // namespace
 
-WavOutputNames WavOutputNamesFor(const std::string& recordingPath) {
-    std::string stem = DropLastCharacters(recordingPath, 4);
-    return {stem + "_Increspatura.wav", stem + "_Marea.wav"};
+Result<WavOutputNames> WavOutputNamesFor(const std::string& recordingPath) {
+    Result<std::string> stem = PathLessExtension(recordingPath);
+    if (!stem)
+        return stem.status();
+    return WavOutputNames{stem.value() + "_Increspatura.wav", stem.value() + "_Marea.wav"};
 }
 
 std::string ConversionCompleteMessage(const WavOutputNames& outputs) {
@@ -67,20 +56,10 @@ Status WavConversion::begin(const WavOutputNames& outputs, const std::string& re
 }
 
 Status WavConversion::createOutput(Output& output, const std::string& finalPath) {
-    output.finalPath = finalPath;
     output.length = 0;
     output.buffer.clear();
-    for (int attempt = 0;; ++attempt) {
-        std::string name = TemporaryName(finalPath, attempt);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            output.fd = UniqueFd(fd);
-            output.temporaryPath = name;
-            break;
-        }
-        if (errno != EEXIST || attempt >= 100)
-            return CreateFailure(finalPath, errno);
-    }
+    if (Status status = output.file.create(finalPath); !status.ok())
+        return status;
     const WavHeader header = MakeWavHeader(0, 0);
     output.buffer.assign(header.begin(), header.end());
     return {};
@@ -116,8 +95,8 @@ Status WavConversion::step(int64_t maxRecords) {
 }
 
 Status WavConversion::writeOut(Output& output) {
-    Status status = WriteAllAt(output.fd.get(), output.buffer.data(), output.buffer.size(),
-                               output.length, output.finalPath);
+    Status status = WriteAllAt(output.file.fd(), output.buffer.data(), output.buffer.size(),
+                               output.length, output.file.finalPath());
     if (status.ok())
         output.length += static_cast<int64_t>(output.buffer.size());
     output.buffer.clear();
@@ -133,29 +112,24 @@ Status WavConversion::finish() {
         return fail(status);
     if (Status status = writeOut(marea_); !status.ok())
         return fail(status);
-    if (Status status = closeOutput(increspatura_); !status.ok())
+    if (Status status = writeSizes(increspatura_); !status.ok())
         return fail(status);
-    if (Status status = closeOutput(marea_); !status.ok())
+    if (Status status = writeSizes(marea_); !status.ok())
         return fail(status);
     recording_.reset();
     running_ = false;
-    for (Output* output : {&increspatura_, &marea_}) {
-        if (std::rename(output->temporaryPath.c_str(), output->finalPath.c_str()) != 0) {
-            Status status = CreateFailure(output->finalPath, errno);
-            abandon();
-            return status;
-        }
-        output->temporaryPath.clear();
+    OutputFile* const outputs[] = {&increspatura_.file, &marea_.file};
+    if (Status status = OutputFile::PublishTogether(outputs, ReplacePolicy::ReplaceExisting);
+        !status.ok()) {
+        return fail(status);
     }
+    increspatura_.file.discard();  // closes; the published files stay
+    marea_.file.discard();
     return {};
 }
 
-Status WavConversion::closeOutput(Output& output) {
-    Status status = WriteWavSizes(output.fd.get(), output.length, output.finalPath);
-    int closeError = output.fd.reset();
-    if (status.ok() && closeError != 0)
-        status = WriteFailure(output.finalPath, closeError);
-    return status;
+Status WavConversion::writeSizes(Output& output) {
+    return WriteWavSizes(output.file.fd(), output.length, output.file.finalPath());
 }
 
 Status WavConversion::fail(Status status) {
@@ -167,10 +141,7 @@ void WavConversion::abandon() {
     running_ = false;
     recording_.reset();
     for (Output* output : {&increspatura_, &marea_}) {
-        output->fd.reset();
-        if (!output->temporaryPath.empty())
-            ::unlink(output->temporaryPath.c_str());
-        output->temporaryPath.clear();
+        output->file.discard();
         output->buffer.clear();
         output->buffer.shrink_to_fit();
         output->length = 0;

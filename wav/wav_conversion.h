@@ -6,6 +6,7 @@
 
 #include "common/status.h"
 #include "recording/file_io.h"
+#include "recording/output_file.h"
 
 namespace virelo {
 
@@ -15,10 +16,12 @@ struct WavOutputNames {
     std::string marea;         // channel 2, the tide
 };
 
-// The recording path less its last four characters (the ".txt"), followed by
-// "_Increspatura.wav" and "_Marea.wav"; the four characters go even when the
-// name has no such extension.
-WavOutputNames WavOutputNamesFor(const std::string& recordingPath);
+// The recording path less the last four characters of its file name (the
+// ".txt"), followed by "_Increspatura.wav" and "_Marea.wav"; the four
+// characters go even when the name has no such extension. A file name of
+// four characters or fewer is refused: the outputs stay in the recording's
+// folder.
+Result<WavOutputNames> WavOutputNamesFor(const std::string& recordingPath);
 
 // "Registrazione file wav completa: output wav files => " CRLF increspatura
 // path CRLF marea path.
@@ -36,9 +39,10 @@ std::string ConversionCompleteMessage(const WavOutputNames& outputs);
 //     if (s.ok()) s = conversion.finish();
 //
 // The outputs are written under temporary names in their own folders and
-// renamed at the end, so a failed or abandoned conversion leaves no
-// half-written file under a final name (and an earlier file of that name
-// untouched).
+// renamed at the end, both or neither, so a failed or abandoned conversion
+// leaves no half-written file under a final name (and earlier files of those
+// names untouched). A file of an output's name is replaced, a link of that
+// name too, but never what a link points to.
 class WavConversion {
   public:
     WavConversion() = default;
@@ -46,7 +50,8 @@ class WavConversion {
     WavConversion(const WavConversion&) = delete;
     WavConversion& operator=(const WavConversion&) = delete;
 
-    // Opens the recording and creates both temporary outputs with their
+    // Opens the recording (a regular file: a directory, a pipe or a device
+    // is refused at once) and creates both temporary outputs with their
     // 44-byte headers.
     Status begin(const WavOutputNames& outputs, const std::string& recordingPath);
 
@@ -61,8 +66,8 @@ class WavConversion {
     int64_t recordsToConvert() const { return lastRecord_ - 1; }
 
     // Converts what is left, writes the two size fields (file length - 8 at
-    // offset 4, file length - 44 at offset 40), closes the files and gives
-    // them their final names.
+    // offset 4, file length - 44 at offset 40) and gives both files their
+    // final names together: either both take their names or neither does.
     Status finish();
 
     // Stops and removes the temporary outputs.
@@ -70,16 +75,14 @@ class WavConversion {
 
   private:
     struct Output {
-        std::string finalPath;
-        std::string temporaryPath;
-        UniqueFd fd;
+        OutputFile file;
         int64_t length = 0;
         std::vector<uint8_t> buffer;
     };
 
     Status createOutput(Output& output, const std::string& finalPath);
     Status writeOut(Output& output);
-    Status closeOutput(Output& output);
+    Status writeSizes(Output& output);
     Status fail(Status status);
 
     std::string recordingPath_;

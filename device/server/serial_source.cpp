@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/printable_text.h"
 #include "device/server/server_log.h"
 
 namespace vx310 {
@@ -164,9 +165,11 @@ void SerialSource::consume(std::string_view line) {
     } else {
         uint64_t count = ++malformed_;
         if (count <= 10 || count % 1000 == 0) {
-            ServerLog("serial: skipped malformed line %llu: '%.*s'",
-                      static_cast<unsigned long long>(count), static_cast<int>(line.size()),
-                      line.data());
+            // The line's bytes come from outside: escaped, never sent raw
+            // to the terminal.
+            const std::string shown = virelo::PrintableLine(line);
+            ServerLog("serial: skipped malformed line %llu: '%s'",
+                      static_cast<unsigned long long>(count), shown.c_str());
         }
     }
 }

@@ -120,7 +120,9 @@ TEST_F(LiveSessionTest, ScreensOfTwoThousandAndOneTicksAtTheDefaults) {
 TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord) {
     SessionRecorder recorder(device_, state_);
     TempFolder folder;
-    ASSERT_TRUE(recorder.start(folder.path() + "/wrap.txt", "", {}, clock_.localNow()).ok());
+    Status started = recorder.start(folder.path() + "/wrap.txt", ReplacePolicy::KeepExisting, "",
+                                    {}, clock_.localNow());
+    ASSERT_TRUE(started.ok()) << started.message();
     recorder.begin();
     session_.setRecorder(&recorder);
     begin();

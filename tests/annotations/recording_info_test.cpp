@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "annotations/annotation_db.h"
@@ -67,6 +68,25 @@ TEST_F(RecordingInfoTest, UpdatesTouchOnlyTheirTitle) {
     EXPECT_THAT(Find("a.txt"), ElementsAre(RecordingInfoRow{"a.txt", "changed", 2, 2, 2, 2}));
     EXPECT_THAT(Find("b.txt"), ElementsAre(RecordingInfoRow{"b.txt", "b", {}, {}, {}, {}}));
     EXPECT_THAT(Find("c.txt"), ElementsAre(RecordingInfoRow{"c.txt", {}, 1, 1, 1, 1}));
+}
+
+TEST_F(RecordingInfoTest, ValuesAnotherProgramStoredOutOfRangeAreHeldNeverWrapped) {
+    // Written as another program might: knobs far beyond 0 to 11, a text,
+    // record numbers beyond 32 bits. Wrapped to 16 or 32 bits they would
+    // read as unrelated numbers (99999 as -31073, 2^32 + 5 as mark 5).
+    test::ExecuteSql(test::DatabaseIn(folder_.path()),
+                     "INSERT INTO RegInfo (NomeFile, mG1, mG2, mR1, mR2) "
+                     "VALUES ('k.txt', 99999.7, -5, 'abc', 7.4);"
+                     "INSERT INTO marker (NomeFile, NumeroRecord) VALUES "
+                     "('k.txt', 4294967301), ('k.txt', 3.6), ('k.txt', 'x'), "
+                     "('k.txt', -3000000000), ('k.txt', '12');");
+    EXPECT_THAT(Find("k.txt"), ElementsAre(RecordingInfoRow{"k.txt", {}, 11, 0, {}, 7}));
+
+    std::vector<std::int32_t> records;
+    for (const MarkRow& mark : test::ValueOf(db_.ListMarks("k.txt")))
+        records.push_back(mark.record);
+    EXPECT_THAT(records, ElementsAre(std::numeric_limits<std::int32_t>::min(), 4, 12,
+                                     std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace

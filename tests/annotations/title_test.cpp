@@ -38,6 +38,14 @@ const std::vector<TitleCase> kTitleCases = {
     {"Straße.txt", "STRASSE.TXT", false},        // one character never becomes two
     {"a.txt", "a.txt ", false},
     {"", "", true},
+    // Titles that are not UTF-8 (Latin-1 file names) are the same only byte
+    // for byte: they never fold, nor turn into U+FFFD and meet.
+    {"misura \xE8.txt", "misura \xE8.txt", true},
+    {"misura \xE8.txt", "misura \xE9.txt", false},
+    {"misura \xE8.txt", "MISURA \xE8.TXT", false},
+    {"misura \xE8.txt", "misura \uFFFD.txt", false},
+    {"misura \uFFFD.txt", "misura \xE9.txt", false},
+    {"\xFF.txt", "\xFE.txt", false},
 };
 
 // Titles that look like the asked ones but are not the same, stored beside
@@ -46,7 +54,7 @@ const std::vector<const char*> kNeighbours = {
     "misura è.txt.bak", "Misura È.tx",         "misura ê.txt",           "ssensore.txt",
     "kappa.txt2",       "Èlettrodo.doc",       "\u03A3\u0391.txt",       "a.txt  ",
     "ab.txt.1",         "Prova \u03A9 10.txt", "prova \u03C9 1.txt.bak", " ",
-    "\u00B5V.txt2"};
+    "\u00B5V.txt2",     "misura \xC8.txt",     "misura \xE8.txt2",       "\xFD.txt"};
 
 TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
     for (const TitleCase& c : kTitleCases) {
@@ -85,6 +93,23 @@ TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
             }
         }
     }
+}
+
+TEST(TitleComparison, TwoTitlesThatAreNotUtf8NeverShareANote) {
+    TempFolder folder;
+    AnnotationDb db(folder.path());
+    ASSERT_TRUE(db.CheckAnnotationDb());
+    const std::string grave = "vaso \xE8.txt";  // "è" and "é" in Latin-1
+    const std::string acute = "vaso \xE9.txt";
+    ASSERT_TRUE(db.AddRecordingNote(grave, "nota di è"));
+    ASSERT_TRUE(test::ValueOf(db.FindRecordingInfo(acute)).empty());
+    ASSERT_TRUE(db.AddRecordingNote(acute, "nota di é"));
+    ASSERT_TRUE(db.SetRecordingNote(acute, "cambiata"));
+    ASSERT_TRUE(db.AddMark(grave, 7));
+    EXPECT_EQ(test::ValueOf(db.FindRecordingInfo(grave)).at(0).note, "nota di è");
+    EXPECT_EQ(test::ValueOf(db.FindRecordingInfo(acute)).at(0).note, "cambiata");
+    EXPECT_TRUE(test::ValueOf(db.ListMarks(acute)).empty());
+    EXPECT_EQ(test::ValueOf(db.ListMarks(grave)).size(), 1u);
 }
 
 }  // namespace

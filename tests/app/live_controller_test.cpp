@@ -221,6 +221,37 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     EXPECT_EQ(shown_.lastBlock, last);
 }
 
+TEST_F(LiveControllerTest, ANewNameChosenTwiceOnOneDayKeepsBothRecordings) {
+    clock_.setLocal({2006, 12, 25, 9, 0, 0});
+    auto record = [&](const std::string& chosen, const QString& comment, int frames) {
+        queueFrames(frames);
+        answerRecording(path(chosen), comment, true);
+        live_.start();
+        EXPECT_TRUE(runTicks(frames));
+        EXPECT_TRUE(stopAndWait());
+        return state_.current.title;
+    };
+    EXPECT_EQ(record("prova.txt", "primo", 600), "prova_25-12-2006@0.txt");
+    EXPECT_EQ(record("prova.txt", "secondo", 1100), "prova_25-12-2006@1.txt");
+    const std::string first = ReadAll(path("prova_25-12-2006@0.txt"));
+    const std::string second = ReadAll(path("prova_25-12-2006@1.txt"));
+    ASSERT_EQ(first.size(), 2u * 4104);
+    ASSERT_EQ(second.size(), 3u * 4104);
+    EXPECT_EQ(first.substr(0, 6), "primo ");
+    EXPECT_EQ(second.substr(0, 8), "secondo ");
+    EXPECT_EQ(ReadAll(path("prova_25-12-2006@0_Marea_ch2.wav")).size(), 44u + 512);
+    EXPECT_EQ(ReadAll(path("prova_25-12-2006@1_Marea_ch2.wav")).size(), 44u + 1024);
+
+    // A file the user chose, and the save dialog had confirmed, is replaced.
+    EXPECT_EQ(record("prova_25-12-2006@0.txt", "terzo", 600), "prova_25-12-2006@0.txt");
+    EXPECT_EQ(ReadAll(path("prova_25-12-2006@0.txt")).substr(0, 6), "terzo ");
+    EXPECT_EQ(ReadAll(path("prova_25-12-2006@1.txt")), second);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(recordings()),
+                            std::filesystem::directory_iterator()),
+              10)
+        << "two recordings with four WAV files each, nothing else";
+}
+
 TEST_F(LiveControllerTest, ACancelledSaveDialogStartsNoSession) {
     dialogs_.answerYes();
     dialogs_.answerCancel();
@@ -263,7 +294,7 @@ TEST_F(LiveControllerTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
     ASSERT_TRUE(runTicks(700));
     live_.endForExit();
     EXPECT_FALSE(live_.sessionRunning());
-    std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow());
+    std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow()).value();
     EXPECT_EQ(ReadAll(recording).size(), 2u * 4104);
     std::string wav = ReadAll(recording.substr(0, recording.size() - 4) + "_Marea_ch2.wav");
     ASSERT_EQ(wav.size(), 44u + 512);

@@ -22,6 +22,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How virelo-cli is started: the source its server serves, the program
+// (another copy of virelo-cli), the prefix of its output files, PATH, and
+// whether it gets a command block of its own (two recordings that must not
+// meet on one recorder) or the test's.
+struct Launch {
+    std::string source = "sim:9";
+    std::string program = VIRELO_CLI;
+    std::string outputs;
+    std::string path;
+    bool ownBlock = false;
+
+    static Launch From(std::string source) {
+        Launch launch;
+        launch.source = std::move(source);
+        return launch;
+    }
+    static Launch Logged(std::string outputs, bool ownBlock) {
+        Launch launch;
+        launch.outputs = std::move(outputs);
+        launch.ownBlock = ownBlock;
+        return launch;
+    }
+};
+
 class RecordCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -37,28 +61,26 @@ class RecordCommandTest : public ::testing::Test {
     // The command block of the test's recordings (named after the test).
     std::string blockName() const { return "/vx310cli-" + std::to_string(testPid_); }
 
-    // Starts virelo-cli with the test's command block and a source (a fixed
-    // simulation unless given); `program` runs another copy of virelo-cli,
-    // `outputs` names the files of standard output and error.
-    pid_t spawn(const std::vector<std::string>& args, const std::string& source = "sim:9",
-                const std::string& program = VIRELO_CLI, const std::string& outputs = "",
-                const std::string& path = "") {
+    pid_t spawn(const std::vector<std::string>& args) { return spawn(args, Launch()); }
+    pid_t spawn(const std::vector<std::string>& args, const Launch& launch) {
+        const std::string block = blockName();
         pid_t child = fork();
         if (child == 0) {
-            setenv("VX310_BLOCK_NAME", blockName().c_str(), 1);
-            setenv("VX310E_SOURCE", source.c_str(), 1);
-            if (!path.empty())
-                setenv("PATH", path.c_str(), 1);
-            std::string out = (folder_ / (outputs + "stdout.txt")).string();
-            std::string err = (folder_ / (outputs + "stderr.txt")).string();
+            std::string own = "/vx310cli-" + std::to_string(getpid());
+            setenv("VX310_BLOCK_NAME", launch.ownBlock ? own.c_str() : block.c_str(), 1);
+            setenv("VX310E_SOURCE", launch.source.c_str(), 1);
+            if (!launch.path.empty())
+                setenv("PATH", launch.path.c_str(), 1);
+            std::string out = (folder_ / (launch.outputs + "stdout.txt")).string();
+            std::string err = (folder_ / (launch.outputs + "stderr.txt")).string();
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
                 _exit(99);
-            std::vector<char*> argv{const_cast<char*>(program.c_str()),
+            std::vector<char*> argv{const_cast<char*>(launch.program.c_str()),
                                     const_cast<char*>("record")};
             for (const auto& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(launch.program.c_str(), argv.data());
             _exit(98);
         }
         return child;
@@ -88,11 +110,15 @@ class RecordCommandTest : public ::testing::Test {
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    int run(const std::vector<std::string>& args, const std::string& source = "sim:9") {
-        return wait(spawn(args, source));
+    int run(const std::vector<std::string>& args, const Launch& launch = Launch()) {
+        return wait(spawn(args, launch));
     }
     std::string errors(const std::string& outputs = "") const {
         std::ifstream file(folder_ / (outputs + "stderr.txt"));
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    static std::string Content(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
     static uint32_t DataSize(const fs::path& wav) {
@@ -132,22 +158,85 @@ TEST_F(RecordCommandTest, RecordsForTheSecondsAskedWithItsWavFiles) {
     EXPECT_NE(errors().find("records written"), std::string::npos);
 }
 
-TEST_F(RecordCommandTest, ASignalEndsTheRecordingProperly) {
-    fs::path out = folder_ / "lunga.txt";
-    pid_t child = spawn({out.string(), "--seconds", "600", "--rate", "1000", "--wav"});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(fs::exists(out) && fs::file_size(out) >= 3 * 4104) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+TEST_F(RecordCommandTest, EachEndingSignalEndsTheRecordingProperly) {
+    // Ctrl-C and kill as well as the terminal going away and Ctrl-\.
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        const std::string name = std::string("lunga") + std::to_string(signal);
+        fs::path out = folder_ / (name + ".txt");
+        pid_t child = spawn({out.string(), "--seconds", "600", "--rate", "1000", "--wav"});
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(fs::exists(out) && fs::file_size(out) >= 3 * 4104) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(kill(child, signal), 0);
+        EXPECT_EQ(wait(child), 0) << "signal " << signal << ": " << errors();
+        ASSERT_TRUE(fs::exists(out));
+        uintmax_t size = fs::file_size(out);
+        EXPECT_EQ(size % 4104, 0u);
+        EXPECT_GE(size, 3u * 4104);
+        uintmax_t records = size / 4104;
+        EXPECT_EQ(DataSize(folder_ / (name + "_Marea_ch2.wav")), (records - 1) * 512)
+            << "signal " << signal;
     }
-    ASSERT_EQ(kill(child, SIGTERM), 0);
-    EXPECT_EQ(wait(child), 0) << errors();
-    ASSERT_TRUE(fs::exists(out));
-    uintmax_t size = fs::file_size(out);
-    EXPECT_EQ(size % 4104, 0u);
-    EXPECT_GE(size, 3u * 4104);
-    uintmax_t records = size / 4104;
-    EXPECT_EQ(DataSize(folder_ / "lunga_Marea_ch2.wav"), (records - 1) * 512);
+}
+
+TEST_F(RecordCommandTest, OfTwoRecordingsRacingForOneNameExactlyOneSucceeds) {
+    for (int trial = 0; trial < 3; ++trial) {
+        fs::path out = folder_ / ("gara" + std::to_string(trial) + ".txt");
+        const std::vector<std::string> common = {out.string(), "--seconds", "1", "--rate", "1000"};
+        std::vector<std::string> first = common, second = common;
+        first.insert(first.end(), {"--comment", "primo"});
+        second.insert(second.end(), {"--comment", "secondo"});
+        pid_t a = spawn(first, Launch::Logged("a", true));
+        pid_t b = spawn(second, Launch::Logged("b", true));
+        const int statusA = wait(a);
+        const int statusB = wait(b);
+        ASSERT_EQ((statusA == 0) + (statusB == 0), 1)
+            << "trial " << trial << ": " << errors("a") << " / " << errors("b");
+        const std::string loser = statusA == 0 ? errors("b") : errors("a");
+        EXPECT_TRUE(loser.find("already exists") != std::string::npos ||
+                    loser.find("esiste già") != std::string::npos)
+            << loser;
+
+        RecordingFile file;
+        ASSERT_TRUE(file.openForReading(out.string()).ok());
+        EXPECT_EQ(fs::file_size(out), 2u * 4104) << "one header and the winner's one block";
+        RecordingRecord header;
+        ASSERT_TRUE(file.readRecord(1, header).ok());
+        EXPECT_EQ(HeaderComment(header), statusA == 0 ? "primo" : "secondo");
+    }
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".gara", 0), std::string::npos)
+            << "a temporary file stayed: " << entry.path();
+    }
+}
+
+TEST_F(RecordCommandTest, NeverWritesThroughALinkNorOverAnotherRecordingsWavFiles) {
+    fs::path victim = folder_ / "vittima.dat";
+    std::ofstream(victim) << "non toccare";
+    fs::create_symlink(victim, folder_ / "link.txt");
+    fs::create_symlink(folder_ / "nessuno.txt", folder_ / "pendente.txt");
+    for (const char* name : {"link.txt", "pendente.txt"}) {
+        EXPECT_NE(run({(folder_ / name).string(), "--seconds", "1"}), 0) << name;
+        EXPECT_NE(errors().find("already exists"), std::string::npos) << errors();
+    }
+    EXPECT_EQ(Content(victim), "non toccare");
+    EXPECT_FALSE(fs::exists(folder_ / "nessuno.txt"));
+
+    // "prova.txt --wav" after another recording made prova_Marea_ch2.wav
+    // (as "prova.dat --wav" would): refused before anything is written.
+    fs::path otherWav = folder_ / "prova_Marea_ch2.wav";
+    std::ofstream(otherWav) << "altra registrazione";
+    EXPECT_NE(run({(folder_ / "prova.txt").string(), "--seconds", "1", "--wav"}), 0);
+    EXPECT_NE(errors().find(otherWav.string() + " already exists"), std::string::npos) << errors();
+    EXPECT_EQ(Content(otherWav), "altra registrazione");
+    EXPECT_FALSE(fs::exists(folder_ / "prova.txt"));
+    EXPECT_FALSE(fs::exists(folder_ / "prova_Increspatura_ch1.wav"));
+
+    EXPECT_NE(run({(folder_ / "ab").string(), "--seconds", "1", "--wav"}), 0);
+    EXPECT_NE(errors().find("troppo corto"), std::string::npos) << errors();
+    EXPECT_FALSE(fs::exists(folder_ / "ab"));
 }
 
 TEST_F(RecordCommandTest, RefusesToReplaceAFileAndBadArguments) {
@@ -247,8 +336,9 @@ TEST_F(RecordCommandTest, AStalledServerLeavesNoMadeUpSamplesAndTheGapIsCounted)
         SCOPED_TRACE(c.what);
         CountingBoard board;
         fs::path out = folder_ / (std::string(c.serial ? "serial" : "sim") + ".txt");
-        pid_t child = spawn({out.string(), "--seconds", "5"},
-                            c.serial ? "serial:" + board.device() + "@115200" : "sim:3");
+        pid_t child =
+            spawn({out.string(), "--seconds", "5"},
+                  Launch::From(c.serial ? "serial:" + board.device() + "@115200" : "sim:3"));
         ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         pid_t server = serverPid();
@@ -274,7 +364,7 @@ TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
     CountingBoard board;
     fs::path out = folder_ / "cavo.txt";
     pid_t child = spawn({out.string(), "--seconds", "7", "--rate", "500"},
-                        "serial:" + board.device() + "@115200");
+                        Launch::From("serial:" + board.device() + "@115200"));
     ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
     board.pause(true);
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -320,7 +410,8 @@ TEST_F(RecordCommandTest, AKilledServerEndsTheRecordingWithWholeRecordsAndAnErro
 TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
     // A replay of a file that is not there.
     fs::path out = folder_ / "niente.txt";
-    EXPECT_NE(run({out.string(), "--seconds", "2"}, "replay:" + (folder_ / "manca.txt").string()),
+    EXPECT_NE(run({out.string(), "--seconds", "2"},
+                  Launch::From("replay:" + (folder_ / "manca.txt").string())),
               0);
     EXPECT_NE(errors().find("non si apre"), std::string::npos) << errors();
     EXPECT_FALSE(fs::exists(out));
@@ -331,8 +422,10 @@ TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
     fs::path cli = fs::path(VIRELO_CLI);
     fs::copy_file(cli, alone / "virelo-cli");
     fs::copy_file(cli.parent_path() / "libvx310d.so", alone / "libvx310d.so");
-    pid_t child = spawn({out.string(), "--seconds", "2"}, "sim", (alone / "virelo-cli").string(),
-                        "", "/usr/bin:/bin:.:");
+    Launch serverless = Launch::From("sim");
+    serverless.program = (alone / "virelo-cli").string();
+    serverless.path = "/usr/bin:/bin:.:";
+    pid_t child = spawn({out.string(), "--seconds", "2"}, serverless);
     EXPECT_NE(wait(child), 0);
     EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
     EXPECT_FALSE(fs::exists(out));
@@ -343,7 +436,7 @@ TEST_F(RecordCommandTest, ASecondProgramOnTheRecorderIsRefusedAndTheFirstGoesOn)
     pid_t one = spawn({first.string(), "--seconds", "60"});
     ASSERT_TRUE(waitForFileSize(first, 4104)) << errors();
     fs::path second = folder_ / "secondo.txt";
-    EXPECT_NE(wait(spawn({second.string(), "--seconds", "2"}, "sim:9", VIRELO_CLI, "due-")), 0);
+    EXPECT_NE(wait(spawn({second.string(), "--seconds", "2"}, Launch::Logged("due-", false))), 0);
     EXPECT_NE(errors("due-").find("altro programma"), std::string::npos) << errors("due-");
     EXPECT_FALSE(fs::exists(second));
     uintmax_t before = fs::file_size(first);

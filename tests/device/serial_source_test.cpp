@@ -81,6 +81,19 @@ TEST_F(SerialThroughPty, ServesTheLatestCompleteLineAndCountsMalformedOnes) {
     EXPECT_EQ(source.malformedLines(), 2u);
 }
 
+TEST_F(SerialThroughPty, AMalformedLineIsLoggedWithoutItsControlBytes) {
+    ::testing::internal::CaptureStderr();
+    {
+        SerialSource source(device_, 115200);
+        send("\x1b]0;titolo\x07 1 2\n");  // a terminal command in the line
+        ASSERT_TRUE(WaitUntil([&] { return source.malformedLines() == 1; }));
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("'\\x1B]0;titolo\\x07 1 2'"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(log.find('\x07'), std::string::npos);
+}
+
 // A board is held between its lines, as a sample-and-hold would; before its
 // first line, and once it has been silent for longer than the limit (or
 // unplugged), a read gets nothing.

@@ -320,5 +320,18 @@ TEST_F(EdfExportTest, ExistingFileIsReplacedOnlyWhenAllowed) {
     EXPECT_EQ(folder_.names(), (std::vector<std::string>{"prova.edf", "prova.txt"}));
 }
 
+TEST_F(EdfExportTest, ALinkUnderTheOutputNameIsNeverWrittenThrough) {
+    WriteFixtureRecording(recording_, FixtureRecording{});
+    const std::string victim = folder_ / "vittima.dat";
+    testing::WriteBytes(victim, {'v'});
+    std::filesystem::create_symlink(victim, out_);
+    EXPECT_FALSE(ExportEdf(recording_, out_, {}, ExportOptions{}).ok());
+    ExportOptions replace;
+    replace.replace = ReplacePolicy::ReplaceExisting;
+    ASSERT_TRUE(ExportEdf(recording_, out_, {}, replace).ok());
+    EXPECT_FALSE(std::filesystem::is_symlink(out_));
+    EXPECT_EQ(ReadText(victim), "v");
+}
+
 }  // namespace
 }  // namespace virelo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -39,6 +40,7 @@ LocalDateTime FixtureStampTime(const FixtureRecording& fixture, int64_t d) {
 }
 
 void WriteFixtureRecording(const std::string& path, const FixtureRecording& fixture) {
+    std::filesystem::remove(path);  // a fixture written again replaces the old one
     RecordingFile file;
     ASSERT_TRUE(file.create(path).ok());
     ASSERT_TRUE(file.writeRecord(1, BuildHeaderRecord(fixture.comment, fixture.settings)).ok());

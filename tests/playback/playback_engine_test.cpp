@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 
 #include "common/trace_geometry.h"
@@ -103,6 +106,20 @@ TEST_F(PlaybackEngineTest, AFileWithoutAWholeRecordCannotBeOpened) {
     EXPECT_FALSE(opened.ok());
     EXPECT_FALSE(opened.message().empty());
     EXPECT_FALSE(engine_.isOpen());
+}
+
+TEST_F(PlaybackEngineTest, ASpecialFileIsRefusedAtOnce) {
+    // A named pipe would keep the open waiting for a writer for good.
+    const std::string pipe = file("tubo.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(file("cartella.txt"));
+    for (const std::string& path : {pipe, file("cartella.txt"), std::string("/dev/urandom")}) {
+        Status opened = engine_.open(path);
+        EXPECT_FALSE(opened.ok()) << path;
+        EXPECT_NE(opened.message().find(path + ": il percorso indica"), std::string::npos)
+            << opened.message();
+        EXPECT_FALSE(engine_.isOpen());
+    }
 }
 
 TEST_F(PlaybackEngineTest, ScreensBeginWithAWholeRecord) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include "recording/block_stamp.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
@@ -23,6 +24,7 @@ uint8_t DefaultFixtureByte(int record, int channel, int j) {
 
 void WriteRecordingFixture(const std::string& path, int dataRecords,
                            const std::function<uint8_t(int, int, int)>& byteAt) {
+    std::filesystem::remove(path);  // a fixture written again replaces the old one
     RecordingFile file;
     ASSERT_TRUE(file.create(path).ok());
     LocalDateTime start{2007, 3, 5, 10, 0, 0};

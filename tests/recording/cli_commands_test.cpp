@@ -54,6 +54,40 @@ TEST(CliCommands, InfoPrintsTheHeaderAsUtf8AndTheRecordCount) {
     EXPECT_EQ(result.err, "");
 }
 
+TEST(CliCommands, InfoShowsWhatTheFileHoldsWithoutForgingLines) {
+    TempFolder folder;
+    const std::string path = folder.file("falso.txt");
+    // A comment that would print as lines of its own, and terminal commands.
+    const std::string comment = "vaso\nrecords: 99999\r\x1b[2J\x7f\tfine";
+    RecordingFile file;
+    ASSERT_TRUE(file.create(path).ok());
+    ASSERT_TRUE(
+        file.writeRecord(1, BuildHeaderRecord(comment, "13/12/2005 14:30:15:100:0:20")).ok());
+    CommandResult result = Cli({"info", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "comment: vaso\\nrecords: 99999\\r\\x1B[2J\\x7F\\tfine\n"
+              "settings: 13/12/2005 14:30:15:100:0:20\n"
+              "start: 14:30:15\n"
+              "records: 1\n");
+}
+
+TEST(CliCommands, CommandsRefuseSpecialFilesAtOnce) {
+    TempFolder folder;
+    for (const SpecialFile& special : MakeSpecialFiles(folder)) {
+        for (std::vector<std::string> words : {std::vector<std::string>{"info", special.path},
+                                               {"to-wav", special.path},
+                                               {"spectrum", special.path, "2"}}) {
+            CommandResult result = Cli(words);
+            EXPECT_NE(result.status, 0) << words[0] << " on " << special.what;
+            EXPECT_NE(result.err.find(special.path + ": il percorso indica"), std::string::npos)
+                << result.err;
+        }
+    }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"cartella.txt", "tubo.txt"}))
+        << "to-wav made no file";
+}
+
 TEST(CliCommands, ToWavWritesTheTwoFilesTheConversionWindowWrites) {
     TempFolder folder;
     const std::string path = folder.file("prova.txt");
@@ -101,6 +135,7 @@ TEST(CliCommands, ErrorsGoToStandardErrorWithAFailingStatus) {
         {{"info", folder.file("corto.txt")}, "no header record"},
         {{"info"}, "usage: virelo-cli info FILE"},
         {{"to-wav", folder.file("manca.txt")}, "Impossibile aprire la registrazione"},
+        {{"to-wav", folder.file("ab")}, "troppo corto"},
         {{"spectrum", path, "1"}, "out of range: the data records of " + path + " are 2 to 3"},
         {{"spectrum", path, "4"}, "out of range"},
         {{"spectrum", path, "due"}, "RECORD must be a whole number"},

@@ -26,7 +26,8 @@ class RecorderSession {
   public:
     explicit RecorderSession(const std::string& comment = "prova") {
         path = folder.file("prova_13-12-2005@0.txt");
-        Status status = writer.start(path, comment, RecordingSettings{}, kStart, counters);
+        Status status = writer.start(path, ReplacePolicy::KeepExisting, comment,
+                                     RecordingSettings{}, kStart, counters);
         EXPECT_TRUE(status.ok()) << status.message();
     }
 
@@ -152,7 +153,7 @@ TEST(Recorder, TheHookSeesChannelOneBeforeTheRecordIsWritten) {
 TEST(Recorder, WavFilesReceiveEachChannelAndStayPlayableWhileRecording) {
     RecorderSession session;
     ChannelWavFiles wav;
-    ASSERT_TRUE(wav.create(session.path).ok());
+    ASSERT_TRUE(wav.create(session.path, ReplacePolicy::KeepExisting).ok());
     session.feed(513, &wav);
     // After one block, before the end, the sizes already match the content.
     std::vector<uint8_t> partial = ReadBytes(wav.path(1));
@@ -191,12 +192,24 @@ TEST(Recorder, WavFilesReceiveEachChannelAndStayPlayableWhileRecording) {
 }
 
 TEST(Recorder, WriteFailuresAreReportedAndTheNextBlockTakesTheSameNumber) {
-    RecordingWriter writer;
-    RecorderCounters counters;
-    Status status = writer.start("/dev/full", "", RecordingSettings{}, kStart, counters);
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.message(), "Errore di scrittura nel file /dev/full: spazio su disco esaurito");
-    EXPECT_FALSE(writer.isRecording());
+    {
+        // The disk is full before the header is in: no file is left behind,
+        // so the name stays free.
+        TempFolder folder;
+        RecordingWriter writer;
+        RecorderCounters counters;
+        Status status;
+        {
+            FileSizeLimit limit(1000);
+            status = writer.start(folder.file("piena.txt"), ReplacePolicy::KeepExisting, "",
+                                  RecordingSettings{}, kStart, counters);
+        }
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.systemError(), EFBIG);
+        EXPECT_NE(status.message().find("piena.txt"), std::string::npos) << status.message();
+        EXPECT_FALSE(writer.isRecording());
+        EXPECT_TRUE(folder.names().empty());
+    }
 
     RecorderSession session;
     session.feed(600);
@@ -231,10 +244,55 @@ TEST(Recorder, WriteFailuresAreReportedAndTheNextBlockTakesTheSameNumber) {
     EXPECT_EQ(GetSample(record, 1, 1), Expected(4, 1, 1)) << "the block after the lost one";
 }
 
+TEST(Recorder, ADiskThatFillsLeavesWholeRecordsAndWavFilesThatAgree) {
+    struct Case {
+        const char* what;
+        int64_t limit;  // bytes a file may grow to while the third record is due
+    };
+    const Case cases[] = {
+        {"the record goes in part", 2 * 4104 + 1000},
+        {"a WAV file takes only part of the block", 44 + 512 + 100},
+    };
+    for (const Case& c : cases) {
+        RecorderSession session;
+        ChannelWavFiles wav;
+        ASSERT_TRUE(wav.create(session.path, ReplacePolicy::KeepExisting).ok());
+        session.feed(600, &wav);
+        {
+            FileSizeLimit limit(c.limit);
+            for (int64_t k = session.frame + 1; k <= 1025; ++k) {
+                FrameWriteResult result = session.writer.writeFrame(FrameAt(k), session.counters,
+                                                                    TimeAtFrame(kStart, k), &wav);
+                EXPECT_EQ(result.status.ok(), k != 1025) << c.what << ", frame " << k;
+            }
+            session.frame = 1025;
+        }
+        EXPECT_EQ(session.counters.recordCounter, 2) << c.what;
+        EXPECT_EQ(ReadBytes(session.path).size(), 2u * 4104) << c.what;
+        for (int channel = 1; channel <= 4; ++channel) {
+            const std::vector<uint8_t> bytes = ReadBytes(wav.path(channel));
+            ASSERT_EQ(bytes.size(), 44u + 512) << c.what << ", channel " << channel;
+            EXPECT_EQ(LittleEndian32At(bytes, 4), 36u + 512);
+            EXPECT_EQ(LittleEndian32At(bytes, 40), 512u);
+        }
+        // With room again the next block goes on from there, in every file.
+        EXPECT_EQ(session.feed(1537, &wav), (std::vector<int64_t>{3})) << c.what;
+        session.writer.stop();
+        ASSERT_TRUE(wav.finish().ok());
+        EXPECT_EQ(ReadBytes(session.path).size(), 3u * 4104);
+        for (int channel = 1; channel <= 4; ++channel) {
+            const std::vector<uint8_t> bytes = ReadBytes(wav.path(channel));
+            ASSERT_EQ(bytes.size(), 44u + 1024) << c.what << ", channel " << channel;
+            EXPECT_EQ(bytes[44 + 512], Expected(4, channel, 1)) << "the block after the lost one";
+        }
+        EXPECT_EQ(ReadWithSoxi(wav.path(2)).samples, 1024) << c.what;
+    }
+}
+
 TEST(Recorder, WavFilesThatCannotBeCreatedAreReported) {
     TempFolder folder;
     ChannelWavFiles wav;
-    Status status = wav.create(folder.file("manca/prova.txt"));
+    Status status = wav.create(folder.file("manca/prova.txt"), ReplacePolicy::KeepExisting);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "Impossibile creare il file " +
                                     folder.file("manca/prova_Increspatura_ch1.wav") +

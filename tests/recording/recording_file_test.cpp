@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "recording/recording_file.h"
 #include "tests/recording/recording_test_support.h"
 
@@ -61,13 +63,22 @@ TEST(RecordingFile, WritesAndReadsRecordsByNumber) {
     }
 }
 
-TEST(RecordingFile, CreateReplacesTheOldContent) {
+TEST(RecordingFile, CreateNeverTakesATakenName) {
     TempFolder folder;
-    const std::string path = folder.file("r.txt");
-    WriteBytes(path, std::vector<uint8_t>(5 * 4104, 'o'));
-    RecordingFile file;
-    ASSERT_TRUE(file.create(path).ok());
-    EXPECT_EQ(file.countRecords(), 0);
+    const std::string victim = folder.file("altro.txt");
+    WriteBytes(victim, std::vector<uint8_t>(5 * 4104, 'o'));
+    std::filesystem::create_symlink(victim, folder.file("link.txt"));
+    std::filesystem::create_symlink(folder.file("nessuno.txt"), folder.file("pendente.txt"));
+    for (const char* name : {"altro.txt", "link.txt", "pendente.txt"}) {
+        RecordingFile file;
+        Status status = file.create(folder.file(name));
+        ASSERT_FALSE(status.ok()) << name;
+        EXPECT_EQ(status.systemError(), EEXIST) << name;
+        EXPECT_FALSE(file.isOpen());
+    }
+    EXPECT_EQ(ReadBytes(victim), std::vector<uint8_t>(5 * 4104, 'o'));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("nessuno.txt")))
+        << "a dangling link is no free name";
 }
 
 TEST(RecordingFile, RecordsBeyondFourGibibytesUseWholeOffsets) {
@@ -100,10 +111,27 @@ TEST(RecordingFile, ReportsWhatFailsInItalian) {
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.systemError(), ENOENT);
 
-    ASSERT_TRUE(file.create("/dev/full").ok());
-    status = file.writeRecord(1, Filled('a'));
+    status = file.create("/dev/full");
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.message(), "Errore di scrittura nel file /dev/full: spazio su disco esaurito");
+    EXPECT_EQ(status.message(), "Impossibile creare il file /dev/full: il file esiste già");
+}
+
+TEST(RecordingFile, AWriteThatFillsTheDiskLeavesNoPartOfItsRecord) {
+    TempFolder folder;
+    const std::string path = folder.file("r.txt");
+    RecordingFile file;
+    ASSERT_TRUE(file.create(path).ok());
+    ASSERT_TRUE(file.writeRecord(1, Filled('a')).ok());
+    Status status;
+    {
+        FileSizeLimit limit(4104 + 1000);  // the second record fits only in part
+        status = file.writeRecord(2, Filled('b'));
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "Errore di scrittura nel file " + path + ": file troppo grande");
+    EXPECT_EQ(ReadBytes(path).size(), 4104u);
+    ASSERT_TRUE(file.writeRecord(2, Filled('c')).ok());
+    EXPECT_EQ(ReadBytes(path).size(), 2u * 4104);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "recording/recording_path.h"
 #include "tests/recording/recording_test_support.h"
 
@@ -21,12 +23,59 @@ TEST(RecordingPath, NewFilesGetTheDateWithoutLeadingZeros) {
         {"/dati/città.txt", {2006, 3, 5, 0, 0, 0}, "/dati/città_5-3-2006@0.txt"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DatedRecordingPath(c.chosen, c.today), c.expected);
+        EXPECT_EQ(DatedRecordingPath(c.chosen, c.today).value(), c.expected);
         RecordingPathChoice choice = ResolveRecordingPath(c.chosen, c.today);
         EXPECT_TRUE(choice.accepted);
         EXPECT_EQ(choice.recordingPath, c.expected);
         EXPECT_EQ(choice.chosenTitle, FileTitle(c.chosen));
+        EXPECT_EQ(choice.replace, ReplacePolicy::KeepExisting);
     }
+}
+
+TEST(RecordingPath, ADatedNameNeverReplacesAnEarlierRecordingOfTheDay) {
+    TempFolder folder;
+    const LocalDateTime today{2026, 12, 15, 9, 0, 0};
+    const std::string chosen = folder.file("prova.txt");
+    auto next = [&] {
+        RecordingPathChoice choice = ResolveRecordingPath(chosen, today);
+        EXPECT_TRUE(choice.accepted) << choice.message;
+        EXPECT_EQ(choice.replace, ReplacePolicy::KeepExisting);
+        return FileTitle(choice.recordingPath);
+    };
+    EXPECT_EQ(next(), "prova_15-12-2026@0.txt");
+    WriteBytes(folder.file("prova_15-12-2026@0.txt"), {1});
+    EXPECT_EQ(next(), "prova_15-12-2026@1.txt");
+    // Any of a recording's four WAV files holds its number too, and so does
+    // a link, even one that leads nowhere.
+    WriteBytes(folder.file("prova_15-12-2026@1_Marea_ch4.wav"), {1});
+    std::filesystem::create_symlink(folder.file("altrove"), folder.file("prova_15-12-2026@2.txt"));
+    EXPECT_EQ(next(), "prova_15-12-2026@3.txt");
+    EXPECT_EQ(folder.names().size(), 3u) << "resolving a name creates nothing";
+}
+
+TEST(RecordingPath, AChosenFileThatExistsIsReplacedOnlyWhenItIsARegularFile) {
+    TempFolder folder;
+    const LocalDateTime today{2006, 12, 25, 0, 0, 0};
+    for (const SpecialFile& special : MakeSpecialFiles(folder)) {
+        RecordingPathChoice choice = ResolveRecordingPath(special.path, today);
+        EXPECT_FALSE(choice.accepted) << special.what;
+        EXPECT_NE(choice.message.find("non è un file normale"), std::string::npos)
+            << choice.message;
+    }
+}
+
+TEST(RecordingPath, TheExtensionIsTakenFromTheFileNameOnly) {
+    const LocalDateTime today{2006, 3, 5, 0, 0, 0};
+    for (const char* chosen : {"/dati/n_name_short/ab", "/dati/abcd", "/dati/.txt", "/dati/è.tx"}) {
+        RecordingPathChoice choice = ResolveRecordingPath(chosen, today);
+        EXPECT_FALSE(choice.accepted) << chosen;
+        EXPECT_EQ(choice.message, "Attenzione nome del file troppo corto: \"" + FileTitle(chosen) +
+                                      "\" deve avere almeno un carattere prima dell'estensione "
+                                      "(per esempio prova.txt)");
+        EXPECT_EQ(choice.recordingPath, "");
+    }
+    EXPECT_EQ(DatedRecordingPath("/dati/a.txt", today).value(), "/dati/a_5-3-2006@0.txt");
+    EXPECT_EQ(PathLessExtension("/dati.old/abcde").value(), "/dati.old/a");
 }
 
 TEST(RecordingPath, AnExistingFileIsReused) {
@@ -36,6 +85,7 @@ TEST(RecordingPath, AnExistingFileIsReused) {
     RecordingPathChoice choice = ResolveRecordingPath(chosen, {2006, 12, 25, 0, 0, 0});
     EXPECT_TRUE(choice.accepted);
     EXPECT_EQ(choice.recordingPath, chosen);
+    EXPECT_EQ(choice.replace, ReplacePolicy::ReplaceExisting);
 }
 
 TEST(RecordingPath, TitlesOfMoreThanFortyFourCharactersAreRejected) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +76,8 @@ void MakeRecording(const std::string& path, int64_t frames, const std::string& c
     const LocalDateTime start{2005, 12, 13, 14, 30, 15};
     RecordingWriter writer;
     RecorderCounters counters;
-    Status status = writer.start(path, commentUtf8, RecordingSettings{}, start, counters);
+    Status status = writer.start(path, ReplacePolicy::KeepExisting, commentUtf8,
+                                 RecordingSettings{}, start, counters);
     ASSERT_TRUE(status.ok()) << status.message();
     for (int64_t k = 1; k <= frames; ++k) {
         ChannelSamples samples;
@@ -98,6 +100,15 @@ void ReadAll(int fd, std::string& into) {
 }
 
 }  // namespace
+
+std::vector<SpecialFile> MakeSpecialFiles(const TempFolder& folder) {
+    const std::string pipe = folder.file("tubo.txt");
+    if (::mkfifo(pipe.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the pipe " + pipe);
+    const std::string directory = folder.file("cartella.txt");
+    std::filesystem::create_directory(directory);
+    return {{"a named pipe", pipe}, {"a directory", directory}, {"a device", "/dev/urandom"}};
+}
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
     int outPipe[2], errPipe[2];

@@ -33,6 +33,14 @@ LocalDateTime TimeAtFrame(const LocalDateTime& start, int64_t k);
 void MakeRecording(const std::string& path, int64_t frames,
                    const std::string& commentUtf8 = "prova");
 
+// The special files a recording's name may lead to: a named pipe and a
+// directory made in folder, and a device.
+struct SpecialFile {
+    std::string what;
+    std::string path;
+};
+std::vector<SpecialFile> MakeSpecialFiles(const TempFolder& folder);
+
 // Runs a command (no shell) and collects its exit status and output.
 struct CommandResult {
     int status = -1;

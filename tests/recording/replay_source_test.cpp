@@ -74,5 +74,18 @@ TEST(ReplaySource, ASourceThatCannotServeIsRefusedWithItsReason) {
     EXPECT_NE(vx310::MakeSource("sim:3").source, nullptr);
 }
 
+TEST(ReplaySource, ASpecialFileIsRefusedAtOnce) {
+    // Opening a named pipe for reading would wait for a writer for good.
+    TempFolder folder;
+    for (const SpecialFile& special : MakeSpecialFiles(folder)) {
+        std::string reason;
+        int32_t problem = 0;
+        EXPECT_EQ(vx310::ReplaySource::Open(special.path, &reason, &problem), nullptr)
+            << special.what;
+        EXPECT_EQ(problem, vx310::kProblemSourceNotAFile) << special.what;
+        EXPECT_EQ(reason, "it is not a plain file") << special.what;
+    }
+}
+
 }  // namespace
 }  // namespace virelo::testing

@@ -50,7 +50,7 @@ TEST(WavConversion, ARecordingWithoutDataGivesTwoHeaders) {
         TempFolder folder;
         const std::string recording = folder.file("prova.txt");
         WriteBytes(recording, std::vector<uint8_t>(size, ' '));
-        const WavOutputNames outputs = WavOutputNamesFor(recording);
+        const WavOutputNames outputs = WavOutputNamesFor(recording).value();
         Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
         ASSERT_TRUE(status.ok()) << status.message();
         EXPECT_EQ(ReadBytes(outputs.increspatura), ExpectedHeader(36, 0)) << size << " bytes";
@@ -64,7 +64,7 @@ TEST(WavConversion, TakesCharactersOneTo512OfFieldsTwoAndOneOfEveryDataRecord) {
     std::vector<uint8_t> bytes = PatternRecording(3);
     bytes.insert(bytes.end(), 2000, 'P');  // part of a fourth record: not converted
     WriteBytes(recording, bytes);
-    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
     EXPECT_EQ(outputs.increspatura, folder.file("prova_Increspatura.wav"));
     EXPECT_EQ(outputs.marea, folder.file("prova_Marea.wav"));
 
@@ -101,7 +101,7 @@ TEST(WavConversion, ConvertingTwiceGivesTheSameBytesWhateverWasThere) {
     TempFolder folder;
     const std::string recording = folder.file("prova.txt");
     MakeRecording(recording, 5 * 512 + 3);
-    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
     WriteBytes(outputs.increspatura, std::vector<uint8_t>(100000, 'v'));
     WriteBytes(outputs.marea, std::vector<uint8_t>(10, 'v'));
 
@@ -129,15 +129,22 @@ TEST(WavConversion, TheLastFourCharactersGoWhateverTheyAre) {
         {"/d/città", "/d/c_Increspatura.wav", "/d/c_Marea.wav"},
     };
     for (const Case& c : cases) {
-        const WavOutputNames names = WavOutputNamesFor(c.recording);
+        const WavOutputNames names = WavOutputNamesFor(c.recording).value();
         EXPECT_EQ(names.increspatura, c.increspatura);
         EXPECT_EQ(names.marea, c.marea);
+    }
+    // Only the file name loses characters: one that has no more than four
+    // is refused, never cut into its folder.
+    for (const char* tooShort : {"/d/n_name_short/ab", "/d/.txt", "/d/città/abcd", "ab"}) {
+        const Result<WavOutputNames> names = WavOutputNamesFor(tooShort);
+        ASSERT_FALSE(names.ok()) << tooShort;
+        EXPECT_NE(names.message().find("troppo corto"), std::string::npos) << names.message();
     }
 
     TempFolder folder;
     const std::string recording = folder.file("registrazione");
     WriteBytes(recording, PatternRecording(2));
-    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
     ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
     EXPECT_EQ(ReadBytes(folder.file("registraz_Increspatura.wav")).size(), 44u + 512);
     EXPECT_EQ(ReadBytes(folder.file("registraz_Marea.wav")).size(), 44u + 512);
@@ -147,7 +154,7 @@ TEST(WavConversion, AFailureLeavesNoFileUnderTheFinalNames) {
     TempFolder folder;
     const std::string recording = folder.file("prova.txt");
     WriteBytes(recording, PatternRecording(10));
-    const WavOutputNames outputs = WavOutputNamesFor(recording);
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
 
     Status status = CreateRIFF(outputs.increspatura, outputs.marea, folder.file("manca.txt"));
     ASSERT_FALSE(status.ok());
@@ -172,6 +179,35 @@ TEST(WavConversion, AFailureLeavesNoFileUnderTheFinalNames) {
               "Errore di scrittura nel file " + outputs.increspatura + ": file troppo grande");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"prova.txt", "prova_Marea.wav"}));
     EXPECT_EQ(ReadBytes(outputs.marea), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST(WavConversion, TheTwoOutputsTakeTheirNamesBothOrNeither) {
+    TempFolder folder;
+    const std::string recording = folder.file("prova.txt");
+    MakeRecording(recording, 600);
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
+    WriteBytes(outputs.increspatura, {'o', 'l', 'd'});
+    std::filesystem::create_directory(outputs.marea);  // this name cannot be taken
+
+    Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.systemError(), EISDIR);
+    EXPECT_EQ(ReadBytes(outputs.increspatura), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"prova.txt", "prova_Increspatura.wav", "prova_Marea.wav"}));
+}
+
+TEST(WavConversion, ARecordingThatIsASpecialFileIsRefusedAtOnce) {
+    TempFolder folder;
+    const WavOutputNames outputs{folder.file("u_Increspatura.wav"), folder.file("u_Marea.wav")};
+    for (const SpecialFile& special : MakeSpecialFiles(folder)) {
+        Status status = CreateRIFF(outputs.increspatura, outputs.marea, special.path);
+        ASSERT_FALSE(status.ok()) << special.what;
+        EXPECT_NE(status.message().find("Impossibile aprire la registrazione " + special.path),
+                  std::string::npos)
+            << status.message();
+    }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"cartella.txt", "tubo.txt"}));
 }
 
 TEST(WavConversion, RunsInSlicesWithTheSameResult) {
