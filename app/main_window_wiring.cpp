@@ -151,7 +151,11 @@ void MainWindow::connectPlayback() {
         drawGrid();
         traces_->resetPermanentLamps();
     });
-    connect(playback, &PlaybackController::pauseCleared, this, &MainWindow::showPaused);
+    connect(playback, &PlaybackController::pauseChanged, this, &MainWindow::showPaused);
+    connect(f.peaks, &PeaksFrame::searchClicked, this, [this] {
+        if (std::optional<int> level = frames_.peaks->chosenLevel())
+            playback_->searchPeak(*level);
+    });
     connect(playback, &PlaybackController::startTimeShown, f.times, &TimesFrame::showStart);
     connect(playback, &PlaybackController::recordCountKnown, this, [this](int64_t count) {
         frames_.trace->setScrollRange(static_cast<int>(std::min<int64_t>(count, INT32_MAX)));

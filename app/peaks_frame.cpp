@@ -41,6 +41,13 @@ int PeaksFrame::triggerCells() const {
     return chosen ? chosen->text().toInt() : 3;
 }
 
+std::optional<int> PeaksFrame::chosenLevel() const {
+    QListWidgetItem* chosen = levels_->currentItem();
+    if (chosen == nullptr || !chosen->isSelected())
+        return std::nullopt;
+    return chosen->text().toInt();
+}
+
 void PeaksFrame::fillLevels() {
     levels_->clear();
     levels_->addItems({"1", "2", "3", "4"});

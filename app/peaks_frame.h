@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <optional>
 
 #include "app/alert_lamps_widget.h"
 
@@ -21,6 +22,8 @@ class PeaksFrame : public QGroupBox {
     bool triggerOn() const { return trigger_->isChecked(); }
     // The number of grid cells chosen in the list; 3 when none is.
     int triggerCells() const;
+    // The same, or nothing when no item is chosen.
+    std::optional<int> chosenLevel() const;
     // Fills the list with 1 to 4 and chooses "3".
     void fillLevels();
     void setSearchEnabled(bool enabled) { search_->setEnabled(enabled); }

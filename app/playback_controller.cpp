@@ -23,7 +23,10 @@ QString TimeText(const std::string& hhmmss) {
 }  // namespace
 
 PlaybackController::PlaybackController(Parts parts, QObject* parent)
-    : QObject(parent), parts_(std::move(parts)), engine_(parts_.state, parts_.cursor) {
+    : QObject(parent),
+      parts_(std::move(parts)),
+      engine_(parts_.state, parts_.cursor),
+      peakSearch_(parts_.state, engine_) {
     engine_.setTraceSink(&parts_.traces);
     connect(&engine_, &PlaybackEngine::finished, this, &PlaybackController::finished);
     connect(
@@ -31,6 +34,8 @@ PlaybackController::PlaybackController(Parts parts, QObject* parent)
         [this](int64_t next, const std::string& time) { emit recordShown(next, TimeText(time)); });
     connect(&engine_, &PlaybackEngine::recordFollowed, this, &PlaybackController::blockToAnalyse);
     connect(&engine_, &PlaybackEngine::zoomCorrected, this, &PlaybackController::zoomCorrected);
+    connect(&peakSearch_, &PeakSearch::recordRead, this, &PlaybackController::recordNumberShown);
+    connect(&peakSearch_, &PeakSearch::finished, this, &PlaybackController::searchEnded);
 }
 
 void PlaybackController::report(const Status& status) {
@@ -94,7 +99,7 @@ void PlaybackController::playRecording() {
         }
     }
     state.paused = false;
-    emit pauseCleared();
+    emit pauseChanged();
     state.stopRequested = false;
     parts_.elapsed.start();
     emit firstScreen();
@@ -117,6 +122,7 @@ void PlaybackController::lookUpKnobSettings() {
 }
 
 void PlaybackController::finished(PlaybackEngine::End end) {
+    peakSearch_.cancel();
     parts_.stop();
     if (end == PlaybackEngine::End::ReadFailed) {
         parts_.dialogs.inform(QString::fromStdString(engine_.failure()), box::kExclamation);
@@ -124,7 +130,7 @@ void PlaybackController::finished(PlaybackEngine::End end) {
     }
     if (triggerOn_) {
         parts_.state.paused = false;
-        emit pauseCleared();
+        emit pauseChanged();
     }
     parts_.dialogs.inform(kEndOfPlayback);
 }
@@ -147,6 +153,27 @@ void PlaybackController::jumpForward() {
 void PlaybackController::scrollTo(int record) {
     engine_.jumpTo(record);
     emit recordNumberShown(record);
+}
+
+void PlaybackController::searchPeak(int level) {
+    if (parts_.state.current.empty() || !peakSearch_.start(level))
+        return;  // no playback: nothing to search, nothing left behind
+    emit pauseChanged();
+    if (level > 3 && parts_.wait != nullptr) {
+        parts_.wait->showWaiting();
+        waitShown_ = true;
+    }
+}
+
+void PlaybackController::searchEnded(std::optional<int64_t> screenRecord) {
+    if (waitShown_) {
+        parts_.wait->hideWaiting();
+        waitShown_ = false;
+    }
+    emit pauseChanged();
+    if (screenRecord)
+        emit recordNumberShown(*screenRecord);
+    engine_.poke();
 }
 
 void PlaybackController::giveWayToLiveSession() {

@@ -9,6 +9,8 @@
 #include "app/elapsed_clock.h"
 #include "common/dialogs.h"
 #include "common/program_state.h"
+#include "common/wait_window.h"
+#include "playback/peak_search.h"
 #include "playback/playback_engine.h"
 
 namespace virelo {
@@ -30,6 +32,7 @@ class PlaybackController : public QObject {
         TraceCursor& cursor;
         // Stop: ends whatever runs and restores the idle window.
         std::function<void()> stop;
+        WaitWindow* wait = nullptr;  // frm_wait, shown by a long search
     };
     explicit PlaybackController(Parts parts, QObject* parent = nullptr);
 
@@ -50,6 +53,10 @@ class PlaybackController : public QObject {
     void jumpBack();
     void jumpForward();
     void scrollTo(int record);
+    // "Cerca >": the next ripple peak beyond level grid cells; nothing when
+    // no playback runs.
+    void searchPeak(int level);
+    bool searching() const { return peakSearch_.running(); }
 
     // A live session begins: a playback that runs ends without a word, and
     // no recording is open for the jumps.
@@ -72,7 +79,8 @@ class PlaybackController : public QObject {
     // The trace area is cleared for the first screen, the right-hand lamps
     // turned white.
     void firstScreen();
-    void pauseCleared();
+    // Paused changed (the Pause button shows it).
+    void pauseChanged();
     void startTimeShown(const QString& hhmmss);
     void recordCountKnown(int64_t count);
     // A record was read: the next one's number, the time of day it was
@@ -90,10 +98,13 @@ class PlaybackController : public QObject {
   private:
     void lookUpKnobSettings();
     void finished(PlaybackEngine::End end);
+    void searchEnded(std::optional<int64_t> screenRecord);
     void report(const Status& status);
 
     Parts parts_;
     PlaybackEngine engine_;
+    PeakSearch peakSearch_;
+    bool waitShown_ = false;
     bool triggerOn_ = false;
 };
 

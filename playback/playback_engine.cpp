@@ -58,6 +58,11 @@ void PlaybackEngine::jumpTo(int64_t record) {
     newScreenRequested_ = true;
 }
 
+void PlaybackEngine::runOut() {
+    position_.recordCounter = position_.recordCount + 1;
+    position_.blockPosition = kBlockLength;
+}
+
 void PlaybackEngine::run() {
     cursor_.reset(scale_.xStep());
     position_.blockPosition = 0;

@@ -59,6 +59,8 @@ class PlaybackEngine : public QObject {
     const PlaybackPosition& position() const { return position_; }
     // The next step starts a new screen that begins with this record.
     void jumpTo(int64_t record);
+    // Passes over every record left: the next step ends the playback.
+    void runOut();
     // Forgets the open recording's length (a live session has begun).
     void forgetRecordCount() { position_.recordCount = 0; }
 

@@ -57,7 +57,7 @@ class PlaybackControllerTest : public ::testing::Test {
           elapsed_(clock_),
           sink_(cursor_),
           playback_(PlaybackController::Parts{state_, dialogs_, annotations_, elapsed_, sink_,
-                                              cursor_, [this] { stop(); }}) {
+                                              cursor_, [this] { stop(); }, &wait_}) {
         EXPECT_TRUE(annotations_.CheckAnnotationDb().ok());
         playback_.setSpeed(0);
         PlaybackController* p = &playback_;
@@ -104,6 +104,7 @@ class PlaybackControllerTest : public ::testing::Test {
     }
 
     QTemporaryDir folder_;
+    WaitWindow wait_;
     ProgramState state_;
     ScriptedDialogs dialogs_;
     FakeClock clock_;
@@ -243,6 +244,44 @@ TEST_F(PlaybackControllerTest, AZoomOfOneHalfIsTakenAsOneAndTold) {
     ASSERT_TRUE(ended());
     EXPECT_EQ(shown_.zoomCorrections, 1);
     EXPECT_EQ(sink_.steps, 512);
+}
+
+// "Cerca >" through the controller: the please-wait window for level 4 only,
+// shown and hidden; without a playback nothing is left behind; a search
+// without a peak lets playback end with its message.
+TEST_F(PlaybackControllerTest, PeakSearchWaitWindowAndItsEnds) {
+    playback_.searchPeak(4);
+    EXPECT_FALSE(state_.paused);
+    EXPECT_FALSE(wait_.isVisible());
+
+    WriteRecordingFixture(file("picchi.txt"), 30, [](int record, int channel, int j) {
+        return static_cast<uint8_t>(channel == 1 && record == 20 && j == 9 ? 240 : 128);
+    });
+    playback_.setSpeed(1);
+    play(file("picchi.txt"));
+    ASSERT_TRUE(PumpUntil([&] { return shown_.nextRecord == 3; }));
+    bool waitSeen = false;
+    QObject::connect(&playback_, &PlaybackController::recordNumberShown,
+                     [&] { waitSeen |= wait_.isVisible(); });
+    playback_.searchPeak(4);
+    ASSERT_TRUE(PumpUntil([&] { return !playback_.searching(); }));
+    EXPECT_TRUE(waitSeen);
+    EXPECT_FALSE(wait_.isVisible());
+    EXPECT_FALSE(state_.paused);
+    EXPECT_EQ(shown_.jumps.back(), 20);
+
+    // Searched again at once: the same peak, in the screen's first record,
+    // moves the screen on by one.
+    playback_.searchPeak(4);
+    ASSERT_TRUE(PumpUntil([&] { return !playback_.searching(); }));
+    EXPECT_EQ(shown_.jumps.back(), 21);
+
+    waitSeen = false;
+    playback_.searchPeak(3);  // 128 everywhere after record 20: no peak
+    ASSERT_TRUE(PumpUntil([&] { return !playback_.searching(); }));
+    EXPECT_FALSE(waitSeen);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(dialogs_.messages(), QStringList{kEnd});
 }
 
 }  // namespace

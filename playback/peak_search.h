@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "common/program_state.h"
+#include "playback/playback_engine.h"
+
+namespace virelo {
+
+// Whether a stored ripple byte, normalised as playback draws it, lies beyond
+// level k (0..5 grid cells from the centre line, above or below).
+bool RipplePeak(uint8_t storedByte, int level);
+
+// "Cerca >": scans a playing (or paused) recording forward, sample by
+// sample on channel 1, for the next ripple sample beyond a level, and makes
+// playback start a new screen at the record that holds it. The record being
+// drawn is searched from the sample after the one drawn last; a peak there
+// starts the new screen with the next record (so that a search right after
+// a found peak moves on), a peak in a later record with that record. Every
+// sample is examined, the record right after the one being drawn included.
+// The scan runs in slices from the event loop, so the window stays usable;
+// Stop ends it. Playback holds (Paused) while it runs. Found or not, the
+// scan leaves playback where it ended: without a peak, at the recording's
+// end.
+class PeakSearch : public QObject {
+    Q_OBJECT
+  public:
+    PeakSearch(ProgramState& state, PlaybackEngine& engine);
+
+    // Starts a search for level k; false (nothing starts) when no playback
+    // runs.
+    bool start(int level);
+    // Ends a running search at once, as without a peak.
+    void cancel();
+    bool running() const { return running_; }
+
+  signals:
+    // A record was read by the search; the number shown is the next one.
+    void recordRead(int64_t nextRecord);
+    // The search has ended: the record the new screen begins with, or
+    // nothing when no peak was found (or it was stopped).
+    void finished(std::optional<int64_t> screenRecord);
+
+  private:
+    void runSlice();
+    void end(std::optional<int64_t> screenRecord);
+
+    ProgramState& state_;
+    PlaybackEngine& engine_;
+    QTimer slice_;
+    RecordingRecord buffer_;
+    int level_ = 3;
+    int64_t drawnRecord_ = 0;   // the record being drawn when the search began
+    int64_t nextRecord_ = 0;    // the next record the search reads
+    int64_t bufferRecord_ = 0;  // the record in buffer_
+    int position_ = 0;          // the last sample examined in buffer_
+    bool running_ = false;
+};
+
+}  // namespace virelo
