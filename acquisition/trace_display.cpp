@@ -76,6 +76,11 @@ void TraceDisplay::drawGridOn(TraceSurfaces& surfaces, bool withScaleBar) {
     }
 }
 
+void TraceDisplay::drawMarkLine() {
+    const double middle = main_.trace.scaleWidth() / 2;
+    main_.trace.line(middle, main_.trace.scaleHeight(), middle, 0, FromVbColour(vbcolour::kRed), 1);
+}
+
 void TraceDisplay::drawSampleStep(const SampleFrame& frame, const StepSettings& settings) {
     for (int channel = 1; channel <= 4; ++channel) {
         if (settings.channelEnabled[static_cast<size_t>(channel - 1)]) {

@@ -49,6 +49,9 @@ class TraceDisplay {
     // that window is switched on). The scale labels are the caller's.
     void drawGrid();
     void drawChannels34Grid();
+    // The red line of a mark at the middle of the main trace area, from the
+    // bottom edge to the top; it stays until the screen is cleared.
+    void drawMarkLine();
     // One step of every enabled channel from frame; advances the cursor.
     void drawSampleStep(const SampleFrame& frame, const StepSettings& settings);
 

@@ -44,6 +44,7 @@ MainWindow::MainWindow(Options options)
     connect(updateCheck_, &UpdateCheck::programMustEnd, this, &MainWindow::endForUpdate);
     exports_ = new ExportActions(*dialogs_, *wait_, *annotations_, this);
     exports_->setVoltRange(kVoltRange);
+    marks_ = new MarkController(MarkController::Parts{state_, *dialogs_, *annotations_}, this);
     notes_ = new NotesActions(
         NotesActions::Parts{state_, *dialogs_, *annotations_, this, bandGraph_, [this] { stop(); }},
         this);
@@ -55,6 +56,7 @@ MainWindow::MainWindow(Options options)
     connectMenus();
     connectPlayback();
     connectNotes();
+    connectMarks();
 }
 
 MainWindow::~MainWindow() = default;

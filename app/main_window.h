@@ -15,6 +15,7 @@
 #include "app/export_actions.h"
 #include "app/form1_layout.h"
 #include "app/live_controller.h"
+#include "app/mark_controller.h"
 #include "app/notes_actions.h"
 #include "app/playback_controller.h"
 #include "app/trace_view.h"
@@ -75,6 +76,7 @@ class MainWindow : public QMainWindow {
     void connectLive();
     void connectPlayback();
     void connectNotes();
+    void connectMarks();
     void showCaptionWithRecording();
     void resetStartValues();
     void chooseColour(bool ripple);
@@ -111,6 +113,7 @@ class MainWindow : public QMainWindow {
     UpdateCheck* updateCheck_;
     ExportActions* exports_;
     NotesActions* notes_;
+    MarkController* marks_;
     MDIMain* wavAnalyser_ = nullptr;  // made at its first use, kept for the run
     QPointer<ReadFileRec> listing_;
     QPointer<Conv2WAV> conversion_;

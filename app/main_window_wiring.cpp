@@ -1,6 +1,7 @@
 // How the rooms of the main window talk: the frames' clicks reach the
 // controllers, the controllers' news reach the frames.
 
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include "app/main_window.h"
@@ -55,9 +56,7 @@ void MainWindow::connectMenus() {
     connect(m.iWAV, &QAction::triggered, this, &MainWindow::showConversion);
     connect(m.enote, &QAction::triggered, notes_, &NotesActions::exportNotesAndMarks);
     connect(m.iReg, &QAction::triggered, notes_, &NotesActions::showKnobWindow);
-    for (QAction* later : {m.idelMark}) {
-        connect(later, &QAction::triggered, this, &MainWindow::notAvailableYet);
-    }
+    connect(m.idelMark, &QAction::triggered, marks_, &MarkController::deleteAllMarks);
 }
 
 void MainWindow::connectLive() {
@@ -68,6 +67,8 @@ void MainWindow::connectLive() {
             &LiveController::setSecondsPerScreen);
     connect(f.record, &RecordFrame::startClicked, live, &LiveController::start);
     connect(elapsed_, &ElapsedClock::ticked, live, &LiveController::checkLimit);
+    connect(live, &LiveController::starting, marks_, [this] { marks_->setLiveSession(true); });
+    connect(live, &LiveController::stopped, marks_, [this] { marks_->setLiveSession(false); });
     connect(live, &LiveController::starting, this, [this] {
         timing_->setSpeed(20);
         frames_.elapsed->setElapsedVisible(true);
@@ -176,6 +177,37 @@ void MainWindow::connectNotes() {
     connect(frames_.notes, &NotesFrame::notesClicked, notes_, &NotesActions::openNotes);
     connect(notes_, &NotesActions::currentRecordingChanged, this,
             &MainWindow::showCaptionWithRecording);
+}
+
+void MainWindow::connectMarks() {
+    Form1Frames& f = frames_;
+    MarkController* marks = marks_;
+    connect(f.trace, &TraceFrame::traceClicked, this,
+            [this] { marks_->traceClicked(frames_.playback->markingOn()); });
+    connect(f.playback, &PlaybackFrame::markBackClicked, marks,
+            &MarkController::jumpToPreviousMark);
+    connect(f.playback, &PlaybackFrame::markForwardClicked, marks, &MarkController::jumpToNextMark);
+    connect(f.notes, &NotesFrame::listMarksClicked, marks, &MarkController::listMarks);
+    connect(f.notes, &NotesFrame::showNoteClicked, marks, &MarkController::showNoteClicked);
+    connect(marks, &MarkController::markLineWanted, this, [this] { traces_->drawMarkLine(); });
+    connect(marks, &MarkController::pauseChanged, this, &MainWindow::showPaused);
+    connect(marks, &MarkController::jumpWanted, playback_.get(), &PlaybackController::jumpToRecord);
+    connect(marks, &MarkController::markNoteShown, f.markNote, &QPlainTextEdit::setPlainText);
+    connect(marks, &MarkController::markNotesShown, this, [this](bool shown) {
+        QSignalBlocker quiet(&frames_.notes->showNoteBox());
+        frames_.notes->showNoteBox().setChecked(shown);
+        frames_.markNote->setVisible(shown);
+    });
+    connect(marks, &MarkController::currentRecordingChanged, this,
+            &MainWindow::showCaptionWithRecording);
+    connect(marks, &MarkController::currentRecordingChanged, notes_,
+            &NotesActions::followCurrentRecording);
+    connect(playback_.get(), &PlaybackController::recordShown, marks,
+            [this](int64_t, const QString& time) {
+                marks_->recordRead(frames_.notes->showNotes(), time);
+            });
+    connect(playback_.get(), &PlaybackController::starting, marks,
+            &MarkController::playbackStarted);
 }
 
 void MainWindow::showCaptionWithRecording() {

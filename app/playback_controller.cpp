@@ -150,6 +150,11 @@ void PlaybackController::jumpForward() {
     }
 }
 
+void PlaybackController::jumpToRecord(int64_t record) {
+    engine_.jumpTo(record);
+    emit recordNumberShown(record);
+}
+
 void PlaybackController::scrollTo(int record) {
     engine_.jumpTo(record);
     emit recordNumberShown(record);

@@ -53,6 +53,8 @@ class PlaybackController : public QObject {
     void jumpBack();
     void jumpForward();
     void scrollTo(int record);
+    // A mark jump: the next screen begins with record.
+    void jumpToRecord(int64_t record);
     // "Cerca >": the next ripple peak beyond level grid cells; nothing when
     // no playback runs.
     void searchPeak(int level);

@@ -29,6 +29,7 @@ class TraceView final : public TraceSink {
     void drawGrid();
     void startNewScreen() override;
     void drawSampleStep(const SampleFrame& frame) override;
+    void drawMarkLine() { display_.drawMarkLine(); }
     // The right-hand lamps keep what happened until a playback starts.
     void resetPermanentLamps();
 

@@ -40,6 +40,8 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
   public:
+    using value_type = T;
+
     Result(T value) : value_(std::move(value)) {}
     Result(Status failure) : status_(std::move(failure)) { assert(!status_.ok()); }
 

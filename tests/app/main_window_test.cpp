@@ -181,6 +181,46 @@ TEST_F(MainWindowTest, ALiveSessionThroughTheButtons) {
     EXPECT_TRUE(Find<QPushButton>(*window, "cmd_trigger").isEnabled());
 }
 
+// A mark clicked during a recording: the red line at the middle of the
+// traces, the mark under the recording's title and first screen, the flag in
+// the stamp of the next record written and in no other.
+TEST_F(MainWindowTest, AMarkDuringARecordingFlagsTheNextRecordOnly) {
+    auto window = start();
+    for (int n = 0; n <= 1100; ++n)
+        device_->queueChannels(100, 100, 100, 100);
+    dialogs_.answerYes();
+    dialogs_.answerFile(QString::fromStdString(folder_.path().toStdString() + "/segno.txt"));
+    dialogs_.answerText("");
+    dialogs_.answerNo();
+    Find<QPushButton>(*window, "cmd_point").click();
+    timer_.advanceMs(1000);
+    auto& record = Find<QLineEdit>(*window, "tx_recordN");
+    auto& trace = Find<Canvas>(*window, "Picture1");
+    ASSERT_TRUE(PumpUntil([&] { return device_->reads() >= 100; }));
+    Find<QCheckBox>(*window, "ch_mark").setChecked(true);
+    dialogs_.answerNo();  // no comment
+    trace.clicked(QPointF(100, 100));
+    EXPECT_EQ(dialogs_.questions().back(), "Vuoi inserire anche un commento?");
+    QPoint middle = trace.surface().pixelAt(6000, 1000);
+    EXPECT_EQ(trace.surface().image().pixel(middle), QColor(255, 0, 0).rgb());
+    timer_.advanceMs(10000);
+    ASSERT_TRUE(PumpUntil([&] { return record.text() == "3"; }));
+    Find<QPushButton>(*window, "cmd_ferma").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
+
+    std::string path = folder_.path().toStdString() + "/segno_25-12-2006@0.txt";
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GE(bytes.size(), 3u * 4104);
+    EXPECT_EQ(bytes[4104 + 2565], '1');      // record 2: the block being filled
+    EXPECT_EQ(bytes[2 * 4104 + 2565], '0');  // record 3
+    AnnotationDb db(folder_.path().toStdString());
+    auto marks = db.ListMarks("segno_25-12-2006@0.txt");
+    ASSERT_TRUE(marks.ok());
+    ASSERT_EQ(marks.value().size(), 1u);
+    EXPECT_EQ(marks.value()[0].record, 1);
+}
+
 // A playback through the window's buttons: the record number, the scroll
 // bar, the times and the caption follow it.
 TEST_F(MainWindowTest, APlaybackThroughTheButtons) {

@@ -1,0 +1,224 @@
+// Marks from the main window's side: the click on the traces, the mark
+// jumps, the note of each screen's mark, deleting and listing, against a real
+// annotation database in a temporary folder.
+
+#include "app/mark_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "tests/support/scripted_dialogs.h"
+
+namespace virelo {
+namespace {
+
+class MarkControllerTest : public ::testing::Test {
+  protected:
+    MarkControllerTest()
+        : db_(folder_.path().toStdString()), marks_(MarkController::Parts{state_, dialogs_, db_}) {
+        EXPECT_TRUE(db_.CheckAnnotationDb().ok());
+        QObject::connect(&marks_, &MarkController::markLineWanted, [this] { ++lines_; });
+        QObject::connect(&marks_, &MarkController::jumpWanted,
+                         [this](int64_t record) { jumps_.push_back(record); });
+        QObject::connect(&marks_, &MarkController::markNoteShown,
+                         [this](const QString& text) { note_ = text; });
+        QObject::connect(&marks_, &MarkController::commentWindowWanted,
+                         [this](const std::string& title, int32_t record, bool listing) {
+                             windows_.push_back({title, record, listing});
+                         });
+        play("l'uva.txt");
+    }
+    void play(const std::string& title) {
+        state_.current = {};
+        state_.current.path = folder_.path().toStdString() + "/" + title;
+        state_.current.title = title;
+    }
+    std::vector<int32_t> stored(const std::string& title) {
+        auto rows = db_.ListMarks(title);
+        EXPECT_TRUE(rows.ok()) << rows.message();
+        std::vector<int32_t> records;
+        for (const MarkRow& row : rows.value())
+            records.push_back(row.record);
+        return records;
+    }
+    struct Window {
+        std::string title;
+        int32_t record;
+        bool listing;
+        bool operator==(const Window&) const = default;
+    };
+
+    QTemporaryDir folder_;
+    ProgramState state_;
+    ScriptedDialogs dialogs_;
+    AnnotationDb db_;
+    MarkController marks_;
+    int lines_ = 0;
+    std::vector<int64_t> jumps_;
+    QString note_ = "prima";
+    std::vector<Window> windows_;
+};
+
+TEST_F(MarkControllerTest, TwoClicksOnOneScreenAddThenOpenTheCommentWindow) {
+    state_.screenStartRecord = 1;  // the first screen of a playback
+    dialogs_.answerNo();
+    marks_.traceClicked(true);
+    EXPECT_EQ(lines_, 1);
+    EXPECT_TRUE(state_.markPending);
+    EXPECT_EQ(dialogs_.questions(), QStringList{"Vuoi inserire anche un commento?"});
+    EXPECT_EQ(stored("l'uva.txt"), std::vector<int32_t>{1});
+    EXPECT_TRUE(windows_.empty());
+    EXPECT_FALSE(state_.paused);
+
+    marks_.traceClicked(true);
+    EXPECT_EQ(dialogs_.questions().size(), 1);  // no second question
+    EXPECT_EQ(stored("l'uva.txt"), std::vector<int32_t>{1});
+    EXPECT_TRUE(state_.paused);
+    EXPECT_EQ(windows_, (std::vector<Window>{{"l'uva.txt", 1, false}}));
+
+    // Yes to the question pauses and opens the window at once.
+    state_.paused = false;
+    state_.screenStartRecord = 7;
+    dialogs_.answerYes();
+    marks_.traceClicked(true);
+    EXPECT_TRUE(state_.paused);
+    EXPECT_EQ(windows_.back(), (Window{"l'uva.txt", 7, false}));
+}
+
+TEST_F(MarkControllerTest, WithMarkUncheckedOrNoRecordingOrAnUnrecordedLiveView) {
+    marks_.traceClicked(false);
+    EXPECT_EQ(lines_, 0);
+    EXPECT_FALSE(state_.markPending);
+
+    // A live view that is not recorded: the line and the flag for the next
+    // recording, but no mark under another recording's title.
+    marks_.setLiveSession(true);
+    marks_.traceClicked(true);
+    EXPECT_EQ(lines_, 1);
+    EXPECT_TRUE(state_.markPending);
+    EXPECT_TRUE(stored("l'uva.txt").empty());
+    EXPECT_TRUE(dialogs_.shown().empty());
+    // Recorded, it is a mark of the recording.
+    state_.recording = true;
+    dialogs_.answerNo();
+    marks_.traceClicked(true);
+    EXPECT_EQ(stored("l'uva.txt"), std::vector<int32_t>{1});
+
+    state_.current = {};
+    marks_.traceClicked(true);
+    EXPECT_EQ(lines_, 3);
+    EXPECT_EQ(dialogs_.questions().size(), 1);
+}
+
+TEST_F(MarkControllerTest, JumpsFromTheScreenInViewToTheNearestMarks) {
+    for (int32_t record : {30, 10, 20})
+        ASSERT_TRUE(db_.AddMark("l'uva.txt", record).ok());
+    struct Case {
+        int64_t screen;
+        bool forward;
+        std::optional<int64_t> target;
+    };
+    const Case cases[] = {{20, false, 10},          {20, true, 30},  {10, false, std::nullopt},
+                          {30, true, std::nullopt}, {25, false, 20}, {5, true, 10},
+                          {31, false, 30}};
+    for (const Case& c : cases) {
+        jumps_.clear();
+        state_.screenStartRecord = c.screen;
+        c.forward ? marks_.jumpToNextMark() : marks_.jumpToPreviousMark();
+        std::vector<int64_t> expected;
+        if (c.target)
+            expected.push_back(*c.target);
+        EXPECT_EQ(jumps_, expected) << c.screen << (c.forward ? " forward" : " back");
+    }
+    jumps_.clear();
+    state_.current = {};
+    marks_.jumpToNextMark();
+    EXPECT_TRUE(jumps_.empty());
+}
+
+TEST_F(MarkControllerTest, TheNoteOfEachScreensMarkShowsOnceAndANullNoteLeavesTheBox) {
+    ASSERT_TRUE(db_.AddMark("l'uva.txt", 10).ok());
+    ASSERT_TRUE(db_.SetMarkNote("l'uva.txt", 10, "foglia mossa\nal vento").ok());
+    ASSERT_TRUE(db_.AddMark("l'uva.txt", 14).ok());
+    state_.screenStartRecord = 10;
+    marks_.recordRead(true, "10:00:45");
+    EXPECT_EQ(note_, QString::fromUtf8("n° Record 10 alle 10:00:45\nfoglia mossa\nal vento"));
+    note_ = "cambiata";
+    marks_.recordRead(true, "10:00:50");  // the same screen: no second look
+    EXPECT_EQ(note_, "cambiata");
+    state_.screenStartRecord = 14;  // a mark without a note
+    marks_.recordRead(true, "10:01:10");
+    EXPECT_EQ(note_, "cambiata");
+    state_.screenStartRecord = 10;
+    marks_.recordRead(false, "10:00:45");  // notes switched off
+    EXPECT_EQ(note_, "cambiata");
+    marks_.recordRead(true, "10:00:45");
+    EXPECT_TRUE(note_.endsWith("al vento"));
+}
+
+TEST_F(MarkControllerTest, TheShowNoteBoxAsksBeforeSwitchingOn) {
+    std::vector<bool> shown;
+    QObject::connect(&marks_, &MarkController::markNotesShown,
+                     [&](bool on) { shown.push_back(on); });
+    dialogs_.answerYes();
+    marks_.showNoteClicked(true);
+    EXPECT_EQ(note_, QStringLiteral("In questo riquadro vengono visualizzate le note inserite sui "
+                                    "mark, mentre scorre la lettura dei dati"));
+    dialogs_.answerNo();
+    marks_.showNoteClicked(true);
+    marks_.showNoteClicked(false);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(dialogs_.questions().front(),
+              "Questa funzione permette di visualizzare le note inserite sui mark, attivo?");
+}
+
+TEST_F(MarkControllerTest, DeletingAllMarksAndListingThem) {
+    for (int32_t record : {3, 9})
+        ASSERT_TRUE(db_.AddMark("l'uva.txt", record).ok());
+    ASSERT_TRUE(db_.AddMark("altro.txt", 3).ok());
+    // A cancelled file dialog deletes nothing and leaves no recording.
+    dialogs_.answerCancel();
+    marks_.deleteAllMarks();
+    EXPECT_TRUE(state_.current.empty());
+    EXPECT_EQ(stored("l'uva.txt").size(), 2u);
+    marks_.listMarks();
+    EXPECT_EQ(dialogs_.messages(), QStringList{"Per vedere i mark devi prima aprire un file"});
+
+    const QString chosen = folder_.path() + "/l'uva.txt";
+    dialogs_.answerFile(chosen);
+    dialogs_.answerNo();
+    marks_.deleteAllMarks();
+    EXPECT_EQ(stored("l'uva.txt").size(), 2u);
+    dialogs_.answerFile(chosen);
+    dialogs_.answerYes();
+    marks_.deleteAllMarks();
+    EXPECT_EQ(dialogs_.questions().back(),
+              "Vuoi eliminare tutti i mark dal file di registrazione: " + chosen);
+    EXPECT_TRUE(stored("l'uva.txt").empty());
+    EXPECT_EQ(stored("altro.txt"), std::vector<int32_t>{3});
+    EXPECT_EQ(dialogs_.messages().back(),
+              "Tutti i marker sono stati eliminati dal file di registrazione: l'uva.txt");
+    EXPECT_EQ(state_.current.title, "l'uva.txt");
+
+    state_.screenStartRecord = 9;
+    marks_.listMarks();
+    EXPECT_EQ(windows_, (std::vector<Window>{{"l'uva.txt", 9, true}}));
+}
+
+TEST_F(MarkControllerTest, AMarkThatCannotBeStoredIsToldOnce) {
+    // The database turns unreadable under the program.
+    db_.Release();
+    std::filesystem::remove(db_.FilePath());
+    std::filesystem::create_directory(db_.FilePath());
+    marks_.traceClicked(true);
+    ASSERT_EQ(dialogs_.messages().size(), 1);
+    EXPECT_TRUE(dialogs_.messages()[0].startsWith(QString::fromUtf8(
+        "Il mark (o il suo commento) non è stato salvato nel database delle annotazioni: ")));
+    EXPECT_TRUE(dialogs_.questions().isEmpty());
+    EXPECT_TRUE(state_.markPending);  // the recording's flag is not lost
+}
+
+}  // namespace
+}  // namespace virelo
