@@ -1,0 +1,151 @@
+// Marks as the window handles them: a click on the traces until its row is
+// stored, and " Mark >" among 1,000 marks of a playing recording until the
+// new screen's first step is drawn (grid and trace on images, as the window
+// draws them).
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "acquisition/trace_display.h"
+#include "app/mark_controller.h"
+#include "app/playback_controller.h"
+#include "bench/bench_report.h"
+#include "recording/block_stamp.h"
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+
+using namespace virelo;
+
+namespace {
+
+constexpr int kRecords = 7030;  // ten hours at 100 samples per second
+constexpr int kMarks = 1000;
+constexpr int kMarkSpacing = 7;
+
+void MakeRecording(const std::string& path) {
+    RecordingFile file;
+    if (!file.create(path).ok())
+        std::exit(1);
+    LocalDateTime start{2026, 6, 1, 8, 0, 0};
+    (void)file.writeRecord(1, BuildHeaderRecord("bench", BuildSettingsText(start, {})));
+    RecordingRecord data;
+    for (int channel = 1; channel <= 4; ++channel) {
+        for (int j = 1; j <= kBlockLength; ++j)
+            PutSample(data, channel, j, 128 + ((j * 37 * channel) % 60) - 30);
+    }
+    SetFieldText(data, kStampField, BuildStamp(false, start));
+    for (int r = 2; r <= kRecords + 1; ++r) {
+        if (!file.writeRecord(r, data).ok())
+            std::exit(1);
+    }
+}
+
+// Draws what playback hands it, as the window does, and notes when a screen
+// begins and its first step is drawn.
+class DrawingSink : public TraceSink {
+  public:
+    explicit DrawingSink(TraceCursor& cursor)
+        : panel_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
+          trace_(QSize(853, 200), kTraceWidth, kTraceHeight, QColor(0, 64, 0)),
+          display_({panel_, trace_, 0}, {panel_, trace_, 0}, cursor, lamps_) {}
+    void startNewScreen() override {
+        display_.drawGrid();
+        screenStarted = true;
+    }
+    void drawSampleStep(const SampleFrame& frame) override {
+        display_.drawSampleStep(frame, settings_);
+        if (screenStarted && !firstStepDrawn) {
+            firstStepDrawn = true;
+            drawnAt = std::chrono::steady_clock::now();
+        }
+    }
+    bool screenStarted = false;
+    bool firstStepDrawn = false;
+    std::chrono::steady_clock::time_point drawnAt;
+
+  private:
+    AlertLamps lamps_;
+    CanvasImage panel_, trace_;
+    TraceDisplay display_;
+    StepSettings settings_;
+};
+
+// Every question answered No, every dialog cancelled.
+class NoDialogs final : public Dialogs {
+  public:
+    bool askYesNo(const QString&, int, const QString&) override { return false; }
+    void inform(const QString&, int, const QString&) override {}
+    QString openFile(const QString&) override { return {}; }
+    QString saveFile(const QString&) override { return {}; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QColor> chooseColour(QColor) override { return std::nullopt; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    const std::string recording = folder.path().toStdString() + "/marche.txt";
+    MakeRecording(recording);
+
+    ProgramState state;
+    NoDialogs dialogs;
+    AnnotationDb db(folder.path().toStdString());
+    if (!db.CheckAnnotationDb().ok())
+        return 1;
+    MarkController marks(MarkController::Parts{state, dialogs, db});
+    state.current.path = recording;
+    state.current.title = "marche.txt";
+
+    // Clicks on screens without a mark: each adds its row (and asks for a
+    // comment, answered No).
+    std::vector<double> clickMs;
+    for (int i = 0; i < kMarks; ++i) {
+        state.screenStartRecord = 2 + i * kMarkSpacing;
+        auto started = std::chrono::steady_clock::now();
+        marks.traceClicked(true);
+        clickMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+    }
+
+    // " Mark >" during a playback at full speed, from screen to screen.
+    TraceCursor cursor;
+    DrawingSink sink(cursor);
+    SteadyClock clock;
+    ElapsedClock timer(clock);
+    PlaybackController playback(PlaybackController::Parts{
+        state, dialogs, db, timer, sink, cursor, [&] { state.stopRequested = true; }, nullptr});
+    QObject::connect(&marks, &MarkController::jumpWanted, &playback,
+                     &PlaybackController::jumpToRecord);
+    playback.setSpeed(0);
+    playback.playRecording();
+    std::vector<double> jumpMs;
+    for (int i = 0; i < 200; ++i) {
+        application.processEvents();
+        sink.screenStarted = sink.firstStepDrawn = false;
+        QElapsedTimer waited;
+        waited.start();
+        auto clicked = std::chrono::steady_clock::now();
+        marks.jumpToNextMark();
+        while (!sink.firstStepDrawn && waited.elapsed() < 5000)
+            application.processEvents();
+        jumpMs.push_back(std::chrono::duration<double, std::milli>(sink.drawnAt - clicked).count());
+    }
+    state.stopRequested = true;
+    playback.poke();
+    application.processEvents();
+    bench::Report("mark_click_ms", bench::Percentile(clickMs, 50), "ms");
+    bench::Report("mark_jump_ms", bench::Percentile(jumpMs, 50), "ms");
+    return 0;
+}
