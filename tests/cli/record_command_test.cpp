@@ -31,6 +31,7 @@ struct Launch {
     std::string program = VIRELO_CLI;
     std::string outputs;
     std::string path;
+    std::string cwd;
     bool ownBlock = false;
 
     static Launch From(std::string source) {
@@ -71,6 +72,8 @@ class RecordCommandTest : public ::testing::Test {
             setenv("VX310E_SOURCE", launch.source.c_str(), 1);
             if (!launch.path.empty())
                 setenv("PATH", launch.path.c_str(), 1);
+            if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0)
+                _exit(97);
             std::string out = (folder_ / (launch.outputs + "stdout.txt")).string();
             std::string err = (folder_ / (launch.outputs + "stderr.txt")).string();
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
@@ -422,13 +425,25 @@ TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
     fs::path cli = fs::path(VIRELO_CLI);
     fs::copy_file(cli, alone / "virelo-cli");
     fs::copy_file(cli.parent_path() / "libvx310d.so", alone / "libvx310d.so");
+    // A VX310E planted in the current folder is never run through an empty
+    // or relative entry of PATH.
+    fs::path planted = folder_ / "piantato";
+    fs::create_directories(planted);
+    const fs::path marker = folder_ / "eseguito";
+    {
+        std::ofstream script(planted / "VX310E");
+        script << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    }
+    fs::permissions(planted / "VX310E", fs::perms::owner_all);
     Launch serverless = Launch::From("sim");
     serverless.program = (alone / "virelo-cli").string();
-    serverless.path = "/usr/bin:/bin:.:";
+    serverless.path = "/usr/bin:/bin:.::relative";
+    serverless.cwd = planted.string();
     pid_t child = spawn({out.string(), "--seconds", "2"}, serverless);
     EXPECT_NE(wait(child), 0);
     EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
     EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(marker)) << "a VX310E of the current folder was run";
 }
 
 TEST_F(RecordCommandTest, ASecondProgramOnTheRecorderIsRefusedAndTheFirstGoesOn) {

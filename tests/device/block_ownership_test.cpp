@@ -1,0 +1,109 @@
+// The command block and its locks belong to their user: a block another user
+// made, a lock another user holds, are refused with a message within a
+// bound, and the server is looked for only where it was installed.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "tests/device/device_test_support.h"
+
+namespace virelo::testing {
+namespace {
+
+using namespace vx310;
+
+// Runs body in a child process as the user nobody; false when this process
+// cannot switch users (not root).
+bool RunAsNobody(const std::function<void()>& body) {
+    if (geteuid() != 0)
+        return false;
+    passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+        return false;
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            _exit(2);
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(BlockOwnership, ABlockAnotherUserMadeIsRefused) {
+    ScopedBlockName blockName;
+    bool made = RunAsNobody([&] {
+        int fd = shm_open(blockName.name().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        _exit(fd >= 0 && ftruncate(fd, kBlockBytes) == 0 ? 0 : 1);
+    });
+    if (!made)
+        GTEST_SKIP() << "cannot act as another user here (not root, or no user nobody)";
+    std::string error;
+    EXPECT_EQ(SharedBlock::Open(blockName.name(), &error), nullptr);
+    EXPECT_NE(error.find("not this user's own"), std::string::npos) << error;
+    auto link = LibraryDeviceLink::Load(&error);
+    EXPECT_FALSE(link);
+    EXPECT_NE(error.find("non appartiene a questo utente"), std::string::npos) << error;
+    shm_unlink(blockName.name().c_str());
+}
+
+TEST(BlockOwnership, AnOwnBlockWithLooseModeIsRefused) {
+    ScopedBlockName blockName;
+    int fd = shm_open(blockName.name().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    fchmod(fd, 0666);
+    close(fd);
+    std::string error;
+    EXPECT_EQ(SharedBlock::Open(blockName.name(), &error), nullptr);
+    EXPECT_NE(error.find("mode 0600"), std::string::npos) << error;
+    shm_unlink(blockName.name().c_str());
+}
+
+TEST(BlockOwnership, ALockHeldForGoodIsRefusedWithinTheBound) {
+    ScopedBlockName blockName;
+    // A block whose creation lock somebody holds and never lets go.
+    int fd = shm_open(blockName.name().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kBlockBytes), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        int own = shm_open(blockName.name().c_str(), O_RDWR, 0);
+        flock(own, LOCK_EX);
+        pause();
+        _exit(0);
+    }
+    close(fd);
+    ASSERT_TRUE(WaitUntil([&] {
+        int probe = shm_open(blockName.name().c_str(), O_RDWR, 0);
+        bool held = flock(probe, LOCK_SH | LOCK_NB) != 0;
+        close(probe);
+        return held;
+    }));
+    auto started = std::chrono::steady_clock::now();
+    std::string error;
+    EXPECT_EQ(SharedBlock::Open(blockName.name(), &error), nullptr);
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(waited, std::chrono::milliseconds(kLockWaitMs + 2000));
+    EXPECT_NE(error.find("held the block's lock"), std::string::npos) << error;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    shm_unlink(blockName.name().c_str());
+}
+
+TEST(BlockOwnership, TheDefaultBlockNameCarriesTheUserId) {
+    unsetenv(kBlockNameVariable);
+    EXPECT_EQ(BlockName(), "/ShareVX310Data." + std::to_string(geteuid()));
+}
+
+}  // namespace
+}  // namespace virelo::testing
