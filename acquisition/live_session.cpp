@@ -10,7 +10,7 @@ LiveSession::LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& d
       cursor_(cursor),
       clock_(clock),
       reader_(std::make_unique<SampleReader>(device, timer, readerCapacity)) {
-    pump_.setInterval(0);
+    pump_.setSingleShot(true);
     connect(&pump_, &QTimer::timeout, this, &LiveSession::runPasses);
     silenceWatch_.setInterval(250);
     connect(&silenceWatch_, &QTimer::timeout, this, &LiveSession::watchSilence);
@@ -18,8 +18,11 @@ LiveSession::LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& d
     notifier_->setEnabled(false);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
         reader_->clearNotification();
+        // Frames that come fast are taken a few at a time: one wake of the
+        // window per batch, not per frame. A frame after a quiet spell is
+        // taken at once.
         if (running_ && !pump_.isActive())
-            pump_.start();
+            pump_.start(sinceBatch_.isValid() && sinceBatch_.elapsed() < kBatchMs ? kBatchMs : 0);
     });
 }
 
@@ -58,35 +61,38 @@ void LiveSession::watchSilence() {
 }
 
 void LiveSession::poke() {
-    if (running_ && !pump_.isActive())
-        pump_.start();
+    if (running_)
+        pump_.start(0);
 }
 
-// One pass per frame; back to the event loop between passes (the pump is a
-// zero-interval timer, which runs after the pending events).
+// Every waiting frame, one pass each, in order; back to the event loop when
+// none waits (or after a slice, when many do). Other controls act between
+// batches; a pass that opens a dialog holds the rest.
 void LiveSession::runPasses() {
-    if (!running_) {
-        pump_.stop();
-        return;
-    }
-    if (state_.stopRequested) {
-        finish(End::Stopped);
-        return;
-    }
-    if (state_.paused || (hold_ && hold_())) {
-        pump_.stop();  // the next frame, or a poke, looks again
-        return;
-    }
-    TickFrame frame;
-    if (!reader_->pop(frame)) {
-        pump_.stop();
-        if (reader_->ended()) {
-            emit recorderGone(QString::fromUtf8(DeviceProblemText(reader_->endOutcome())));
-            finish(End::RecorderGone);
+    sinceBatch_.start();
+    QElapsedTimer slice;
+    slice.start();
+    while (running_) {
+        if (state_.stopRequested) {
+            finish(End::Stopped);
+            return;
         }
-        return;
+        if (state_.paused || (hold_ && hold_()))
+            return;  // the next frame, or a poke, looks again
+        TickFrame frame;
+        if (!reader_->pop(frame)) {
+            if (reader_->ended()) {
+                emit recorderGone(QString::fromUtf8(DeviceProblemText(reader_->endOutcome())));
+                finish(End::RecorderGone);
+            }
+            return;
+        }
+        pass(frame);
+        if (slice.elapsed() >= kSliceMs) {
+            pump_.start(0);  // the rest after the pending events
+            return;
+        }
     }
-    pass(frame);
 }
 
 void LiveSession::pass(const TickFrame& frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -25,6 +26,11 @@ class LiveSession : public QObject {
   public:
     enum class End { Stopped, LimitReached, WriteFailed, RecorderGone };
 
+    // Frames that come faster than this apart are taken in batches, each
+    // batch at most this long after the one before.
+    static constexpr int kBatchMs = 5;
+    // The longest run of passes before the event loop gets a turn.
+    static constexpr int kSliceMs = 8;
     // A read that has waited this long for a silent recorder is shown.
     static constexpr int64_t kSilenceNoticeNs = 1'000'000'000;
 
@@ -97,6 +103,7 @@ class LiveSession : public QObject {
     std::unique_ptr<SampleReader> reader_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer pump_;
+    QElapsedTimer sinceBatch_;
     QTimer silenceWatch_;
     bool silenceShown_ = false;
     TraceSink* sink_ = nullptr;

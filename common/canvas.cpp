@@ -1,9 +1,9 @@
 #include "common/canvas.h"
 
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace virelo {
 
@@ -11,11 +11,14 @@ Canvas::Canvas(QSize pixels, double scaleWidth, double scaleHeight, QColor back,
     : QWidget(parent), surface_(pixels, scaleWidth, scaleHeight, back) {
     setFixedSize(pixels);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // One repaint per burst of drawing calls, of the rectangle they changed.
+    // One repaint per burst of drawing calls, of the rectangle they changed,
+    // and no more than one per screen refresh however fast the drawing goes.
+    flush_.setSingleShot(true);
+    connect(&flush_, &QTimer::timeout, this, &Canvas::flushDirty);
     surface_.setOnDirty([this] {
-        if (!updatePending_) {
-            updatePending_ = true;
-            QMetaObject::invokeMethod(this, &Canvas::flushDirty, Qt::QueuedConnection);
+        if (!flush_.isActive()) {
+            qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kRefreshMs;
+            flush_.start(static_cast<int>(std::max<qint64>(0, kRefreshMs - since)));
         }
     });
 }
@@ -26,7 +29,7 @@ void Canvas::setPixelSize(QSize pixels) {
 }
 
 void Canvas::flushDirty() {
-    updatePending_ = false;
+    sinceFlush_.start();
     QRect dirty = surface_.takeDirty();
     if (!dirty.isEmpty())
         update(dirty);

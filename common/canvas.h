@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "common/canvas_image.h"
@@ -29,8 +31,12 @@ class Canvas : public QWidget {
   private:
     void flushDirty();
 
+    // The time between two repaints, at the least: a screen refresh.
+    static constexpr qint64 kRefreshMs = 16;
+
     CanvasImage surface_;
-    bool updatePending_ = false;
+    QTimer flush_;
+    QElapsedTimer sinceFlush_;
 };
 
 }  // namespace virelo
