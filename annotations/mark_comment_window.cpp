@@ -124,11 +124,15 @@ MarkCommentWindow::MarkCommentWindow(Dialogs& dialogs, AnnotationDb& annotations
 
     load();
     updateButtons();
+    // Ready for typing as soon as it opens.
+    box_->setFocus();
 }
 
 MarkCommentWindow* MarkCommentWindow::open(Dialogs& dialogs, AnnotationDb& annotations,
                                            std::string title, std::int32_t record, Mode mode,
-                                           QWidget* parent) {
+                                           QWidget* parent, bool* created) {
+    if (created != nullptr)
+        *created = false;
     if (parent != nullptr) {
         const auto windows = parent->findChildren<MarkCommentWindow*>(Qt::FindDirectChildrenOnly);
         for (MarkCommentWindow* window : windows) {
@@ -145,6 +149,8 @@ MarkCommentWindow* MarkCommentWindow::open(Dialogs& dialogs, AnnotationDb& annot
     }
     auto* window =
         new MarkCommentWindow(dialogs, annotations, std::move(title), record, mode, parent);
+    if (created != nullptr)
+        *created = true;
     window->show();
     return window;
 }

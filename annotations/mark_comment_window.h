@@ -41,9 +41,11 @@ class MarkCommentWindow : public QWidget {
     // Shows the window for the mark: the one already open for it under the
     // same parent is brought to the front with its text as it is (the mode
     // asked for applies to its buttons); otherwise a new window opens.
-    // Windows of other marks stay as they are.
+    // Windows of other marks stay as they are. created, when given, tells
+    // whether the window is new (so that its signals are connected once).
     static MarkCommentWindow* open(Dialogs& dialogs, AnnotationDb& annotations, std::string title,
-                                   std::int32_t record, Mode mode, QWidget* parent);
+                                   std::int32_t record, Mode mode, QWidget* parent,
+                                   bool* created = nullptr);
 
     const std::string& title() const { return title_; }
     std::int32_t record() const { return record_; }

@@ -304,9 +304,11 @@ TEST_F(MarkCommentWindowTest, OpeningTheSameMarkAgainBringsTheOpenWindowBack) {
 
     // The same mark, its title written in another case: the same window,
     // its text not reloaded; "Lista mark" turns its two buttons off.
+    bool created = true;
     EXPECT_EQ(MarkCommentWindow::open(dialogs_, db_, "L'ORTO DI \"NONNA\".TXT", 10, Mode::Listing,
-                                      &owner_),
+                                      &owner_, &created),
               first);
+    EXPECT_FALSE(created) << "its signals are connected already";
     EXPECT_EQ(box().toPlainText(), "non ancora salvato");
     EXPECT_FALSE(button("cmd_salva_note").isEnabled());
     EXPECT_FALSE(button("cmd_elimina").isEnabled());
@@ -316,7 +318,8 @@ TEST_F(MarkCommentWindowTest, OpeningTheSameMarkAgainBringsTheOpenWindowBack) {
 
     // Another mark has a window of its own.
     MarkCommentWindow* second =
-        MarkCommentWindow::open(dialogs_, db_, kTitle, 20, Mode::AfterClick, &owner_);
+        MarkCommentWindow::open(dialogs_, db_, kTitle, 20, Mode::AfterClick, &owner_, &created);
+    EXPECT_TRUE(created);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->record(), 20);
     EXPECT_EQ(first->record(), 10);
