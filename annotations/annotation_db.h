@@ -69,8 +69,10 @@ class AnnotationDb {
     Status SetMarkNote(std::string_view title, std::int32_t record, std::string_view text);
     Status DeleteMark(std::string_view title, std::int32_t record);
     Status DeleteAllMarks(std::string_view title);
-    // Every mark of the title, ascending by record number.
-    Result<std::vector<MarkRow>> ListMarks(std::string_view title);
+    // Every mark of the title, ascending by record number; a row without a
+    // record number is listed too, its record empty (an empty NumeroRecord
+    // first, a text one last).
+    Result<std::vector<MarkListRow>> ListMarks(std::string_view title);
     // The marks before the record, the nearest first (descending).
     Result<std::vector<MarkRow>> PreviousMark(std::string_view title, std::int32_t record);
     // The marks after the record, the nearest first (ascending).

@@ -44,21 +44,41 @@ std::optional<std::int16_t> KnobPosition(const SqliteStatement& row, std::string
     return static_cast<std::int16_t>(*value);
 }
 
+std::optional<std::int32_t> RecordNumber(const SqliteStatement& row) {
+    auto record = ClampedWhole(row, "NumeroRecord", std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
+    if (!record) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*record);
+}
+
 }  // namespace
 
 std::vector<MarkRow> ReadMarkRows(SqliteStatement& query) {
     std::vector<MarkRow> rows;
     while (query.Step()) {
         // A row without a record number it can be found by (NULL, a text)
-        // is no mark anyone could reach; it is left out.
-        auto record = ClampedWhole(query, "NumeroRecord", std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max());
+        // is no mark one can step to; it is left out.
+        auto record = RecordNumber(query);
         if (!record) {
             continue;
         }
         MarkRow row;
         row.title = query.Text("NomeFile").value_or("");
-        row.record = static_cast<std::int32_t>(*record);
+        row.record = *record;
+        row.note = query.Text("MarkNote");
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<MarkListRow> ReadMarkListRows(SqliteStatement& query) {
+    std::vector<MarkListRow> rows;
+    while (query.Step()) {
+        MarkListRow row;
+        row.title = query.Text("NomeFile").value_or("");
+        row.record = RecordNumber(query);
         row.note = query.Text("MarkNote");
         rows.push_back(std::move(row));
     }

@@ -16,6 +16,18 @@ struct MarkRow {
     bool operator==(const MarkRow&) const = default;
 };
 
+// A row of table `marker` as the list of a recording's marks reads it: every
+// row of the title, also one without a record number (a row another program
+// wrote with NumeroRecord empty or not a number), which no lookup by number
+// can reach but which is listed and exported all the same.
+struct MarkListRow {
+    std::string title;                   // NomeFile
+    std::optional<std::int32_t> record;  // NumeroRecord; empty when the row holds no number
+    std::optional<std::string> note;     // MarkNote; empty until a comment is saved
+
+    bool operator==(const MarkListRow&) const = default;
+};
+
 // A row of table `RegInfo`: the note and the knob settings of a recording.
 struct RecordingInfoRow {
     std::string title;                // NomeFile
@@ -50,6 +62,9 @@ class SqliteStatement;
 // wrapped; a mark whose record number is no number is left out, a knob
 // that is no number reads as empty.
 std::vector<MarkRow> ReadMarkRows(SqliteStatement& query);
+// As ReadMarkRows, but a mark whose record number is no number is kept, its
+// record empty.
+std::vector<MarkListRow> ReadMarkListRows(SqliteStatement& query);
 std::vector<RecordingInfoRow> ReadRecordingInfoRows(SqliteStatement& query);
 
 }  // namespace virelo

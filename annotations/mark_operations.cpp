@@ -75,13 +75,12 @@ Status AnnotationDb::DeleteAllMarks(std::string_view title) {
     });
 }
 
-Result<std::vector<MarkRow>> AnnotationDb::ListMarks(std::string_view title) {
+Result<std::vector<MarkListRow>> AnnotationDb::ListMarks(std::string_view title) {
     return Guarded(path_, [&] {
-        // A row without a record number (written by another program) is no
-        // mark one can list or jump to.
-        MarkStatement query(Connection(), title, "SELECT * FROM marker",
-                            " AND NumeroRecord IS NOT NULL ORDER BY NumeroRecord");
-        return ReadMarkRows(*query);
+        // Every row of the title, also one without a record number (written
+        // by another program): an empty one sorts first, a text last.
+        MarkStatement query(Connection(), title, "SELECT * FROM marker", " ORDER BY NumeroRecord");
+        return ReadMarkListRows(*query);
     });
 }
 

@@ -36,7 +36,7 @@ NotesExportText BuildNotesExport(const NotesExportContent& content) {
     std::string text;
     size_t size = 128 + content.title.size() + content.creationText.size() +
                   (content.note ? content.note->size() : 0);
-    for (const MarkRow& mark : content.marks)
+    for (const MarkListRow& mark : content.marks)
         size += 32 + (mark.note ? mark.note->size() : kNoComment.size());
     text.reserve(size);
 
@@ -50,9 +50,9 @@ NotesExportText BuildNotesExport(const NotesExportContent& content) {
     line(content.creationText);
     line(content.note.value_or(std::string()));
     line(kMarksHeading);
-    for (const MarkRow& mark : content.marks) {
+    for (const MarkListRow& mark : content.marks) {
         text.append(kRecordPrefix);
-        line(std::to_string(mark.record));
+        line(mark.record ? std::to_string(*mark.record) : std::string());
         line(mark.note ? std::string_view(*mark.note) : kNoComment);
         line({});
     }

@@ -16,7 +16,7 @@ struct NotesExportContent {
     std::string title;                // the recording's file title
     std::string creationText;         // header field 2, trimmed: date, time and settings
     std::optional<std::string> note;  // the note on the whole recording
-    std::vector<MarkRow> marks;       // ascending by record number
+    std::vector<MarkListRow> marks;   // ascending by record number
 };
 
 // The note (of the first RegInfo row) and the marks stored under the title.
@@ -36,7 +36,8 @@ struct NotesExportText {
 //   "Data e ora creazione file: " creation text
 //   the note (an empty line when there is none)
 //   "-------------- Mark e commenti --------------"
-// then three lines per mark: "n° record=" and its record number, its comment
+// then three lines per mark: "n° record=" and its record number (nothing
+// after "=" for a row without one), its comment
 // or " senza commento " when it has none, an empty line. Line breaks inside
 // a note or a comment are written as they are stored.
 NotesExportText BuildNotesExport(const NotesExportContent& content);

@@ -48,12 +48,14 @@ int RunMarks(const Arguments& args) {
     if (Status checked = db.CheckAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }
-    Result<std::vector<MarkRow>> marks = db.ListMarks(args[0]);
+    Result<std::vector<MarkListRow>> marks = db.ListMarks(args[0]);
     if (!marks.ok()) {
         return Fail(marks.message());
     }
-    for (const MarkRow& mark : marks.value()) {
-        std::printf("%d\t%s\n", mark.record, OnOneLine(mark.note.value_or("")).c_str());
+    for (const MarkListRow& mark : marks.value()) {
+        // A row without a record number shows an empty first field.
+        const std::string record = mark.record ? std::to_string(*mark.record) : std::string();
+        std::printf("%s\t%s\n", record.c_str(), OnOneLine(mark.note.value_or("")).c_str());
     }
     return 0;
 }

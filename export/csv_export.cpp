@@ -91,10 +91,13 @@ Status CsvExport::begin(const std::string& recordingPath, const std::string& out
         return fail(status);
     std::string rows = std::string(kMarksCsvHeader) + std::string(kLineEnd);
     const int64_t blockMs = int64_t{kBlockLength} * source_.timing().samplePeriodMs;
-    for (const MarkRow& mark : annotations.marks) {
-        rows += std::to_string(mark.record) + ",";
-        if (mark.record >= 2)
-            AppendSeconds(rows, (int64_t{mark.record} - 2) * blockMs);
+    for (const MarkListRow& mark : annotations.marks) {
+        // A mark without a record number keeps both fields empty.
+        if (mark.record)
+            rows += std::to_string(*mark.record);
+        rows += ",";
+        if (mark.record && *mark.record >= 2)
+            AppendSeconds(rows, (int64_t{*mark.record} - 2) * blockMs);
         rows += "," + CsvField(mark.note.value_or("")) + std::string(kLineEnd);
     }
     // The marks file lists every mark, also one beyond the data.

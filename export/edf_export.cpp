@@ -22,8 +22,9 @@ EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations, int64
     const std::string note = EdfAnnotationText(annotations.note);
     if (!note.empty() && edfRecords > 0)
         plan.tals[0] += AnnotationTal(0, note);
-    for (const MarkRow& mark : annotations.marks) {
-        const int64_t block = int64_t{mark.record} - 2;  // recording record 2 is block 0
+    for (const MarkListRow& mark : annotations.marks) {
+        // A mark without a record number has no time to place it at.
+        const int64_t block = mark.record ? int64_t{*mark.record} - 2 : -1;  // record 2 is block 0
         const int64_t edfRecord = block * recordsPerBlock;
         if (block < 0 || edfRecord >= edfRecords) {
             ++plan.marksOutside;

@@ -23,7 +23,8 @@ struct EdfAnnotationPlan {
 
 // The note goes at 0 s; each mark at the start of its recording record,
 // (record - 2) × 512 samples in, which always opens a data record, with its
-// comment as the text ("Mark" for a mark without one). The annotations
+// comment as the text ("Mark" for a mark without one); a mark without a
+// record number counts as outside. The annotations
 // signal is as large as the fullest data record needs.
 EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations, int64_t edfRecords,
                                      int samplesPerEdfRecord, int64_t samplePeriodMs);

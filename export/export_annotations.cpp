@@ -3,7 +3,7 @@
 namespace virelo {
 
 Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_view title) {
-    Result<std::vector<MarkRow>> marks = db.ListMarks(title);
+    Result<std::vector<MarkListRow>> marks = db.ListMarks(title);
     if (!marks)
         return marks.status();
     Result<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo(title);

@@ -11,8 +11,8 @@ namespace virelo {
 // What the annotation database holds on a recording and an export carries
 // along: the note on the whole recording and its marks.
 struct ExportAnnotations {
-    std::string note;            // empty when the recording has none
-    std::vector<MarkRow> marks;  // ascending by record number
+    std::string note;                // empty when the recording has none
+    std::vector<MarkListRow> marks;  // ascending by record number
 };
 
 // The note and the marks stored under the recording's file title (the

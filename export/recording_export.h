@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "export/staged_file.h"
 #include "common/status.h"
+#include "export/staged_file.h"
 
 namespace virelo {
 
@@ -21,8 +21,9 @@ struct ExportSummary {
     int64_t dataRecords = 0;         // recording records exported
     int marksExported = 0;
     // Marks whose record is not among the exported data records (a mark of
-    // another recording with the same file title, or of records written
-    // after the export began): left out of the EDF+ annotations.
+    // another recording with the same file title, of records written after
+    // the export began, or a row without a record number): left out of the
+    // EDF+ annotations.
     int marksOutside = 0;
 };
 

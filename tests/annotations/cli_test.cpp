@@ -37,11 +37,15 @@ TEST(AnnotationCli, MarksAreListedAscendingOnePerLine) {
         ASSERT_TRUE(db.SetMarkNote("l'orto.txt", 40, ""));
         ASSERT_TRUE(db.AddMark("altro.txt", 15));
     }
+    // A row another program wrote without a record number.
+    test::ExecuteSql(test::DatabaseIn(folder.path()),
+                     "INSERT INTO marker VALUES ('l''orto.txt', NULL, 'senza numero')");
 
     ProgramRun run = Cli(folder.path(), {"marks", "L'ORTO.TXT"});
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
+              "\tsenza numero\n"
               "10\t\n"
               "20\tcon \"virgolette\"\te tab\n"
               "30\triga 1\\nriga 2\\nriga 3\n"

@@ -149,7 +149,7 @@ TEST(AnnotationFailures, ALockedFileGivesAMessageAndKeepsItsRows) {
         EXPECT_THAT(starting.CheckAnnotationDb().message(), locked);
     }
     ASSERT_TRUE(db.AddMark("a.txt", 30));
-    Result<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkListRow>> marks = db.ListMarks("a.txt");
     ASSERT_TRUE(marks) << marks.message();
     ASSERT_EQ(marks.value().size(), 2u);
     EXPECT_EQ(marks.value().at(0).record, 10);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,13 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-std::vector<std::int32_t> RecordsOf(const Result<std::vector<MarkRow>>& marks) {
+// The record numbers of the rows, in order (empty ones of a list kept).
+template <typename Row>
+auto RecordsOf(const Result<std::vector<Row>>& marks) {
     EXPECT_TRUE(marks) << marks.message();
-    std::vector<std::int32_t> records;
+    std::vector<decltype(Row::record)> records;
     if (marks) {
-        for (const MarkRow& mark : marks.value()) {
+        for (const Row& mark : marks.value()) {
             records.push_back(mark.record);
         }
     }
@@ -59,7 +62,7 @@ TEST_F(MarksTest, QuotesInTitlesAndCommentsAreStoredFoundUpdatedAndDeleted) {
 
         ASSERT_TRUE(db_.DeleteMark(title, 5));
         EXPECT_THAT(test::ValueOf(db_.FindMark(title, 5)), IsEmpty());
-        EXPECT_EQ(RecordsOf(db_.ListMarks(title)), std::vector<std::int32_t>{9});
+        EXPECT_THAT(RecordsOf(db_.ListMarks(title)), ElementsAre(9));
     }
     for (const std::string& title : titles) {
         ASSERT_TRUE(db_.DeleteAllMarks(title));
@@ -74,7 +77,32 @@ TEST_F(MarksTest, AnEmptyCommentIsNotANullOne) {
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 2, ""));
 
     EXPECT_THAT(test::ValueOf(db_.ListMarks("a.txt")),
-                ElementsAre(MarkRow{"a.txt", 1, std::nullopt}, MarkRow{"a.txt", 2, ""}));
+                ElementsAre(MarkListRow{"a.txt", 1, std::nullopt}, MarkListRow{"a.txt", 2, ""}));
+}
+
+// Rows another program wrote without a record number: the list holds every
+// row of the title (an empty number first, a text one last, as the engine
+// sorts them), while a lookup or a step by number never reaches them.
+TEST_F(MarksTest, ListHoldsARowWithoutRecordNumberThatNoStepReaches) {
+    ASSERT_TRUE(db_.AddMark("l'orto.txt", 20));
+    ASSERT_TRUE(db_.AddMark("l'orto.txt", 10));
+    test::ExecuteSql(test::DatabaseIn(folder_.path()),
+                     "INSERT INTO marker VALUES ('l''orto.txt', NULL, 'senza numero'), "
+                     "('L''ORTO.TXT', 'x', NULL), ('altro.txt', NULL, 'di un altro');");
+
+    EXPECT_THAT(test::ValueOf(db_.ListMarks("l'orto.txt")),
+                ElementsAre(MarkListRow{"l'orto.txt", std::nullopt, "senza numero"},
+                            MarkListRow{"l'orto.txt", 10, std::nullopt},
+                            MarkListRow{"l'orto.txt", 20, std::nullopt},
+                            MarkListRow{"L'ORTO.TXT", std::nullopt, std::nullopt}));
+    EXPECT_THAT(RecordsOf(db_.NextMark("l'orto.txt", 0)), ElementsAre(10, 20));
+    EXPECT_THAT(RecordsOf(db_.PreviousMark("l'orto.txt", 100)), ElementsAre(20, 10));
+    EXPECT_THAT(RecordsOf(db_.FindMark("l'orto.txt", 0)), IsEmpty());
+
+    // Deleting all marks of the title takes those rows too.
+    ASSERT_TRUE(db_.DeleteAllMarks("l'orto.txt"));
+    EXPECT_THAT(test::ValueOf(db_.ListMarks("l'orto.txt")), IsEmpty());
+    EXPECT_THAT(RecordsOf(db_.ListMarks("altro.txt")), ElementsAre(std::nullopt));
 }
 
 TEST_F(MarksTest, CommentsKeepLineBreaksAndEveryCharacter) {

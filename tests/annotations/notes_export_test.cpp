@@ -21,11 +21,11 @@ const std::string kHead =
     "Data e ora creazione file: 13/12/2005 14:30:15:100:0:20\r\n";
 const std::string kHeading = "-------------- Mark e commenti --------------\r\n";
 
-NotesExportContent Content(std::optional<std::string> note, std::vector<MarkRow> marks) {
+NotesExportContent Content(std::optional<std::string> note, std::vector<MarkListRow> marks) {
     return {"serra.txt", kCreation, std::move(note), std::move(marks)};
 }
 
-MarkRow Mark(std::int32_t record, std::optional<std::string> note) {
+MarkListRow Mark(std::optional<std::int32_t> record, std::optional<std::string> note) {
     return {"serra.txt", record, std::move(note)};
 }
 
@@ -44,6 +44,11 @@ TEST(NotesExportBytes, EachCaseGivesItsExactBytes) {
          kHead + "nota\r\n" + kHeading +
              "n\xB0 record=3\r\n senza commento \r\n\r\n"
              "n\xB0 record=7\r\nfoglia mossa\r\n\r\n"},
+        {"a row without a record number (written by another program) has nothing after '='",
+         Content(std::nullopt, {Mark(std::nullopt, "senza numero"), Mark(8, std::nullopt)}),
+         kHead + "\r\n" + kHeading +
+             "n\xB0 record=\r\nsenza numero\r\n\r\n"
+             "n\xB0 record=8\r\n senza commento \r\n\r\n"},
         {"a comment saved empty is an empty line, not ' senza commento '",
          Content(std::nullopt, {Mark(12, std::string())}),
          kHead + "\r\n" + kHeading + "n\xB0 record=12\r\n\r\n\r\n"},

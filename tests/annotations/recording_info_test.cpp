@@ -82,11 +82,12 @@ TEST_F(RecordingInfoTest, ValuesAnotherProgramStoredOutOfRangeAreHeldNeverWrappe
                      "('k.txt', -3000000000), ('k.txt', '12');");
     EXPECT_THAT(Find("k.txt"), ElementsAre(RecordingInfoRow{"k.txt", {}, 11, 0, {}, 7}));
 
-    std::vector<std::int32_t> records;
-    for (const MarkRow& mark : test::ValueOf(db_.ListMarks("k.txt")))
+    // A text that is no number ('x') is listed without a record number.
+    std::vector<std::optional<std::int32_t>> records;
+    for (const MarkListRow& mark : test::ValueOf(db_.ListMarks("k.txt")))
         records.push_back(mark.record);
     EXPECT_THAT(records, ElementsAre(std::numeric_limits<std::int32_t>::min(), 4, 12,
-                                     std::numeric_limits<std::int32_t>::max()));
+                                     std::numeric_limits<std::int32_t>::max(), std::nullopt));
 }
 
 }  // namespace

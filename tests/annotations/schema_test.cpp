@@ -228,9 +228,9 @@ TEST(AnnotationSchema, AFileDeletedAfterReleaseIsRecreatedByTheNextMark) {
     ASSERT_TRUE(added) << added.message();
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(ColumnsOf(path, "RegInfo"), kRegInfoNomeFileFirst);
-    Result<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkListRow>> marks = db.ListMarks("a.txt");
     ASSERT_TRUE(marks);
-    EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"a.txt", 20, std::nullopt}));
+    EXPECT_THAT(marks.value(), ElementsAre(MarkListRow{"a.txt", 20, std::nullopt}));
 }
 
 // On this system a file can be deleted under an open connection; what is
@@ -260,7 +260,7 @@ TEST(AnnotationSchema, ReleaseThenOpenAnnotationDbKeepsTheRows) {
 
     ASSERT_TRUE(db.OpenAnnotationDb());
 
-    Result<std::vector<MarkRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkListRow>> marks = db.ListMarks("a.txt");
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks.value().size(), 1u);
     EXPECT_THAT(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), ::testing::Not(IsEmpty()));

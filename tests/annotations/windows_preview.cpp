@@ -1,4 +1,6 @@
-// Shows the notes window and the knob window with sample contents, under a
+// Shows the notes window, the knob window and the mark comment window (a
+// mark without comment, and one whose comment an earlier version stored
+// with its header line) with sample contents, under a
 // stand-in main window, for looking at them (screenshots under Xvfb). Not a
 // test: it runs until it is closed. The database goes into a temporary
 // folder that is removed at the end.
@@ -10,6 +12,7 @@
 
 #include "annotations/annotation_db.h"
 #include "annotations/knob_window.h"
+#include "annotations/mark_comment_window.h"
 #include "annotations/notes_window.h"
 #include "common/qt_dialogs.h"
 
@@ -48,5 +51,17 @@ int main(int argc, char** argv) {
         &graph);
     knobs->setKnobs({3, 7, 11, 0});
     knobs->show();
+
+    (void)db.AddMark(current.title, 12);
+    (void)db.AddMark(current.title, 40);
+    (void)db.SetMarkNote(current.title, 40,
+                         "n\xC2\xB0 record=40\r\nFoglia mossa dopo l'irrigazione, "
+                         "risposta pi\xC3\xB9 forte sul canale 1.\r\n");
+    auto* fresh = MarkCommentWindow::open(dialogs, db, current.title, 12,
+                                          MarkCommentWindow::Mode::AfterClick, &main);
+    fresh->move(20, 660);
+    auto* commented = MarkCommentWindow::open(dialogs, db, current.title, 40,
+                                              MarkCommentWindow::Mode::Listing, &main);
+    commented->move(620, 660);
     return application.exec();
 }

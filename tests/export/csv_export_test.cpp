@@ -107,7 +107,8 @@ TEST_F(CsvExportTest, MarksFileListsEveryMarkWithItsTimeAndComment) {
     WriteFixtureRecording(recording_, FixtureRecording{});
     ExportAnnotations annotations;
     annotations.note = "la nota non va nel file dei mark";
-    annotations.marks = {{"prova.txt", 1, "sull'intestazione"},
+    annotations.marks = {{"prova.txt", std::nullopt, "riga senza numero"},
+                         {"prova.txt", 1, "sull'intestazione"},
                          {"prova.txt", 2, "prima è"},
                          {"prova.txt", 3, std::nullopt},
                          {"prova.txt", 4, "detto \"così\", poi\r\naltro"},
@@ -115,6 +116,7 @@ TEST_F(CsvExportTest, MarksFileListsEveryMarkWithItsTimeAndComment) {
     ASSERT_TRUE(ExportCsv(recording_, out_, annotations, ExportOptions{}).ok());
     EXPECT_EQ(ReadText(marks_),
               "record,time_s,comment\r\n"
+              ",,riga senza numero\r\n"
               "1,,sull'intestazione\r\n"
               "2,0,prima è\r\n"
               "3,5.12,\r\n"

@@ -38,8 +38,8 @@ std::string Onset(int hundredths) {
     return "+" + onset;
 }
 
-MarkRow Mark(int32_t record, std::optional<std::string> note) {
-    return MarkRow{"prova.txt", record, std::move(note)};
+MarkListRow Mark(std::optional<int32_t> record, std::optional<std::string> note) {
+    return MarkListRow{"prova.txt", record, std::move(note)};
 }
 
 class EdfExportTest : public ::testing::Test {
@@ -185,8 +185,8 @@ TEST_F(EdfExportTest, MarksAndNoteBecomeAnnotationsAtTheirRecordsTimes) {
 
 TEST_F(EdfExportTest, MarkWithoutCommentAndMarksOutsideTheData) {
     ExportAnnotations annotations;
-    annotations.marks = {Mark(1, "intestazione"), Mark(3, std::nullopt), Mark(4, "  "),
-                         Mark(5, "oltre la fine")};
+    annotations.marks = {Mark(std::nullopt, "senza numero"), Mark(1, "intestazione"),
+                         Mark(3, std::nullopt), Mark(4, "  "), Mark(5, "oltre la fine")};
     ExportSummary summary;
     EdfFile file = exportAndRead(FixtureRecording{}, annotations, &summary);
     std::vector<Tal> marks;
@@ -197,7 +197,7 @@ TEST_F(EdfExportTest, MarkWithoutCommentAndMarksOutsideTheData) {
     const std::vector<Tal> expected = {{"+5.12", "", {"Mark"}}, {"+10.24", "", {"Mark"}}};
     EXPECT_EQ(marks, expected);
     EXPECT_EQ(summary.marksExported, 2);
-    EXPECT_EQ(summary.marksOutside, 2);
+    EXPECT_EQ(summary.marksOutside, 3);
 }
 
 TEST_F(EdfExportTest, RecordLengthAndRateFollowTheRecordingsSamplesPerSecond) {

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "annotations/annotation_db.h"
+#include "common/status.h"
+
+namespace virelo {
+
+// The comment of one mark, as the mark comment window shows, stores, lists
+// and deletes it. Every function works on the mark it is given (a recording
+// title and a record number), never on whatever screen is current. Texts
+// for the window's text box use "\n" line breaks; comments are stored with
+// CR LF. What the window shows around a comment (its "n° record=" line, the
+// prompt for a mark without comment) is never part of the stored comment.
+
+namespace markcomment {
+inline constexpr std::string_view kCaption = "Commento su mark";
+inline constexpr std::string_view kNoCommentPrompt =
+    "è stato inserito un mark, ma senza nessun commento. Inserire un commento...";
+inline constexpr std::string_view kSaveWithoutMark = "Non ci sono note inserite su questo mark";
+inline constexpr std::string_view kSaved = "Note salvate";
+inline constexpr std::string_view kDeleteQuestion = "Vuoi togliere questo mark";
+inline constexpr std::string_view kNoMarksListed =
+    "Non sono stati inseriti dei mark su questa registrazione...";
+}  // namespace markcomment
+
+// "n° record=10": the line that heads a mark's comment; nothing after "="
+// for a row without a record number.
+std::string MarkHeaderLine(std::optional<std::int32_t> record);
+
+// What the window says on a screen without a mark: "Non è stato nessun
+// inserito mark in questo punto della registrazione - n° Record=10".
+std::string NoMarkHereText(std::int32_t record);
+
+// "Il mark sul file:prova.txt N° record=10 non è stato trovato,
+// eliminazione non riuscita".
+std::string DeleteNotFoundText(std::string_view title, std::int32_t record);
+
+// What the main window's note box `tx_flynote` shows once the mark is
+// deleted: "Mark su record n°10 è stato elinimanato".
+std::string MarkDeletedNoteText(std::int32_t record);
+
+// The messages of a database step that failed, each told once: what was
+// not done, what stays, then the database's own message.
+std::string LoadFailedText(std::int32_t record, std::string_view dbMessage);
+std::string SaveFailedText(std::int32_t record, std::string_view dbMessage);
+std::string DeleteFailedText(std::int32_t record, std::string_view dbMessage);
+std::string ListFailedText(std::string_view title, std::string_view dbMessage);
+
+// The question before a typed comment that was not saved is dropped.
+std::string UnsavedCommentQuestion(std::int32_t record);
+
+// A stored comment as the text box shows it: "\n" line breaks, and without
+// what an earlier version of the window stored along with the comment: its
+// "n° record=" lines at the start (one more at each opening and saving),
+// the prompt for a mark without comment right after them, and the line
+// breaks it added at the end. A comment that does not begin with such a
+// line is shown as it is stored.
+std::string CommentForDisplay(std::string_view stored);
+
+// Whether a typed comment holds nothing worth storing (only spaces, tabs
+// and line breaks).
+bool IsBlankComment(std::string_view text);
+
+// What the window shows when it opens for a mark.
+struct LoadedComment {
+    enum class State {
+        NoRecording,  // no recording is current: nothing to show
+        NoMark,       // no mark on that record
+        NoComment,    // a mark whose comment is empty (null)
+        Comment,      // a mark with a comment
+    };
+    State state = State::NoRecording;
+    std::string comment;  // for Comment: as CommentForDisplay gives it
+};
+Result<LoadedComment> LoadMarkComment(AnnotationDb& db, std::string_view title,
+                                      std::int32_t record);
+
+// "Salva": stores the typed comment on the mark, unless it is blank or the
+// mark is not there (no recording current: no mark). The comment is stored with CR LF line breaks.
+enum class SaveOutcome { Blank, NoMark, Saved };
+Result<SaveOutcome> SaveMarkComment(AnnotationDb& db, std::string_view title, std::int32_t record,
+                                    std::string_view typed);
+// The typed comment as SaveMarkComment stores it.
+std::string StoredComment(std::string_view typed);
+
+// "Elimina" once the user said Yes: deletes the mark, when it is there.
+enum class DeleteOutcome { NotFound, Deleted };
+Result<DeleteOutcome> DeleteOneMark(AnnotationDb& db, std::string_view title, std::int32_t record);
+
+// "Lista tutti i mark": each mark of the title that has a comment, in the
+// order of ListMarks, as "n° record=10", the comment, and a line break, the
+// entries separated by an empty line; kNoMarksListed when none has one.
+std::string MarkListText(const std::vector<MarkListRow>& marks);
+Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title);
+
+}  // namespace virelo

@@ -1,0 +1,115 @@
+// The comment of one mark without its window: what is shown of a stored
+// comment, the list of all comments, and the texts, on a real database.
+
+#include "annotations/mark_comment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "annotations/annotation_db.h"
+#include "tests/annotations/annotation_test_support.h"
+
+namespace virelo {
+namespace {
+
+using test::TempFolder;
+using test::ValueOf;
+
+const std::string kPrompt(markcomment::kNoCommentPrompt);
+
+TEST(MarkCommentDisplay, WhatAnEarlierWindowStoredAroundTheCommentIsNotShown) {
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a comment of the user's own, line breaks as the box holds them",
+         "foglia mossa\r\nalle 10:15\r\n", "foglia mossa\nalle 10:15\n"},
+        {"one header line and the break added at the opening",
+         "n\xC2\xB0 record=10\r\nfoglia mossa\r\n", "foglia mossa"},
+        {"a new mark saved without clearing, then opened and saved again",
+         "n\xC2\xB0 record=10\r\nn\xC2\xB0 record=10\r\n" + kPrompt + "\r\nfoglia\r\n\r\n",
+         "foglia"},
+        {"only the window's own lines: nothing of the user's", "n\xC2\xB0 record=7\r\n" + kPrompt,
+         ""},
+        {"the header of another screen (saved after playback moved on)",
+         "n\xC2\xB0 record=10\r\nsullo schermo 20", "sullo schermo 20"},
+        {"a header line with more on it is the user's", "n\xC2\xB0 record=10 circa\r\nx",
+         "n\xC2\xB0 record=10 circa\nx"},
+        {"a header line further down is the user's", "vedi\r\nn\xC2\xB0 record=10",
+         "vedi\nn\xC2\xB0 record=10"},
+        {"the prompt without a header line before it is the user's", kPrompt + "\r\nx",
+         kPrompt + "\nx"},
+        {"the prompt after the user's first line stays", "n\xC2\xB0 record=3\r\nmio\r\n" + kPrompt,
+         "mio\n" + kPrompt},
+        {"an empty comment", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CommentForDisplay(c.stored), c.shown);
+    }
+}
+
+TEST(MarkCommentTexts, AreTheProgramsOwn) {
+    EXPECT_EQ(MarkHeaderLine(10), "n\xC2\xB0 record=10");
+    EXPECT_EQ(MarkHeaderLine(std::nullopt), "n\xC2\xB0 record=");
+    EXPECT_EQ(NoMarkHereText(1234),
+              "Non \xC3\xA8 stato nessun inserito mark in questo punto della registrazione - "
+              "n\xC2\xB0 Record=1234");
+    EXPECT_EQ(DeleteNotFoundText("l'orto.txt", 10),
+              "Il mark sul file:l'orto.txt N\xC2\xB0 record=10 non \xC3\xA8 stato trovato, "
+              "eliminazione non riuscita");
+    EXPECT_EQ(MarkDeletedNoteText(10),
+              "Mark su record n\xC2\xB0"
+              "10 \xC3\xA8 stato elinimanato");
+}
+
+class MarkListTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
+
+    TempFolder folder_;
+    AnnotationDb db_{folder_.path()};
+};
+
+TEST_F(MarkListTest, CommentedMarksInRecordOrderSeparatedByAnEmptyLine) {
+    const std::string title = "l'orto di \"Nonna\".txt";
+    for (std::int32_t record : {50, 10, 30})
+        ASSERT_TRUE(db_.AddMark(title, record));
+    ASSERT_TRUE(db_.SetMarkNote(title, 50, "ultimo"));
+    ASSERT_TRUE(db_.SetMarkNote(title, 10, "primo\r\ndue righe"));
+    ASSERT_TRUE(db_.AddMark("altro.txt", 20));
+    ASSERT_TRUE(db_.SetMarkNote("altro.txt", 20, "di un'altra registrazione"));
+
+    EXPECT_EQ(ValueOf(ListMarkComments(db_, title)),
+              "n\xC2\xB0 record=10\nprimo\ndue righe\n"
+              "\n"
+              "n\xC2\xB0 record=50\nultimo\n");
+}
+
+TEST_F(MarkListTest, ARowWithoutRecordNumberIsListedAndAnOldHeaderShownOnce) {
+    ASSERT_TRUE(db_.AddMark("a.txt", 4));
+    ASSERT_TRUE(db_.SetMarkNote("a.txt", 4, "n\xC2\xB0 record=4\r\nvecchio\r\n"));
+    test::ExecuteSql(test::DatabaseIn(folder_.path()),
+                     "INSERT INTO marker VALUES ('a.txt', NULL, 'senza numero')");
+
+    EXPECT_EQ(ValueOf(ListMarkComments(db_, "A.TXT")),
+              "n\xC2\xB0 record=\nsenza numero\n"
+              "\n"
+              "n\xC2\xB0 record=4\nvecchio\n");
+}
+
+TEST_F(MarkListTest, NoCommentedMarkGivesTheEmptyListText) {
+    ASSERT_TRUE(db_.AddMark("a.txt", 4));
+    const std::string none(markcomment::kNoMarksListed);
+    EXPECT_EQ(none, "Non sono stati inseriti dei mark su questa registrazione...");
+    EXPECT_EQ(ValueOf(ListMarkComments(db_, "a.txt")), none);
+    EXPECT_EQ(ValueOf(ListMarkComments(db_, "nessuno.txt")), none);
+    EXPECT_EQ(ValueOf(ListMarkComments(db_, "")), none);
+}
+
+}  // namespace
+}  // namespace virelo
