@@ -78,6 +78,7 @@ class MainWindow : public QMainWindow {
     void connectNotes();
     void connectMarks();
     void showCaptionWithRecording();
+    void openMarkComment(const std::string& title, int32_t record, bool listing);
     void resetStartValues();
     void chooseColour(bool ripple);
     void applyChannelColours();

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 
+#include "annotations/mark_comment_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
 #include "recording/recording_path.h"
@@ -198,6 +199,7 @@ void MainWindow::connectMarks() {
         frames_.notes->showNoteBox().setChecked(shown);
         frames_.markNote->setVisible(shown);
     });
+    connect(marks, &MarkController::commentWindowWanted, this, &MainWindow::openMarkComment);
     connect(marks, &MarkController::currentRecordingChanged, this,
             &MainWindow::showCaptionWithRecording);
     connect(marks, &MarkController::currentRecordingChanged, notes_,
@@ -208,6 +210,23 @@ void MainWindow::connectMarks() {
             });
     connect(playback_.get(), &PlaybackController::starting, marks,
             &MarkController::playbackStarted);
+}
+
+// The comment window of one mark (a second request for the same mark brings
+// it to the front): a deleted mark is told in the mark note box, a saved
+// comment is shown again when its screen is in view.
+void MainWindow::openMarkComment(const std::string& title, int32_t record, bool listing) {
+    bool created = false;
+    MarkCommentWindow* window = MarkCommentWindow::open(
+        *dialogs_, *annotations_, title, record,
+        listing ? MarkCommentWindow::Mode::Listing : MarkCommentWindow::Mode::AfterClick, this,
+        &created);
+    if (!created)
+        return;
+    connect(window, &MarkCommentWindow::markDeleted, this,
+            [this](int32_t, const QString& text) { frames_.markNote->setPlainText(text); });
+    connect(window, &MarkCommentWindow::commentSaved, marks_,
+            [this] { marks_->playbackStarted(); });
 }
 
 void MainWindow::showCaptionWithRecording() {

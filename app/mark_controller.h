@@ -48,7 +48,8 @@ class MarkController : public QObject {
     void deleteAllMarks();
     // "Lista mark".
     void listMarks();
-    // A playback starts: the note is looked up again for its first screen.
+    // A playback starts, or a comment was saved: the note of the screen in
+    // view is looked up again.
     void playbackStarted() { lastLookedUp_.reset(); }
 
   signals:

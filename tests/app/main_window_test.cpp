@@ -221,6 +221,34 @@ TEST_F(MainWindowTest, AMarkDuringARecordingFlagsTheNextRecordOnly) {
     EXPECT_EQ(marks.value()[0].record, 1);
 }
 
+// A mark clicked in a playback with a comment asked for: the playback holds,
+// the comment window opens for that mark, and deleting the mark there is
+// told in the mark note box.
+TEST_F(MainWindowTest, AMarkWithACommentOpensItsWindowAndADeletionIsTold) {
+    auto window = start();
+    window->show();
+    const std::string recording = folder_.path().toStdString() + "/foglia.txt";
+    WriteRecordingFixture(recording, 3, testing::DefaultFixtureByte);
+    Find<QLineEdit>(*window, "txt_velocita").setText("8");
+    dialogs_.answerFile(QString::fromStdString(recording));
+    Find<QPushButton>(*window, "cmd_leggiFile").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "3"; }));
+    Find<QCheckBox>(*window, "ch_mark").setChecked(true);
+    dialogs_.answerYes();
+    Find<Canvas>(*window, "Picture1").clicked(QPointF(10, 10));
+    auto& pause = Find<QPushButton>(*window, "cmd_pausa");
+    EXPECT_TRUE(pause.styleSheet().contains("rgb(255,255,0)"));
+    auto& comment = Find<QWidget>(*window, "frm_markCommento");
+    EXPECT_TRUE(comment.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    dialogs_.answerYes();  // "Vuoi togliere questo mark"
+    Find<QPushButton>(comment, "cmd_elimina").click();
+    EXPECT_EQ(Find<QPlainTextEdit>(*window, "tx_flynote").toPlainText(),
+              QString::fromUtf8("Mark su record n°1 è stato elinimanato"));
+    Find<QPushButton>(*window, "Command2").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
+}
+
 // A playback through the window's buttons: the record number, the scroll
 // bar, the times and the caption follow it.
 TEST_F(MainWindowTest, APlaybackThroughTheButtons) {

@@ -39,8 +39,8 @@ class MarkControllerTest : public ::testing::Test {
         auto rows = db_.ListMarks(title);
         EXPECT_TRUE(rows.ok()) << rows.message();
         std::vector<int32_t> records;
-        for (const MarkRow& row : rows.value())
-            records.push_back(row.record);
+        for (const MarkListRow& row : rows.value())
+            records.push_back(row.record.value_or(-1));
         return records;
     }
     struct Window {
