@@ -64,7 +64,7 @@ void PlaybackEngine::runOut() {
 }
 
 void PlaybackEngine::run() {
-    cursor_.reset(scale_.xStep());
+    cursor_.reset(xStep_);
     position_.blockPosition = 0;
     position_.recordCounter = 2;
     newScreenRequested_ = false;
@@ -109,7 +109,10 @@ void PlaybackEngine::runSlice() {
             return;  // a poke resumes
         if (!step())
             return;
-        if (sleepsBetweenSteps() || n >= kSliceSteps || slice.nsecsElapsed() >= kSliceNs)
+        // The clock is read every few steps only: a step is cheaper than
+        // reading it each time.
+        if (sleepsBetweenSteps() || n >= kSliceSteps ||
+            ((n & 15) == 15 && slice.nsecsElapsed() >= kSliceNs))
             break;
     }
     if (running_)
@@ -133,7 +136,7 @@ bool PlaybackEngine::step() {
         if (sink_)
             sink_->startNewScreen();
     }
-    cursor_.xStep = scale_.xStep();
+    cursor_.xStep = xStep_;
     if (p.blockPosition == 0 || p.blockPosition == kBlockLength) {
         if (p.recordCounter > p.recordCount) {
             end(End::Finished);
@@ -156,10 +159,13 @@ bool PlaybackEngine::step() {
         zoom_ = 1;
         emit zoomCorrected();
     }
-    if (p.blockPosition + *zoom_ > kBlockLength) {
+    const double zoom = *zoom_;
+    if (p.blockPosition + zoom > kBlockLength) {
         p.blockPosition = kBlockLength;
+    } else if (zoom == 1) {
+        ++p.blockPosition;
     } else {
-        p.blockPosition = static_cast<int>(RoundHalfEven(p.blockPosition + *zoom_));
+        p.blockPosition = static_cast<int>(RoundHalfEven(p.blockPosition + zoom));
     }
     SampleFrame frame{};
     for (int channel = 1; channel <= 4; ++channel) {

@@ -43,7 +43,10 @@ class PlaybackEngine : public QObject {
     // step), the speed (units of 2 ms of sleep per step; none or 0: no
     // sleep) and the zoom (samples advanced per step; none or below 1 is
     // taken as 1, and zoomCorrected() tells).
-    void setTimeScale(const TimeScale& scale) { scale_ = scale; }
+    void setTimeScale(const TimeScale& scale) {
+        scale_ = scale;
+        xStep_ = scale.xStep();
+    }
     void setSpeed(std::optional<double> speed) { speed_ = speed; }
     void setZoom(std::optional<double> zoom) { zoom_ = zoom; }
 
@@ -98,6 +101,7 @@ class PlaybackEngine : public QObject {
     TraceCursor& cursor_;
     TraceSink* sink_ = nullptr;
     TimeScale scale_;
+    int xStep_ = TimeScale{}.xStep();
     std::optional<double> speed_ = 4;
     std::optional<double> zoom_ = 1;
     PlaybackPosition position_;
