@@ -2,7 +2,6 @@
 // controllers, the controllers' news reach the frames.
 
 #include <QSignalBlocker>
-#include <QStatusBar>
 
 #include "annotations/mark_comment_window.h"
 #include "app/main_window.h"
@@ -93,13 +92,7 @@ void MainWindow::connectLive() {
     connect(live, &LiveController::recordWritten, f.recordNumber, &RecordNumberFrame::showRecord);
     connect(live, &LiveController::blockRecorded, this, &MainWindow::updateSpectrum);
     connect(live, &LiveController::channelsWindowWanted, this, &MainWindow::showChannelsWindow);
-    connect(live, &LiveController::recorderNotice, this, [this](const QString& text) {
-        if (text.isEmpty()) {
-            statusBar()->clearMessage();
-        } else {
-            statusBar()->showMessage(text);
-        }
-    });
+    connect(live, &LiveController::recorderNotice, f.trace, &TraceFrame::showNotice);
     connect(live, &LiveController::stopped, this, [this] {
         if (conversion_)
             conversion_->enableStart();

@@ -61,6 +61,17 @@ TraceFrame::TraceFrame(QWidget* parent) : QWidget(parent) {
     secondsPerScreen_->setAlignment(Qt::AlignCenter);
     secondsPerScreen_->setGeometry(panel_->trace().width() / 2 - 110, below, 220, 18);
 
+    notice_ = Named(new QLabel(&panel), "lbl_notice");
+    notice_->setWordWrap(true);
+    notice_->setStyleSheet(QStringLiteral("color: rgb(255,128,0); background: transparent;"));
+    QFont small = notice_->font();
+    small.setPointSize(8);
+    notice_->setFont(small);
+    const int noticeLeft = secondsPerScreen_->geometry().right() + 10;
+    notice_->setGeometry(noticeLeft, below - 2, panel.width() - 40 - noticeLeft,
+                         panel.height() - below + 1);
+    notice_->hide();
+
     scroll_ = Named(new QScrollBar(Qt::Horizontal, this), "HScroll1");
     scroll_->setRange(1, 1);
     scroll_->setValue(1);
@@ -79,6 +90,12 @@ void TraceFrame::showScaleLabels(const ScaleLabelValues& values) {
                                QStringLiteral(" Secondi per grafico"));
     secondsPerCell_->setText(NumberText(values.secondsPerCell) +
                              QStringLiteral(" Secondi per quadretto"));
+}
+
+void TraceFrame::showNotice(const QString& text) {
+    notice_->setText(text);
+    notice_->setToolTip(text);
+    notice_->setVisible(!text.isEmpty());
 }
 
 void TraceFrame::setScrollRange(int maximum) {

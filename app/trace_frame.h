@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolButton>
@@ -29,6 +30,9 @@ class TraceFrame : public QWidget {
     // Shows a record on the scroll bar, raising its maximum when needed.
     void showScrollRecord(int64_t record);
     void setScrollEnabled(bool enabled) { scroll_->setEnabled(enabled); }
+    // A note on the recorder under the traces, in orange, that blocks
+    // nothing; an empty text takes it away.
+    void showNotice(const QString& text);
 
   signals:
     void channelsButtonClicked();
@@ -44,6 +48,7 @@ class TraceFrame : public QWidget {
     QToolButton* channelsButton_;
     QLineEdit* secondsPerScreen_;
     QLineEdit* secondsPerCell_;
+    QLabel* notice_;
     QScrollBar* scroll_;
 };
 
