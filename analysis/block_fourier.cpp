@@ -123,9 +123,10 @@ struct Divide {
 
 // The same value without a division, for processors with fused
 // multiply-add: the product with the reciprocal is within an ulp, its exact
-// remainder (one fused operation) corrects it. A check of every whole count
-// from -2^31 to 2^31 found no count where it differs from the division; the
-// counts of a block stay far inside (|count| <= 512 × 255 × 10000 < 2^31).
+// remainder (one fused operation) corrects it. It gives the division's
+// double for every whole count from -2^31 to 2^31 (bench_recording checks
+// them all; the tests a spread), and the counts of a block stay inside
+// (|count| <= 512 × 255 × 10000 < 2^31).
 struct MultiplyAndCorrect {
     [[gnu::always_inline]] static double value(double count) {
         constexpr double kReciprocal = 1.0 / kScale;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/block_fourier.h"
+#include "analysis/block_fourier_kernels.h"
 #include "bench/bench_report.h"
 #include "recording/recording_file.h"
 #include "recording/recording_record.h"
@@ -229,6 +230,13 @@ void BenchSpectrum() {
     bench::Report("spectrum_block_p99_us", bench::Percentile(perBlock, 99), "us");
     bench::Report("spectrum_textbook_fft_us", anchor, "us");
     bench::Report("spectrum_block_vs_fft", median / anchor, "x");
+    // Not a speed: the fast loops' division by 10000 against the division
+    // itself, on every whole count from -2^31 to 2^31 (a block reaches
+    // less than 1.31 × 10^9). Must be 0.
+    bench::Report(
+        "spectrum_division_misses",
+        static_cast<double>(CountCorrectedDivisionMisses(-(int64_t{1} << 31), int64_t{1} << 31)),
+        "counts");
 }
 
 }  // namespace
