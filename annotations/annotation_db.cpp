@@ -85,9 +85,11 @@ void AnnotationDb::CheckAndUpgrade() {
 
 void AnnotationDb::TryCreateMarkerIndex() {
     // Only for speed: a file that cannot take it (read-only, or a `marker`
-    // without the usual columns) works without it.
+    // without the usual columns) works without it, and keeps the earlier
+    // index if it has one.
     try {
         connection_->Execute(CreateMarkerIndexStatement());
+        connection_->Execute(kDropEarlierMarkerIndex);
     } catch (const SqliteError&) {
     }
 }

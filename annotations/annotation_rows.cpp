@@ -14,7 +14,8 @@ namespace {
 // the nearest, and a value beyond the range is held at its end, never
 // wrapped round into an unrelated number (another program may have written
 // 99999.7 or 2^40). What is no number (NaN, a text, a blob) reads as empty.
-std::optional<std::int64_t> ClampedWhole(const SqliteStatement& row, std::string_view column,
+template <typename Column>
+std::optional<std::int64_t> ClampedWhole(const SqliteStatement& row, Column column,
                                          std::int64_t low, std::int64_t high) {
     auto number = row.Number(column);
     if (!number) {
@@ -57,17 +58,26 @@ std::optional<std::int32_t> RecordNumber(const SqliteStatement& row) {
 
 std::vector<MarkRow> ReadMarkRows(SqliteStatement& query) {
     std::vector<MarkRow> rows;
+    std::optional<int> record, title, note;  // the columns' places, found at the first row
+    bool placesFound = false;
     while (query.Step()) {
+        if (!placesFound) {
+            placesFound = true;
+            record = query.ColumnIndex("NumeroRecord");
+            title = query.ColumnIndex("NomeFile");
+            note = query.ColumnIndex("MarkNote");
+        }
         // A row without a record number it can be found by (NULL, a text)
-        // is no mark one can step to; it is left out.
-        auto record = RecordNumber(query);
-        if (!record) {
+        // is no mark anyone could reach; it is left out.
+        auto number = ClampedWhole(query, record, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max());
+        if (!number) {
             continue;
         }
         MarkRow row;
-        row.title = query.Text("NomeFile").value_or("");
-        row.record = *record;
-        row.note = query.Text("MarkNote");
+        row.title = query.Text(title).value_or("");
+        row.record = static_cast<std::int32_t>(*number);
+        row.note = query.Text(note);
         rows.push_back(std::move(row));
     }
     return rows;

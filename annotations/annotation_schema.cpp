@@ -59,9 +59,11 @@ std::vector<std::string> ColumnsOf(const SqliteConnection& connection, const std
 }  // namespace
 
 std::string CreateMarkerIndexStatement() {
-    return std::string("CREATE INDEX IF NOT EXISTS marker_title_record ON marker (") +
-           TitleKeyExpression() + ", NumeroRecord)";
+    return std::string("CREATE INDEX IF NOT EXISTS marker_title_record_note ON marker (") +
+           TitleKeyExpression() + ", NumeroRecord, NomeFile, MarkNote)";
 }
+
+const char* const kDropEarlierMarkerIndex = "DROP INDEX IF EXISTS marker_title_record";
 
 TableCatalogue ReadTableCatalogue(const SqliteConnection& connection) {
     TableCatalogue catalogue;

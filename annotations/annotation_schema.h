@@ -13,9 +13,15 @@ extern const char* const kCreateMarkerTable;
 extern const char* const kCreateRegInfoTableNomeFileFirst;
 // Table `RegInfo` as the start-up check adds it to a file: RegNote first.
 extern const char* const kCreateRegInfoTableRegNoteFirst;
-// The index that speeds up every lookup of marks by title (see title_match.h).
-// Non-unique; only SQLite's own functions, so any SQLite program can use the file.
+// The index that speeds up every lookup of marks by title (see title_match.h):
+// on the title key and the record number, which also orders the previous and
+// next marks, then the title and the comment, so that a lookup reads its
+// rows from the index alone. Non-unique; only SQLite's own functions, so any
+// SQLite program can use the file.
 std::string CreateMarkerIndexStatement();
+// The index of earlier versions (title key and record number only), which
+// the one above replaces: dropped once that one exists.
+extern const char* const kDropEarlierMarkerIndex;
 
 // The user tables of a file, in catalogue order, each with its column names
 // in table order.

@@ -3,6 +3,7 @@
 
 #include "annotations/annotation_db.h"
 #include "annotations/guarded.h"
+#include "annotations/sqlite_connection.h"
 #include "annotations/sqlite_statement.h"
 #include "annotations/title_match.h"
 
@@ -11,20 +12,21 @@ namespace virelo {
 namespace {
 
 // Runs "<head> WHERE <rows of the title> <tail>" with the title bound.
+// The statement is prepared once per connection and reused.
 class MarkStatement {
   public:
-    MarkStatement(const SqliteConnection& connection, std::string_view title,
-                  const std::string& head, const std::string& tail = "")
+    MarkStatement(SqliteConnection& connection, std::string_view title, const std::string& head,
+                  const std::string& tail = "")
         : match_(title), statement_(connection, head + " WHERE " + match_.Condition() + tail) {
-        match_.Bind(statement_);
+        match_.Bind(*statement_);
     }
 
-    SqliteStatement& operator*() { return statement_; }
-    SqliteStatement* operator->() { return &statement_; }
+    SqliteStatement& operator*() { return *statement_; }
+    SqliteStatement* operator->() { return &*statement_; }
 
   private:
     TitleMatch match_;
-    SqliteStatement statement_;
+    ReusedStatement statement_;
 };
 
 }  // namespace
@@ -40,11 +42,11 @@ Result<std::vector<MarkRow>> AnnotationDb::FindMark(std::string_view title, std:
 
 Status AnnotationDb::AddMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
-        SqliteStatement insert(
+        ReusedStatement insert(
             Connection(), "INSERT INTO marker (NomeFile, NumeroRecord) VALUES (:title, :record)");
-        insert.Bind(":title", title);
-        insert.Bind(":record", std::int64_t{record});
-        insert.Run();
+        insert->Bind(":title", title);
+        insert->Bind(":record", std::int64_t{record});
+        insert->Run();
     });
 }
 

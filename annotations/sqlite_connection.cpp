@@ -38,6 +38,19 @@ void SqliteConnection::Execute(const std::string& sql) {
     }
 }
 
+SqliteStatement& SqliteConnection::Prepared(const std::string& sql) {
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        // The texts come from the program's own pieces (every title and text
+        // is a parameter), so the cache stays a few dozen statements small.
+        auto statement = std::make_unique<SqliteStatement>(*this, sql);
+        found = prepared_.emplace(sql, std::move(statement)).first;
+    }
+    SqliteStatement& statement = *found->second;
+    statement.Reset();
+    return statement;
+}
+
 void SqliteConnection::Check(int resultCode) const {
     if (resultCode != SQLITE_OK) {
         throw SqliteError(resultCode & 0xff, sqlite3_errmsg(db_.get()));

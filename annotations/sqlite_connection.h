@@ -3,6 +3,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <unordered_map>
+
+#include "annotations/sqlite_statement.h"
 
 struct sqlite3;
 
@@ -18,6 +21,9 @@ class SqliteConnection {
     };
 
     SqliteConnection(const std::string& path, Mode mode);
+    // Statements it prepared refer to it: it stays where it was made.
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     sqlite3* handle() const { return db_.get(); }
 
@@ -32,11 +38,37 @@ class SqliteConnection {
     // connection's message.
     void Check(int resultCode) const;
 
+    // The statement of this SQL text, prepared once on this connection and
+    // kept: reset and unbound, ready for its parameters. Preparing a lookup
+    // (its title key is a long expression) costs more than running it. Use
+    // it through a ReusedStatement, which resets it again when done, so
+    // that it holds no read lock between uses.
+    SqliteStatement& Prepared(const std::string& sql);
+
   private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
     std::unique_ptr<sqlite3, Closer> db_;
+    // After db_: finalised before the connection closes.
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> prepared_;
+};
+
+// A statement of the connection's cache for one use; reset when it goes,
+// also when the use ends with an exception.
+class ReusedStatement {
+  public:
+    ReusedStatement(SqliteConnection& connection, const std::string& sql)
+        : statement_(connection.Prepared(sql)) {}
+    ~ReusedStatement() { statement_.Reset(); }
+    ReusedStatement(const ReusedStatement&) = delete;
+    ReusedStatement& operator=(const ReusedStatement&) = delete;
+
+    SqliteStatement& operator*() { return statement_; }
+    SqliteStatement* operator->() { return &statement_; }
+
+  private:
+    SqliteStatement& statement_;
 };
 
 // BEGIN IMMEDIATE on construction, ROLLBACK on destruction unless committed.

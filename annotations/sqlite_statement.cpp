@@ -23,11 +23,16 @@ SqliteStatement::SqliteStatement(const SqliteConnection& connection, const std::
     if (rc != SQLITE_OK) {
         Fail(rc);
     }
-    int count = sqlite3_column_count(raw);
-    columnNames_.reserve(static_cast<size_t>(count));
+    ReadColumnNames();
+}
+
+void SqliteStatement::ReadColumnNames() {
+    sqlite3_stmt* raw = statement_.get();
+    const int count = sqlite3_column_count(raw);
+    columnNames_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(raw, i);
-        columnNames_.emplace_back(name != nullptr ? name : "");
+        columnNames_[static_cast<size_t>(i)] = name != nullptr ? name : "";
     }
 }
 
@@ -57,6 +62,10 @@ void SqliteStatement::Bind(const char* parameter, std::int64_t value) {
 bool SqliteStatement::Step() {
     int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_ROW) {
+        if (atFirstRow_) {
+            atFirstRow_ = false;
+            ReadColumnNames();
+        }
         return true;
     }
     if (rc == SQLITE_DONE) {
@@ -70,6 +79,13 @@ void SqliteStatement::Run() {
     }
 }
 
+void SqliteStatement::Reset() {
+    // The result code is that of the last step, already reported.
+    sqlite3_reset(statement_.get());
+    sqlite3_clear_bindings(statement_.get());
+    atFirstRow_ = true;
+}
+
 std::optional<int> SqliteStatement::ColumnIndex(std::string_view column) const {
     for (size_t i = 0; i < columnNames_.size(); ++i) {
         if (EqualsIgnoringAsciiCase(columnNames_[i], column)) {
@@ -80,7 +96,10 @@ std::optional<int> SqliteStatement::ColumnIndex(std::string_view column) const {
 }
 
 std::optional<std::string> SqliteStatement::Text(std::string_view column) const {
-    std::optional<int> index = ColumnIndex(column);
+    return Text(ColumnIndex(column));
+}
+
+std::optional<std::string> SqliteStatement::Text(std::optional<int> index) const {
     if (!index || sqlite3_column_type(statement_.get(), *index) == SQLITE_NULL) {
         return std::nullopt;
     }
@@ -99,7 +118,11 @@ std::optional<std::int64_t> SqliteStatement::Integer(std::string_view column) co
 
 std::optional<std::variant<std::int64_t, double>> SqliteStatement::Number(
     std::string_view column) const {
-    std::optional<int> index = ColumnIndex(column);
+    return Number(ColumnIndex(column));
+}
+
+std::optional<std::variant<std::int64_t, double>> SqliteStatement::Number(
+    std::optional<int> index) const {
     if (!index)
         return std::nullopt;
     switch (sqlite3_column_type(statement_.get(), *index)) {
@@ -108,7 +131,7 @@ std::optional<std::variant<std::int64_t, double>> SqliteStatement::Number(
         case SQLITE_FLOAT:
             return sqlite3_column_double(statement_.get(), *index);
         case SQLITE_TEXT: {
-            const std::string text = Text(column).value_or("");
+            const std::string text = Text(index).value_or("");
             const char* first = text.data();
             const char* last = text.data() + text.size();
             std::int64_t whole = 0;

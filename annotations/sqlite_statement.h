@@ -33,6 +33,10 @@ class SqliteStatement {
     // Runs a statement that returns no rows to its end.
     void Run();
 
+    // Back to before the first Step, with every parameter unbound: ready to
+    // run again without being prepared again.
+    void Reset();
+
     // The result's column names, in the order of the table or the query.
     const std::vector<std::string>& ColumnNames() const { return columnNames_; }
 
@@ -45,18 +49,30 @@ class SqliteStatement {
     // read other text as 0). NULL, a blob and other text read as empty.
     std::optional<std::variant<std::int64_t, double>> Number(std::string_view column) const;
 
+    // The same by the column's place (from ColumnIndex, looked up once for
+    // many rows; read it again after the first Step, which may prepare the
+    // statement again). No place reads as NULL.
+    std::optional<int> ColumnIndex(std::string_view column) const;
+    std::optional<std::string> Text(std::optional<int> index) const;
+    std::optional<std::variant<std::int64_t, double>> Number(std::optional<int> index) const;
+
   private:
     struct Finalizer {
         void operator()(sqlite3_stmt* statement) const;
     };
 
     int ParameterIndex(const char* parameter) const;
-    std::optional<int> ColumnIndex(std::string_view column) const;
     [[noreturn]] void Fail(int resultCode) const;
+
+    void ReadColumnNames();
 
     const SqliteConnection& connection_;
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
     std::vector<std::string> columnNames_;
+    // A statement run again after another program changed the schema is
+    // prepared again by SQLite, its columns perhaps with it: they are read
+    // again at its first row.
+    bool atFirstRow_ = true;
 };
 
 }  // namespace virelo

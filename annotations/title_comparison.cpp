@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
 
 #include "annotations/ascii_case.h"
 #include "annotations/sqlite_error.h"
@@ -35,37 +38,89 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }
 
-int CollateTitles(void*, int lengthA, const void* a, int lengthB, const void* b) {
-    return CompareTitles(std::string_view(static_cast<const char*>(a), lengthA),
-                         std::string_view(static_cast<const char*>(b), lengthB));
+// What the comparison needs of a title beyond ASCII: whether it is UTF-8,
+// and its UTF-16 form.
+struct TitleText {
+    bool utf8 = false;
+    QString text;
+};
+
+// The forms of the last two titles a collation compared. A lookup compares
+// the one title it asks for with row after row of (mostly) the same stored
+// title: working each out only once spares most of the work.
+class TitleTexts {
+  public:
+    // A copy (QString shares its characters): a later call may reuse the
+    // entry.
+    TitleText of(std::string_view title) {
+        for (const Entry& entry : entries_) {
+            if (entry.used && entry.bytes == title)
+                return entry.form;
+        }
+        Entry& entry = entries_[next_];
+        next_ = (next_ + 1) % entries_.size();
+        entry.used = true;
+        entry.bytes.assign(title);
+        entry.form.utf8 = IsValidUtf8(title);
+        entry.form.text =
+            entry.form.utf8 ? QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))
+                            : QString();
+        return entry.form;
+    }
+
+  private:
+    struct Entry {
+        bool used = false;
+        std::string bytes;
+        TitleText form;
+    };
+    std::array<Entry, 2> entries_;
+    size_t next_ = 0;
+};
+
+// CompareTitles, with the titles' forms taken from texts.
+int CompareTitlesWith(TitleTexts& texts, std::string_view a, std::string_view b) {
+    // ASCII is valid UTF-8; its folding is ASCII lower case, which orders
+    // it as the Unicode comparison below would.
+    if (IsAscii(a) && IsAscii(b)) {
+        return CompareAsciiIgnoringCase(a, b);
+    }
+    const TitleText left = texts.of(a);
+    const TitleText right = texts.of(b);
+    // A title that is not UTF-8 (a file name of other bytes) has no letters
+    // to fold: it equals only the same bytes. Such titles order after every
+    // UTF-8 one, so the order stays consistent.
+    if (!left.utf8 || !right.utf8) {
+        if (left.utf8 != right.utf8)
+            return left.utf8 ? -1 : 1;
+        return CompareBytes(a, b);
+    }
+    return QString::compare(left.text, right.text, Qt::CaseInsensitive);
+}
+
+int CollateTitles(void* texts, int lengthA, const void* a, int lengthB, const void* b) {
+    return CompareTitlesWith(*static_cast<TitleTexts*>(texts),
+                             std::string_view(static_cast<const char*>(a), lengthA),
+                             std::string_view(static_cast<const char*>(b), lengthB));
+}
+
+void ForgetTitleTexts(void* texts) {
+    delete static_cast<TitleTexts*>(texts);
 }
 
 }  // namespace
 
 int CompareTitles(std::string_view a, std::string_view b) {
-    // A title that is not UTF-8 (a file name of other bytes) has no letters
-    // to fold: it equals only the same bytes. Such titles order after every
-    // UTF-8 one, so the order stays consistent.
-    const bool textA = IsValidUtf8(a);
-    const bool textB = IsValidUtf8(b);
-    if (!textA || !textB) {
-        if (textA != textB)
-            return textA ? -1 : 1;
-        return CompareBytes(a, b);
-    }
-    // Most titles are plain ASCII; their folding is ASCII lower case, which
-    // orders them as the Unicode comparison below would.
-    if (IsAscii(a) && IsAscii(b)) {
-        return CompareAsciiIgnoringCase(a, b);
-    }
-    QString left = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-    QString right = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
-    return QString::compare(left, right, Qt::CaseInsensitive);
+    TitleTexts texts;
+    return CompareTitlesWith(texts, a, b);
 }
 
 void RegisterTitleCollation(sqlite3* db) {
-    int rc = sqlite3_create_collation_v2(db, kTitleCollation, SQLITE_UTF8, nullptr, CollateTitles,
-                                         nullptr);
+    // The connection owns the texts: SQLite calls ForgetTitleTexts when it
+    // drops the collation (also when registering it fails).
+    auto texts = std::make_unique<TitleTexts>();
+    int rc = sqlite3_create_collation_v2(db, kTitleCollation, SQLITE_UTF8, texts.release(),
+                                         CollateTitles, ForgetTitleTexts);
     if (rc != SQLITE_OK) {
         throw SqliteError(rc & 0xff, sqlite3_errmsg(db));
     }

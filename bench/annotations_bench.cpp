@@ -176,6 +176,12 @@ int main() {
         Report("findmark_p99_us", Percentile(findTimes, 99), "us");
         Report("prevmark_us", Percentile(previousTimes, 50), "us");
         Report("nextmark_us", Percentile(nextTimes, 50), "us");
+        // The previous and next marks against a find of one mark, measured
+        // in the same run: a previous or next lookup returns every mark on
+        // that side (half the title's 100, on average), a find one row.
+        Report("prevmark_vs_findmark", Percentile(previousTimes, 50) / Percentile(findTimes, 50),
+               "x");
+        Report("nextmark_vs_findmark", Percentile(nextTimes, 50) / Percentile(findTimes, 50), "x");
         Report("listmarks_1000_ms", Percentile(listTimes, 50) / 1000.0, "ms");
         Report("open_then_findmark_us", Percentile(reopenTimes, 50), "us");
     }

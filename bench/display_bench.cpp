@@ -1,7 +1,14 @@
 // Drawing one sample step of four channels into the trace canvas (with the
-// repaint of the dirty strip scheduled), and drawing the whole grid.
+// repaint of the dirty strip scheduled), and drawing the whole grid. The
+// step's anchor, measured in the same run: the same four segments drawn by
+// a QPainter held open on an image of the same size, with two pens made
+// once, nothing else.
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
@@ -35,29 +42,80 @@ int main(int argc, char** argv) {
 
     // Signals that wander over the whole range so every kind of segment,
     // lamp and trigger colour is drawn.
-    SampleFrame frame{};
-    std::vector<double> stepUs;
+    auto frameAt = [](int n) {
+        SampleFrame frame{};
+        frame[2] = 128 + (n * 7) % 100 - 50;
+        frame[3] = 60 + (n / 50) % 120;
+        frame[4] = (n * 13) % 256;
+        frame[5] = 200 - (n / 30) % 100;
+        return frame;
+    };
     constexpr int kBatch = 100;
+    constexpr int kBatches = 2000;
+
+    // The anchor's segments: the pixels the program's steps join, taken
+    // from the same signals on the same scale.
+    CanvasImage& trace = main.surfaces().trace;
+    QImage anchorImage(trace.image().size(), QImage::Format_RGB32);
+    anchorImage.fill(Qt::black);
+    const QPen ripplePen(QColor(255, 255, 0), 0, Qt::SolidLine, Qt::SquareCap);
+    const QPen tidePen(QColor(255, 255, 255), 0, Qt::SolidLine, Qt::SquareCap);
+    std::vector<QLine> anchorLines;
+    {
+        TraceCursor geometry;
+        geometry.reset(6);
+        std::array<int, 4> previous{};
+        for (int n = 0; n < kBatch * 50; ++n) {
+            if (geometry.pastRightEdge())
+                geometry.startScreen(geometry.xStep);
+            const SampleFrame frame = frameAt(n);
+            for (size_t c = 0; c < 4; ++c) {
+                const int y = kTraceHeight - SampleY(frame[c + 2]);
+                const int from = n == 0 ? y : previous[c];
+                anchorLines.emplace_back(trace.pixelAt(geometry.traceX, from),
+                                         trace.pixelAt(geometry.traceXNext, y));
+                previous[c] = y;
+            }
+            geometry.advance();
+        }
+    }
+
+    std::vector<double> stepUs, anchorUs;
     cursor.reset(6);
-    for (int batch = 0; batch < 2000; ++batch) {
+    size_t nextLine = 0;
+    for (int batch = 0; batch < kBatches; ++batch) {
         auto started = Clock::now();
         for (int i = 0; i < kBatch; ++i) {
-            int n = batch * kBatch + i;
-            frame[2] = 128 + (n * 7) % 100 - 50;
-            frame[3] = 60 + (n / 50) % 120;
-            frame[4] = (n * 13) % 256;
-            frame[5] = 200 - (n / 30) % 100;
             if (cursor.pastRightEdge()) {
                 cursor.startScreen(cursor.xStep);
                 display.drawGrid();
             }
-            display.drawSampleStep(frame, settings);
+            display.drawSampleStep(frameAt(batch * kBatch + i), settings);
         }
         stepUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count() /
                          kBatch);
         application.processEvents();  // the repaints, as the event loop would run them
+
+        // The anchor, in turn with the program so that both meet the same
+        // machine.
+        QPainter painter(&anchorImage);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        started = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                painter.setPen(c % 2 == 0 ? ripplePen : tidePen);
+                painter.drawLine(anchorLines[nextLine]);
+                nextLine = (nextLine + 1) % anchorLines.size();
+            }
+        }
+        anchorUs.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - started).count() / kBatch);
     }
-    bench::Report("draw_step_us", bench::Percentile(stepUs, 50), "us");
+    const double step = bench::Percentile(stepUs, 50);
+    const double anchor = bench::Percentile(anchorUs, 50);
+    bench::Report("draw_step_us", step, "us");
+    bench::Report("draw_step_four_qpainter_lines_us", anchor, "us");
+    bench::Report("draw_step_vs_qpainter", step / anchor, "x");
     bench::Report("draw_grid_ms", bench::Percentile(gridMs, 50), "ms");
     return 0;
 }

@@ -1,6 +1,9 @@
 // Playback at speed 0 of a 1-hour and a 10-hour recording, drawing every
 // step: steps per second, and the peak memory of each run (each in a process
-// of its own, so that one run's peak does not hide the other's).
+// of its own, so that one run's peak does not hide the other's). The anchor,
+// measured in the same run: the drawing alone, the same steps of the 1-hour
+// recording's samples handed straight to the same drawing, without the file
+// and the playback loop.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "acquisition/trace_display.h"
 #include "bench/bench_report.h"
@@ -98,6 +102,41 @@ int PlayOnce(const std::string& path) {
     return 0;
 }
 
+// The anchor: the steps of a recording of dataRecords records, drawn as
+// playback draws them (a new screen when the cursor passes the right edge),
+// from samples made as MakeRecording makes them; prints "steps_per_s
+// peak_kb".
+int DrawOnly(int dataRecords) {
+    TraceCursor cursor;
+    DrawingView view(cursor);
+    cursor.reset(TimeScale{}.xStep());  // the playback's own time scale
+    std::vector<SampleFrame> frames(kBlockLength);
+    int64_t steps = 0;
+    auto started = std::chrono::steady_clock::now();
+    for (int r = 2; r <= dataRecords + 1; ++r) {
+        for (int j = 1; j <= kBlockLength; ++j) {
+            SampleFrame& frame = frames[static_cast<size_t>(j - 1)];
+            frame = {};
+            for (int channel = 1; channel <= 4; ++channel) {
+                frame[static_cast<size_t>(ChannelPosition(channel))] =
+                    128 + ((r * 31 + j * 7 * channel) % 160) - 80;
+            }
+        }
+        for (const SampleFrame& frame : frames) {
+            if (cursor.pastRightEdge()) {
+                cursor.startScreen(cursor.xStep, cursor.xStep);
+                view.startNewScreen();
+            }
+            view.drawSampleStep(frame);
+            ++steps;
+        }
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%f %ld\n", static_cast<double>(steps) / seconds, PeakRssKb());
+    return 0;
+}
+
 // Runs this program on one file in a child process and reads its figures.
 bool Measure(const char* self, const std::string& path, double& stepsPerSecond, double& peakMb) {
     int out[2];
@@ -106,7 +145,8 @@ bool Measure(const char* self, const std::string& path, double& stepsPerSecond, 
     pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
-        execl(self, self, "--play", path.c_str(), static_cast<char*>(nullptr));
+        execl(self, self, path.empty() ? "--draw" : "--play", path.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -127,6 +167,8 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--play")
         return PlayOnce(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--draw")
+        return DrawOnly(kRecordsPerHour);
 
     auto folder = std::filesystem::temp_directory_path() /
                   ("virelo-playback-bench-" + std::to_string(getpid()));
@@ -135,8 +177,10 @@ int main(int argc, char** argv) {
     std::string tenHours = (folder / "10h.txt").string();
     MakeRecording(oneHour, kRecordsPerHour);
     MakeRecording(tenHours, 10 * kRecordsPerHour);
-    double steps1 = 0, rss1 = 0, steps10 = 0, rss10 = 0;
-    bool ok = Measure(argv[0], oneHour, steps1, rss1) && Measure(argv[0], tenHours, steps10, rss10);
+    double steps1 = 0, rss1 = 0, steps10 = 0, rss10 = 0, drawSteps = 0, drawRss = 0;
+    bool ok = Measure(argv[0], oneHour, steps1, rss1) &&
+              Measure(argv[0], tenHours, steps10, rss10) &&
+              Measure(argv[0], "", drawSteps, drawRss);
     std::filesystem::remove_all(folder);
     if (!ok) {
         std::fprintf(stderr, "a playback run failed\n");
@@ -146,5 +190,7 @@ int main(int argc, char** argv) {
     bench::Report("playback_steps_per_s_10h", steps10, "steps/s");
     bench::Report("playback_rss_1h_mb", rss1, "MB");
     bench::Report("playback_rss_10h_mb", rss10, "MB");
+    bench::Report("playback_drawing_alone_steps_per_s", drawSteps, "steps/s");
+    bench::Report("playback_vs_drawing_alone", steps1 / drawSteps, "x");
     return 0;
 }

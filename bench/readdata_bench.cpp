@@ -1,10 +1,26 @@
-// ReadData round trips against the real VX310E server: back to back, paced
-// as a session paces them, and the server's CPU use while idle and busy.
+// ReadData round trips against the real VX310E server: back to back over
+// five separate server starts (where the scheduler puts the two processes
+// changes from start to start), back to back with both on one processor,
+// paced as a session paces them, and the CPU use of both sides. Each figure
+// comes with its anchor, measured in the same run on the same machine: two
+// processes that only spin on a shared word (the fastest exchange there is),
+// and one that sleeps on a futex and is woken for each exchange (the fastest
+// exchange with a sleeping peer).
 
+#include <linux/futex.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +35,10 @@
 namespace {
 
 using namespace virelo;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kServerStarts = 5;
+constexpr int kBackToBackReads = 100000;
 
 double CpuSecondsOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -40,86 +60,289 @@ double CpuSecondsOf(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double MicrosecondsOf(std::chrono::steady_clock::duration d) {
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool ProcessGone(pid_t pid) {
+    if (kill(pid, 0) != 0)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    stat >> pidText >> name >> state;
+    return !stat || state == "Z" || state == "X";
+}
+
+double MicrosecondsOf(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-void SleepUntil(timespec& deadline, long periodNs) {
-    deadline.tv_nsec += periodNs;
-    while (deadline.tv_nsec >= 1000000000) {
-        deadline.tv_nsec -= 1000000000;
-        ++deadline.tv_sec;
+void AddNs(timespec& t, long ns) {
+    t.tv_nsec += ns;
+    while (t.tv_nsec >= 1000000000) {
+        t.tv_nsec -= 1000000000;
+        ++t.tv_sec;
     }
+}
+
+void SleepUntil(const timespec& deadline) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
     }
 }
 
-// Calls ReadData at rate per second for seconds; returns each call's time.
-std::vector<double> Paced(DeviceLink& link, int rate, int seconds) {
-    std::vector<double> times;
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    SampleFrame frame{};
-    for (int i = 0; i < rate * seconds; ++i) {
-        SleepUntil(deadline, 1000000000L / rate);
-        auto started = std::chrono::steady_clock::now();
-        link.ReadData(frame);
-        times.push_back(MicrosecondsOf(std::chrono::steady_clock::now() - started));
+// A child process that answers on a shared word: spinning, or asleep on a
+// futex until it is woken. The fastest exchanges this machine allows with a
+// peer that spins and with one that sleeps.
+class AnchorPeer {
+  public:
+    enum class Mode { Spinning, Sleeping };
+
+    explicit AnchorPeer(Mode mode) : mode_(mode) {
+        void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) {
+            std::perror("mmap");
+            std::exit(1);
+        }
+        word_ = static_cast<int32_t*>(page);
+        pid_ = fork();
+        if (pid_ == 0)
+            Serve();  // never returns
     }
-    return times;
+    ~AnchorPeer() {
+        Word().store(kQuit);
+        Wake();
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        munmap(word_, 4096);
+    }
+    AnchorPeer(const AnchorPeer&) = delete;
+    AnchorPeer& operator=(const AnchorPeer&) = delete;
+
+    // One exchange: ask, wake the peer if it sleeps, spin for its answer.
+    double RoundTripUs() {
+        const auto started = Clock::now();
+        Word().store(kAsk);
+        if (mode_ == Mode::Sleeping)
+            Wake();
+        while (Word().load() != kAnswered)
+            vx310::CpuRelax();
+        return MicrosecondsOf(Clock::now() - started);
+    }
+
+  private:
+    static constexpr int32_t kAnswered = 0;
+    static constexpr int32_t kAsk = 1;
+    static constexpr int32_t kQuit = 2;
+
+    std::atomic_ref<int32_t> Word() { return std::atomic_ref<int32_t>(*word_); }
+    void Wake() { syscall(SYS_futex, word_, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+
+    [[noreturn]] void Serve() {
+        for (;;) {
+            const int32_t value = Word().load();
+            if (value == kQuit)
+                _exit(0);  // no destructors: the library's block is not ours to release
+            if (value == kAsk) {
+                Word().store(kAnswered);
+            } else if (mode_ == Mode::Sleeping) {
+                syscall(SYS_futex, word_, FUTEX_WAIT, kAnswered, nullptr, nullptr, 0);
+            } else {
+                vx310::CpuRelax();
+            }
+        }
+    }
+
+    Mode mode_;
+    int32_t* word_ = nullptr;
+    pid_t pid_ = -1;
+};
+
+class Bench {
+  public:
+    bool load() {
+        std::string error;
+        link_ = LibraryDeviceLink::Load(&error);
+        if (!link_) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        observer_ = vx310::SharedBlock::Open(vx310::BlockName(), &error);
+        if (!observer_) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // Starts a server and waits until it serves; returns its pid or 0.
+    pid_t startServer() {
+        link_->StartDevice();
+        for (int i = 0; i < 5000; ++i) {
+            if (observer_->load(vx310::kStatusSlot) == vx310::kServing) {
+                pid_t pid = observer_->load(vx310::kServerPidSlot);
+                if (pid > 0 && pid != lastServer_ && !ProcessGone(pid))
+                    return lastServer_ = pid;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::fprintf(stderr, "the server did not start\n");
+        return 0;
+    }
+
+    void stopServer(pid_t pid) {
+        link_->StopDevice();
+        for (int i = 0; i < 5000 && !ProcessGone(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::vector<double> backToBack(int reads) {
+        SampleFrame frame{};
+        for (int i = 0; i < reads / 10; ++i)
+            link_->ReadData(frame);  // warm up
+        std::vector<double> times;
+        times.reserve(static_cast<size_t>(reads));
+        for (int i = 0; i < reads; ++i) {
+            auto started = Clock::now();
+            link_->ReadData(frame);
+            times.push_back(MicrosecondsOf(Clock::now() - started));
+        }
+        return times;
+    }
+
+    // Reads at rate per second for seconds; half a period after each read,
+    // one exchange with the sleeping anchor when there is one, so that both
+    // meet the same machine.
+    void paced(int rate, int seconds, std::vector<double>& reads, AnchorPeer* anchor,
+               std::vector<double>* anchorTimes) {
+        const long period = 1000000000L / rate;
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        SampleFrame frame{};
+        for (int i = 0; i < rate * seconds; ++i) {
+            AddNs(deadline, anchor != nullptr ? period / 2 : period);
+            SleepUntil(deadline);
+            auto started = Clock::now();
+            link_->ReadData(frame);
+            reads.push_back(MicrosecondsOf(Clock::now() - started));
+            if (anchor != nullptr) {
+                AddNs(deadline, period - period / 2);
+                SleepUntil(deadline);
+                anchorTimes->push_back(anchor->RoundTripUs());
+            }
+        }
+    }
+
+    vx310::SharedBlock& observer() { return *observer_; }
+
+  private:
+    std::unique_ptr<LibraryDeviceLink> link_;
+    std::unique_ptr<vx310::SharedBlock> observer_;
+    pid_t lastServer_ = 0;
+};
+
+double Median(std::vector<double> values) {
+    return bench::Percentile(values, 50);
 }
 
 }  // namespace
 
 int main() {
     setenv(vx310::kBlockNameVariable, ("/vx310bench-" + std::to_string(getpid())).c_str(), 1);
-    std::string error;
-    auto link = LibraryDeviceLink::Load(&error);
-    if (!link) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    Bench bench;
+    if (!bench.load())
         return 1;
-    }
-    auto observer = vx310::SharedBlock::Open(vx310::BlockName(), &error);
-    link->StartDevice();
-    for (int i = 0; i < 5000 && observer->load(vx310::kServerPidSlot) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    pid_t server = observer->load(vx310::kServerPidSlot);
-    if (server <= 0) {
-        std::fprintf(stderr, "the server did not start\n");
-        return 1;
-    }
-
-    SampleFrame frame{};
-    for (int i = 0; i < 10000; ++i)
-        link->ReadData(frame);  // warm up
-    std::vector<double> backToBack;
-    backToBack.reserve(200000);
-    for (int i = 0; i < 200000; ++i) {
-        auto started = std::chrono::steady_clock::now();
-        link->ReadData(frame);
-        backToBack.push_back(MicrosecondsOf(std::chrono::steady_clock::now() - started));
-    }
-    std::vector<double> paced = Paced(*link, 100, 10);
-
-    double before = CpuSecondsOf(server);
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    double idlePct = (CpuSecondsOf(server) - before) / 10.0 * 100.0;
-
-    before = CpuSecondsOf(server);
-    Paced(*link, 1000, 10);
-    double busyPct = (CpuSecondsOf(server) - before) / 10.0 * 100.0;
-
-    link->StopDevice();
-
     using bench::Percentile;
     using bench::Report;
-    Report("readdata_p50_us", Percentile(backToBack, 50), "us");
-    Report("readdata_p99_us", Percentile(backToBack, 99), "us");
-    Report("readdata_p999_us", Percentile(backToBack, 99.9), "us");
+
+    // Back to back, over separate server starts, each beside the spinning
+    // anchor measured just before it.
+    std::vector<double> runP50, anchorP50, firstRun;
+    for (int start = 0; start < kServerStarts; ++start) {
+        {
+            AnchorPeer spinning(AnchorPeer::Mode::Spinning);
+            std::vector<double> anchor;
+            for (int i = 0; i < 20000; ++i)
+                anchor.push_back(spinning.RoundTripUs());
+            anchorP50.push_back(Percentile(anchor, 50));
+        }
+        pid_t server = bench.startServer();
+        if (server == 0)
+            return 1;
+        std::vector<double> times = bench.backToBack(kBackToBackReads);
+        runP50.push_back(Percentile(times, 50));
+        if (start == 0)
+            firstRun = times;
+        bench.stopServer(server);
+    }
+
+    // Both on one processor: the placement the handshake has to survive.
+    cpu_set_t all{}, one{};
+    double oneCoreP50 = 0;
+    if (sched_getaffinity(0, sizeof all, &all) == 0) {
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);  // the server inherits it
+        pid_t server = bench.startServer();
+        if (server == 0)
+            return 1;
+        std::vector<double> times = bench.backToBack(20000);
+        oneCoreP50 = Percentile(times, 50);
+        bench.stopServer(server);
+        sched_setaffinity(0, sizeof all, &all);
+    }
+
+    // Paced as a session at 100 per second, beside a sleeping anchor; then
+    // the CPU use of both sides idle and at 1000 reads per second.
+    pid_t server = bench.startServer();
+    if (server == 0)
+        return 1;
+    std::vector<double> paced, wakeAnchor;
+    {
+        AnchorPeer sleeping(AnchorPeer::Mode::Sleeping);
+        bench.paced(100, 10, paced, &sleeping, &wakeAnchor);
+    }
+    double before = CpuSecondsOf(server);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double idlePct = (CpuSecondsOf(server) - before) / 10.0 * 100.0;
+
+    std::vector<double> paced1000;
+    before = CpuSecondsOf(server);
+    const double ownBefore = OwnCpuSeconds();
+    const auto wallBefore = Clock::now();
+    bench.paced(1000, 10, paced1000, nullptr, nullptr);
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    const double busyPct = (CpuSecondsOf(server) - before) / wall * 100.0;
+    const double programPct = (OwnCpuSeconds() - ownBefore) / wall * 100.0;
+    bench.stopServer(server);
+
+    const double spinP50 = Median(anchorP50);
+    const double p50 = Median(runP50);
+    double runsMax = 0;
+    for (double v : runP50)
+        runsMax = std::max(runsMax, v);
+    const double wakeP99 = Percentile(wakeAnchor, 99);
+    const double pacedP99 = Percentile(paced, 99);
+
+    Report("readdata_p50_us", p50, "us");
+    Report("readdata_p50_runs_max_us", runsMax, "us");
+    Report("readdata_p50_runs_min_us", *std::min_element(runP50.begin(), runP50.end()), "us");
+    Report("spin_pingpong_p50_us", spinP50, "us");
+    Report("readdata_p50_vs_spin", p50 / spinP50, "x");
+    Report("readdata_p50_runs_max_vs_spin", runsMax / spinP50, "x");
+    Report("readdata_p99_us", Percentile(firstRun, 99), "us");
+    Report("readdata_p999_us", Percentile(firstRun, 99.9), "us");
+    Report("readdata_p50_one_core_us", oneCoreP50, "us");
     Report("readdata_paced100_p50_us", Percentile(paced, 50), "us");
-    Report("readdata_paced100_p99_us", Percentile(paced, 99), "us");
+    Report("readdata_paced100_p99_us", pacedP99, "us");
+    Report("futex_wake_paced100_p50_us", Percentile(wakeAnchor, 50), "us");
+    Report("futex_wake_paced100_p99_us", wakeP99, "us");
+    Report("readdata_paced100_p99_vs_wake", pacedP99 / wakeP99, "x");
+    Report("readdata_paced1000_p99_us", Percentile(paced1000, 99), "us");
     Report("server_idle_cpu_pct", idlePct, "%");
     Report("server_1000_cpu_pct", busyPct, "%");
+    Report("program_1000_cpu_pct", programPct, "%");
     return 0;
 }

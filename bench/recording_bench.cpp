@@ -6,15 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/block_fourier.h"
+#include "analysis/block_fourier_kernels.h"
 #include "bench/bench_report.h"
 #include "recording/recording_file.h"
 #include "recording/recording_record.h"
@@ -146,6 +150,49 @@ bool BenchConversion() {
     return true;
 }
 
+// The anchor: a textbook radix-2 transform of the same 512 samples in plain
+// doubles (bit reversal, butterflies with the twiddle recurrence, the 256
+// magnitudes), without the fixed-point rounding of every stored value.
+double TextbookFft(const AnalysisBlock& block) {
+    constexpr int n = kAnalysisBlockLength;
+    std::array<double, n> re{}, im{};
+    for (int j = 0; j < n; ++j)
+        re[static_cast<size_t>(j)] = block.samples[static_cast<size_t>(j)];
+    for (int i = 0, k = 0; i < n - 1; ++i) {
+        if (i < k) {
+            std::swap(re[static_cast<size_t>(i)], re[static_cast<size_t>(k)]);
+            std::swap(im[static_cast<size_t>(i)], im[static_cast<size_t>(k)]);
+        }
+        int h = n / 2;
+        while (h <= k) {
+            k -= h;
+            h /= 2;
+        }
+        k += h;
+    }
+    for (int half = 1; half < n; half *= 2) {
+        const double cr = std::cos(M_PI / half), ci = -std::sin(M_PI / half);
+        double ur = 1, ui = 0;
+        for (int g = 0; g < half; ++g) {
+            for (int i = g; i < n; i += 2 * half) {
+                const size_t a = static_cast<size_t>(i), b = static_cast<size_t>(i + half);
+                const double tr = re[b] * ur - im[b] * ui, ti = im[b] * ur + re[b] * ui;
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+            }
+            const double t = ur;
+            ur = t * cr - ui * ci;
+            ui = ui * cr + t * ci;
+        }
+    }
+    double sum = 0;
+    for (size_t j = 0; j < n / 2; ++j)
+        sum += std::sqrt(re[j] * re[j] + im[j] * im[j]);
+    return sum;
+}
+
 void BenchSpectrum() {
     std::mt19937 random(2);
     std::uniform_int_distribution<int> sample(60, 200);
@@ -156,8 +203,11 @@ void BenchSpectrum() {
     }
     BandSpectrum spectrum;
     int64_t guard = 0;
-    // Batches of 64 blocks; the median of the per-block times of the batches.
-    std::vector<double> perBlock;
+    double anchorGuard = 0;
+    // Batches of 64 blocks, the program's and the textbook transform's in
+    // turn so that both meet the same machine; the medians of the per-block
+    // times of the batches.
+    std::vector<double> perBlock, perAnchor;
     for (int batch = 0; batch < 400; ++batch) {
         Clock::time_point start = Clock::now();
         for (const AnalysisBlock& block : blocks) {
@@ -166,17 +216,35 @@ void BenchSpectrum() {
         }
         perBlock.push_back(Seconds(Clock::now() - start) * 1e6 /
                            static_cast<double>(blocks.size()));
+        start = Clock::now();
+        for (const AnalysisBlock& block : blocks)
+            anchorGuard += TextbookFft(block);
+        perAnchor.push_back(Seconds(Clock::now() - start) * 1e6 /
+                            static_cast<double>(blocks.size()));
     }
-    if (guard == 42)
+    if (guard == 42 || anchorGuard == 42)
         std::puts("");  // keeps the work from being optimised away
-    bench::Report("spectrum_block_us", bench::Percentile(perBlock, 50), "us");
+    const double median = bench::Percentile(perBlock, 50);
+    const double anchor = bench::Percentile(perAnchor, 50);
+    bench::Report("spectrum_block_us", median, "us");
     bench::Report("spectrum_block_p99_us", bench::Percentile(perBlock, 99), "us");
+    bench::Report("spectrum_textbook_fft_us", anchor, "us");
+    bench::Report("spectrum_block_vs_fft", median / anchor, "x");
+    // Not a speed: the fast loops' division by 10000 against the division
+    // itself, on every whole count from -2^31 to 2^31 (a block reaches
+    // less than 1.31 × 10^9). Must be 0.
+    bench::Report(
+        "spectrum_division_misses",
+        static_cast<double>(CountCorrectedDivisionMisses(-(int64_t{1} << 31), int64_t{1} << 31)),
+        "counts");
 }
 
 }  // namespace
 
-int main() {
-    const bool converted = BenchConversion();
+// With the argument "spectrum", only the spectrum.
+int main(int argc, char** argv) {
+    const bool spectrumOnly = argc > 1 && std::string(argv[1]) == "spectrum";
+    const bool converted = spectrumOnly || BenchConversion();
     BenchSpectrum();
     return converted ? 0 : 1;
 }

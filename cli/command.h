@@ -11,9 +11,12 @@ using Arguments = std::vector<std::string>;
 // returns the exit status; errors go to standard error with a non-zero status.
 struct Command {
     const char* name;
-    const char* usage;  // e.g. "info FILE"
-    int (*run)(const Arguments& args);
+    const char* usage;                  // e.g. "info FILE"
+    int (*run)(const Arguments& args);  // null: run by virelo-cli-full
 };
+
+// The executable that runs every command, beside virelo-cli.
+constexpr const char* kFullCommandLine = "virelo-cli-full";
 
 // Prints "virelo-cli: <message>" to standard error and returns 1.
 int Fail(const std::string& message);

@@ -1,11 +1,16 @@
 // virelo-cli: the program's libraries from the command line.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "common/program_folder.h"
 
 namespace virelo::cli {
 
@@ -28,6 +33,16 @@ void PrintUsage(std::FILE* out) {
     }
 }
 
+// Runs the command line in virelo-cli-full from the same folder (so that it
+// finds the same program folder and device library), in place of this
+// process: its output and exit status are the command's.
+int RunInFullCommandLine(char** argv) {
+    std::string full = virelo::ExecutableFolder() + "/" + virelo::cli::kFullCommandLine;
+    argv[0] = full.data();
+    execv(full.c_str(), argv);
+    return virelo::cli::Fail("cannot run " + full + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +56,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& command : kCommands) {
         if (std::strcmp(argv[1], command.name) == 0) {
+            if (command.run == nullptr)
+                return RunInFullCommandLine(argv);
             return command.run(virelo::cli::Arguments(argv + 2, argv + argc));
         }
     }

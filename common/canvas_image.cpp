@@ -40,9 +40,26 @@ QPointF CanvasImage::toPixel(double x, double y) const {
     return {x * xFactor_, y * yFactor_};
 }
 
+namespace {
+
+// std::lround (halves away from zero) without the library call, for the
+// coordinates a picture meets; anything else goes to std::lround itself.
+inline int RoundHalfAway(double value) {
+    if (!(std::fabs(value) < 1e9))
+        return static_cast<int>(std::lround(value));
+    const int whole = static_cast<int>(value);               // towards zero
+    const double rest = value - static_cast<double>(whole);  // exact
+    if (rest >= 0.5)
+        return whole + 1;
+    if (rest <= -0.5)
+        return whole - 1;
+    return whole;
+}
+
+}  // namespace
+
 QPoint CanvasImage::pixelAt(double x, double y) const {
-    QPointF p = toPixel(x, y);
-    return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+    return {RoundHalfAway(x * xFactor_), RoundHalfAway(y * yFactor_)};
 }
 
 QPointF CanvasImage::toUser(QPointF pixel) const {
@@ -58,6 +75,8 @@ QPainter& CanvasImage::painter() {
 }
 
 void CanvasImage::finishPainting() {
+    // The views first: they borrow the image's pixels.
+    linePens_.clear();
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -84,14 +103,38 @@ void CanvasImage::line(double x1, double y1, double x2, double y2, QColor colour
     QPoint a = pixelAt(x1, y1);
     QPoint b = pixelAt(x2, y2);
     int width = std::max(widthPx, 1);
-    QPen pen(colour);
-    pen.setWidth(width == 1 ? 0 : width);  // 0: the one-pixel cosmetic pen
-    pen.setCapStyle(Qt::SquareCap);
-    QPainter& p = painter();
-    p.setPen(pen);
-    p.drawLine(a, b);
+    linePainter(colour, width).drawLine(a, b);
     int grow = width / 2 + 1;
     markDirty(QRect(a, b).normalized().adjusted(-grow, -grow, grow, grow));
+}
+
+QPainter& CanvasImage::linePainter(QColor colour, int width) {
+    const QRgb rgba = colour.rgba();
+    for (const std::unique_ptr<LinePen>& pen : linePens_) {
+        if (pen->rgba == rgba && pen->width == width)
+            return *pen->painter;
+    }
+    // A drawing uses a handful of line colours; should one use more, the
+    // oldest pen makes way.
+    if (linePens_.size() == kLinePens)
+        linePens_.erase(linePens_.begin());
+    auto pen = std::make_unique<LinePen>();
+    pen->rgba = rgba;
+    pen->width = width;
+    // bits() makes the pixels this canvas's own first, should a copy of the
+    // image share them. Every painter draws at once into the pixels (none
+    // keeps drawing back), so lines of several painters land in the order
+    // they were asked for, as if one painter had changed its pen.
+    pen->view = QImage(image_.bits(), image_.width(), image_.height(), image_.bytesPerLine(),
+                       image_.format());
+    pen->painter = std::make_unique<QPainter>(&pen->view);
+    pen->painter->setRenderHint(QPainter::Antialiasing, false);
+    QPen made(colour);
+    made.setWidth(width == 1 ? 0 : width);  // 0: the one-pixel cosmetic pen
+    made.setCapStyle(Qt::SquareCap);
+    pen->painter->setPen(made);
+    linePens_.push_back(std::move(pen));
+    return *linePens_.back()->painter;
 }
 
 void CanvasImage::fillRect(double x1, double y1, double x2, double y2, QColor colour) {

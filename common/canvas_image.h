@@ -4,11 +4,13 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace virelo {
 
@@ -53,10 +55,24 @@ class CanvasImage {
     void setOnDirty(std::function<void()> callback) { onDirty_ = std::move(callback); }
 
   private:
+    // Lines of one pen: a painter that keeps that pen, on a view of the
+    // same pixels. A painter that changes its pen for every line spends
+    // more on the change than on the line; the traces alternate colours.
+    struct LinePen {
+        QRgb rgba = 0;
+        int width = 0;
+        QImage view;                        // the image's pixels, not a copy of them
+        std::unique_ptr<QPainter> painter;  // ends before its view goes
+    };
+
     QPainter& painter();
+    QPainter& linePainter(QColor colour, int width);
     void finishPainting();
     void markDirty(const QRect& rect);
 
+    static constexpr size_t kLinePens = 8;
+    std::vector<std::unique_ptr<LinePen>>
+        linePens_;  // held in place: a painter keeps its view's address
     QImage image_;
     std::unique_ptr<QPainter> painter_;
     double scaleWidth_;

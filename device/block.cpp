@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -185,6 +186,11 @@ SharedBlock::~SharedBlock() {
         shm_unlink(name_.c_str());
     }
     close(fd_);
+}
+
+int32_t CurrentCpuTag() {
+    const int cpu = sched_getcpu();
+    return cpu >= 0 ? cpu + 1 : 0;
 }
 
 void FutexWakeAll(int32_t* address) {

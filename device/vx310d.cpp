@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -65,14 +66,22 @@ bool ServerDead(SharedBlock& block) {
 
 enum class Wait { Cleared, TimedOut, ServerDied };
 
+// The first sleep of a wait is short, so that a server that died between
+// two commands is told within milliseconds; later ones are longer.
+constexpr int64_t kFirstAliveCheckNs = 2'000'000;
+
 // Waits until the server has cleared the command slot, or stopped serving,
-// for at most boundNs.
-Wait WaitForClearSlot(SharedBlock& block, int64_t boundNs) {
-    if (SpinBriefly([&] { return block.load(kCommandSlot) == kNoCommand; })) {
+// for at most boundNs. Spins first for at most spinNs, and only while the
+// server runs on another processor than cpu: sharing ours, it could run only
+// once we leave it the processor, so we sleep at once.
+Wait WaitForClearSlot(SharedBlock& block, int64_t boundNs, int64_t spinNs, int32_t cpu) {
+    const auto cleared = [&] { return block.load(kCommandSlot) == kNoCommand; };
+    const auto serverElsewhere = [&] { return !SameCpu(block.load(kServerCpuSlot), cpu); };
+    if (SpinWhilePeerCanAnswer(cleared, serverElsewhere, spinNs)) {
         return Wait::Cleared;
     }
-    int32_t* commandSlot = block.address(kCommandSlot);
     const int64_t deadline = NowNs() + boundNs;
+    int64_t checkEvery = kFirstAliveCheckNs;
     for (;;) {
         int32_t current = block.load(kCommandSlot);
         if (current == kNoCommand || block.load(kStatusSlot) != kServing) {
@@ -82,7 +91,8 @@ Wait WaitForClearSlot(SharedBlock& block, int64_t boundNs) {
         if (left <= 0) {
             return Wait::TimedOut;
         }
-        FutexWait(commandSlot, current, std::min(left, kAliveCheckNs));
+        SleepOnCommandSlot(block, kLibraryStateSlot, current, std::min(left, checkEvery));
+        checkEvery = kAliveCheckNs;
         if (block.load(kCommandSlot) != kNoCommand && ServerDead(block)) {
             return Wait::ServerDied;
         }
@@ -102,6 +112,73 @@ FrameStatus ServerGone(SharedBlock& block) {
     return kFrameServerGone;
 }
 
+// When the last command returned (steady clock), for the pace published
+// to the server.
+int64_t lastReturnNs = 0;
+
+// Publishes where and how soon the program calls, for the server's choice
+// between spinning and sleeping. Returns the processor's tag.
+int32_t PublishCaller(SharedBlock& block) {
+    const int32_t cpu = CurrentCpuTag();
+    if (block.load(kLibraryCpuSlot) != cpu)
+        block.store(kLibraryCpuSlot, cpu);
+    const int64_t paceUs = (NowNs() - lastReturnNs) / 1000;
+    const int32_t pace = static_cast<int32_t>(std::min<int64_t>(paceUs, INT32_MAX));
+    if (block.load(kLibraryPaceSlot) != pace)
+        block.store(kLibraryPaceSlot, pace);
+    block.store(kLibraryStateSlot, kPeerAwake);
+    return cpu;
+}
+
+FrameStatus RunCommandOnBlock(SharedBlock& block, int32_t command, int32_t argument1,
+                              int32_t argument2) {
+    const int32_t cpu = PublishCaller(block);
+    if (serverSilent) {
+        if (block.load(kStatusSlot) == kServing) {
+            switch (WaitForClearSlot(block, kSilentWaitNs, 0, cpu)) {
+                case Wait::TimedOut:
+                    return kFrameLate;  // the server still holds the previous command
+                case Wait::ServerDied:
+                    return ServerGone(block);
+                case Wait::Cleared:
+                    break;
+            }
+        }
+        serverSilent = false;
+    }
+    block.store(kArgument1Slot, argument1);
+    block.store(kArgument2Slot, argument2);
+    // Last: arguments are in place. A server that is awake needs no wake-up.
+    const bool serverAwake = block.load(kServerStateSlot) == kPeerAwake;
+    StoreCommandAndWake(block, command, kServerStateSlot);
+    if (block.load(kStatusSlot) != kServing) {
+        // Nobody waits for a read that no server answered: a server started
+        // later must not serve it as the first frame of its own.
+        if (command == kReadFrame) {
+            int32_t pending = kReadFrame;
+            std::atomic_ref<int32_t>(*block.address(kCommandSlot))
+                .compare_exchange_strong(pending, kNoCommand);
+        }
+        return kFrameNotServed;
+    }
+    switch (WaitForClearSlot(block, int64_t{kServerWaitBoundMs} * 1'000'000,
+                             serverAwake ? kAnswerSpinNs : kWakeSpinNs, cpu)) {
+        case Wait::TimedOut:
+            serverSilent = true;
+            return kFrameLate;
+        case Wait::ServerDied:
+            return ServerGone(block);
+        case Wait::Cleared:
+            break;
+    }
+    // A stop between the command and its answer also ends the wait.
+    if (block.load(kStatusSlot) != kServing)
+        return kFrameNotServed;
+    if (command == kReadFrame && block.load(kFrameMarkSlot) == kFrameMarkNothingNew)
+        return kFrameNothingNew;
+    return kFrameFresh;
+}
+
 // Runs one command; tells whether the server carried it out.
 FrameStatus RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
     SharedBlock* block = LibraryBlock();
@@ -111,51 +188,10 @@ FrameStatus RunCommand(int32_t command, int32_t argument1, int32_t argument2) {
     if (!DrivesRecorder()) {
         return kFrameInUse;
     }
-    if (block->load(kStatusSlot) == kServing && ServerDead(*block)) {
-        return ServerGone(*block);
-    }
-    if (serverSilent) {
-        if (block->load(kStatusSlot) == kServing) {
-            switch (WaitForClearSlot(*block, kSilentWaitNs)) {
-                case Wait::TimedOut:
-                    return kFrameLate;  // the server still holds the previous command
-                case Wait::ServerDied:
-                    return ServerGone(*block);
-                case Wait::Cleared:
-                    break;
-            }
-        }
-        serverSilent = false;
-    }
-    block->store(kArgument1Slot, argument1);
-    block->store(kArgument2Slot, argument2);
-    block->store(kCommandSlot, command);  // last: arguments are in place
-    FutexWakeAll(block->address(kCommandSlot));
-    if (block->load(kStatusSlot) != kServing) {
-        // Nobody waits for a read that no server answered: a server started
-        // later must not serve it as the first frame of its own.
-        if (command == kReadFrame) {
-            int32_t pending = kReadFrame;
-            std::atomic_ref<int32_t>(*block->address(kCommandSlot))
-                .compare_exchange_strong(pending, kNoCommand);
-        }
-        return kFrameNotServed;
-    }
-    switch (WaitForClearSlot(*block, int64_t{kServerWaitBoundMs} * 1'000'000)) {
-        case Wait::TimedOut:
-            serverSilent = true;
-            return kFrameLate;
-        case Wait::ServerDied:
-            return ServerGone(*block);
-        case Wait::Cleared:
-            break;
-    }
-    // A stop between the command and its answer also ends the wait.
-    if (block->load(kStatusSlot) != kServing)
-        return kFrameNotServed;
-    if (command == kReadFrame && block->load(kFrameMarkSlot) == kFrameMarkNothingNew)
-        return kFrameNothingNew;
-    return kFrameFresh;
+    const FrameStatus status = RunCommandOnBlock(*block, command, argument1, argument2);
+    block->store(kLibraryStateSlot, kPeerIdle);
+    lastReturnNs = NowNs();
+    return status;
 }
 
 // Why the frame of a read holds no sample.

@@ -1,5 +1,7 @@
 #include "wav/wav_conversion.h"
 
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -11,8 +13,15 @@
 namespace virelo {
 namespace {
 
-// Records read at a time: 2 MiB in, 256 KiB out to each file.
-constexpr int64_t kRecordsPerRead = 512;
+// Records read at a time: about 1 MB in, 120 KiB out to each file, in one
+// scattered read of at most four pieces per record and one more (the
+// operating system takes at most 1024 pieces).
+constexpr int64_t kRecordsPerRead = 240;
+constexpr int kPiecesPerRecord = 4;
+static_assert(kRecordsPerRead * kPiecesPerRecord + 1 <= 1024);
+
+// Where each channel's 512 characters lie in a record.
+constexpr size_t kSamplesPerRecord = kBlockLength;
 
 }  // namespace
 
@@ -57,12 +66,68 @@ Status WavConversion::begin(const WavOutputNames& outputs, const std::string& re
 
 Status WavConversion::createOutput(Output& output, const std::string& finalPath) {
     output.length = 0;
-    output.buffer.clear();
+    output.filled = 0;
     if (Status status = output.file.create(finalPath); !status.ok())
         return status;
+    // Room for the header and one read's samples, made once.
+    output.buffer.resize(kWavHeaderSize + kRecordsPerRead * kSamplesPerRecord);
     const WavHeader header = MakeWavHeader(0, 0);
-    output.buffer.assign(header.begin(), header.end());
+    std::copy(header.begin(), header.end(), output.buffer.begin());
+    output.filled = header.size();
     return {};
+}
+
+bool WavConversion::readScattered(int64_t count) {
+    // Each record's two blocks of samples go straight to their outputs'
+    // buffers, the rest of it to a scrap buffer: one read for the whole run
+    // of records, and no copy afterwards.
+    const size_t rippleAt = static_cast<size_t>((FieldOfChannel(1) - 1) * kFieldSize);
+    const size_t tideAt = static_cast<size_t>((FieldOfChannel(2) - 1) * kFieldSize);
+    Output& first = rippleAt < tideAt ? increspatura_ : marea_;
+    Output& second = rippleAt < tideAt ? marea_ : increspatura_;
+    const size_t firstAt = std::min(rippleAt, tideAt), secondAt = std::max(rippleAt, tideAt);
+    if (firstAt + kSamplesPerRecord > secondAt || secondAt + kSamplesPerRecord > kRecordSize)
+        return false;
+    scrap_.resize(kRecordSize);
+    pieces_.clear();
+    size_t total = 0;
+    auto samplesTo = [&](Output& output, int64_t r) {
+        pieces_.push_back(
+            iovec{output.buffer.data() + output.filled + static_cast<size_t>(r) * kSamplesPerRecord,
+                  kSamplesPerRecord});
+        total += kSamplesPerRecord;
+    };
+    // Bytes nobody keeps; a piece of scrap right after another joins it.
+    bool lastIsScrap = false;
+    auto scrap = [&](size_t length) {
+        if (length == 0)
+            return;
+        if (lastIsScrap) {
+            pieces_.back().iov_len += length;
+        } else {
+            pieces_.push_back(iovec{scrap_.data(), length});
+        }
+        total += length;
+        lastIsScrap = true;
+    };
+    for (int64_t r = 0; r < count; ++r) {
+        scrap(firstAt);
+        samplesTo(first, r);
+        lastIsScrap = false;
+        scrap(secondAt - firstAt - kSamplesPerRecord);
+        samplesTo(second, r);
+        lastIsScrap = false;
+        scrap(kRecordSize - secondAt - kSamplesPerRecord);
+    }
+    for (;;) {
+        const ssize_t got = ::preadv(recording_.get(), pieces_.data(),
+                                     static_cast<int>(pieces_.size()), RecordOffset(nextRecord_));
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Anything else than the whole run (an error, a shorter file, a
+        // read cut short) goes the plain way, which says what went wrong.
+        return got == static_cast<ssize_t>(total);
+    }
 }
 
 Status WavConversion::step(int64_t maxRecords) {
@@ -71,22 +136,30 @@ Status WavConversion::step(int64_t maxRecords) {
     int64_t toDo = std::min(maxRecords, lastRecord_ - nextRecord_ + 1);
     while (toDo > 0) {
         const int64_t count = std::min(toDo, kRecordsPerRead);
-        readBuffer_.resize(static_cast<size_t>(count * kRecordSize));
-        Status status = ReadAllAt(recording_.get(), readBuffer_.data(), readBuffer_.size(),
-                                  RecordOffset(nextRecord_), recordingPath_);
-        if (!status.ok())
-            return fail(status);
-
-        for (int64_t r = 0; r < count; ++r) {
-            const uint8_t* record = readBuffer_.data() + r * kRecordSize;
-            const uint8_t* ripple = record + (FieldOfChannel(1) - 1) * kFieldSize;
-            const uint8_t* tide = record + (FieldOfChannel(2) - 1) * kFieldSize;
-            increspatura_.buffer.insert(increspatura_.buffer.end(), ripple, ripple + kBlockLength);
-            marea_.buffer.insert(marea_.buffer.end(), tide, tide + kBlockLength);
+        if (!readScattered(count)) {
+            // A plain read of the whole records, then the samples copied out.
+            readBuffer_.resize(static_cast<size_t>(count * kRecordSize));
+            Status status = ReadAllAt(recording_.get(), readBuffer_.data(), readBuffer_.size(),
+                                      RecordOffset(nextRecord_), recordingPath_);
+            if (!status.ok())
+                return fail(status);
+            for (int64_t r = 0; r < count; ++r) {
+                const uint8_t* record = readBuffer_.data() + r * kRecordSize;
+                const uint8_t* ripple = record + (FieldOfChannel(1) - 1) * kFieldSize;
+                const uint8_t* tide = record + (FieldOfChannel(2) - 1) * kFieldSize;
+                const size_t offset = static_cast<size_t>(r) * kSamplesPerRecord;
+                std::copy(ripple, ripple + kSamplesPerRecord,
+                          increspatura_.buffer.begin() + increspatura_.filled + offset);
+                std::copy(tide, tide + kSamplesPerRecord,
+                          marea_.buffer.begin() + marea_.filled + offset);
+            }
         }
-        if (status = writeOut(increspatura_); !status.ok())
+        const size_t added = static_cast<size_t>(count) * kSamplesPerRecord;
+        increspatura_.filled += added;
+        marea_.filled += added;
+        if (Status status = writeOut(increspatura_); !status.ok())
             return fail(status);
-        if (status = writeOut(marea_); !status.ok())
+        if (Status status = writeOut(marea_); !status.ok())
             return fail(status);
         nextRecord_ += count;
         toDo -= count;
@@ -95,11 +168,11 @@ Status WavConversion::step(int64_t maxRecords) {
 }
 
 Status WavConversion::writeOut(Output& output) {
-    Status status = WriteAllAt(output.file.fd(), output.buffer.data(), output.buffer.size(),
-                               output.length, output.file.finalPath());
+    Status status = WriteAllAt(output.file.fd(), output.buffer.data(), output.filled, output.length,
+                               output.file.finalPath());
     if (status.ok())
-        output.length += static_cast<int64_t>(output.buffer.size());
-    output.buffer.clear();
+        output.length += static_cast<int64_t>(output.filled);
+    output.filled = 0;
     return status;
 }
 
@@ -145,9 +218,14 @@ void WavConversion::abandon() {
         output->buffer.clear();
         output->buffer.shrink_to_fit();
         output->length = 0;
+        output->filled = 0;
     }
     readBuffer_.clear();
     readBuffer_.shrink_to_fit();
+    scrap_.clear();
+    scrap_.shrink_to_fit();
+    pieces_.clear();
+    pieces_.shrink_to_fit();
 }
 
 Status CreateRIFF(const std::string& increspaturaPath, const std::string& mareaPath,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,11 +78,16 @@ class WavConversion {
   private:
     struct Output {
         OutputFile file;
-        int64_t length = 0;
-        std::vector<uint8_t> buffer;
+        int64_t length = 0;           // bytes written to the file so far
+        std::vector<uint8_t> buffer;  // room for one read's samples (and the header)
+        size_t filled = 0;            // bytes of the buffer still to write
     };
 
     Status createOutput(Output& output, const std::string& finalPath);
+    // Reads count records from nextRecord_ with the samples going straight
+    // to the outputs' buffers; false when it could not (the caller then
+    // reads the plain way).
+    bool readScattered(int64_t count);
     Status writeOut(Output& output);
     Status writeSizes(Output& output);
     Status fail(Status status);
@@ -91,6 +98,8 @@ class WavConversion {
     int64_t lastRecord_ = 1;
     bool running_ = false;
     std::vector<uint8_t> readBuffer_;
+    std::vector<uint8_t> scrap_;
+    std::vector<iovec> pieces_;
     Output increspatura_;
     Output marea_;
 };

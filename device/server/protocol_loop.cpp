@@ -81,40 +81,79 @@ void Carry(SharedBlock& block, int32_t command, FrameSource& source, ServerState
     }
 }
 
+// Whether the program is likely to send its next command within the spin:
+// it came back at once last time, runs on another processor and is not
+// asleep (it would first have to wake up).
+bool ProgramComesBackSoon(SharedBlock& block, int32_t cpu) {
+    const int32_t state = block.load(kLibraryStateSlot);
+    return (state == kPeerAwake || state == kPeerIdle) &&
+           block.load(kLibraryPaceSlot) < kServerSpinNs / 1000 &&
+           !SameCpu(block.load(kLibraryCpuSlot), cpu);
+}
+
+void PublishCpu(SharedBlock& block, int32_t& cpu) {
+    const int32_t now = CurrentCpuTag();
+    if (now != cpu) {
+        cpu = now;
+        block.store(kServerCpuSlot, cpu);
+    }
+}
+
 }  // namespace
 
 ServeEnd ServeCommands(SharedBlock& block, FrameSource& source, ServerState& state,
                        const ServeOptions& options) {
     // The pid first: whoever sees the server serving can find its process.
     block.store(kServerPidSlot, static_cast<int32_t>(getpid()));
+    int32_t cpu = CurrentCpuTag();
+    block.store(kServerCpuSlot, cpu);
+    block.store(kServerStateSlot, kPeerAwake);
     if (!ClaimStatus(block)) {
+        block.store(kServerStateSlot, kPeerUnknown);
         return ServeEnd::StoppedBeforeStart;
     }
     const auto started = std::chrono::steady_clock::now();
-    int32_t* commandSlot = block.address(kCommandSlot);
+    const auto idleWake = std::chrono::milliseconds(options.idleWakeMs);
+    const int64_t idleWakeNs = int64_t{options.idleWakeMs} * 1000000;
+    auto nextOwnerCheck = started + idleWake;
     for (;;) {
         if (block.load(kStatusSlot) == kStopRequest) {
+            block.store(kServerStateSlot, kPeerUnknown);
             return ServeEnd::StopRequested;
         }
         int32_t command = block.load(kCommandSlot);
         if (command == kNoCommand) {
-            SpinBriefly([&] { return (command = block.load(kCommandSlot)) != kNoCommand; });
+            // Spin only for a program that can send while we spin; else
+            // sleep at once and leave the processor to it.
+            if (ProgramComesBackSoon(block, cpu)) {
+                SpinWhilePeerCanAnswer(
+                    [&] { return (command = block.load(kCommandSlot)) != kNoCommand; },
+                    [&] { return ProgramComesBackSoon(block, cpu); }, kServerSpinNs);
+            }
             if (command == kNoCommand) {
-                FutexWait(commandSlot, kNoCommand, int64_t{options.idleWakeMs} * 1000000);
+                SleepOnCommandSlot(block, kServerStateSlot, kNoCommand, idleWakeNs);
+                PublishCpu(block, cpu);
+                // The owner is looked at once per idle wake, not at every
+                // command: a syscall per read would cost more than the read.
+                const auto now = std::chrono::steady_clock::now();
+                if (now < nextOwnerCheck)
+                    continue;
+                nextOwnerCheck = now + idleWake;
                 if (OwnerGone(options.ownerPid)) {
+                    block.store(kServerStateSlot, kPeerUnknown);
                     return ServeEnd::OwnerGone;
                 }
                 continue;
             }
         }
         if (block.load(kStatusSlot) == kStopRequest) {
-            return ServeEnd::StopRequested;
+            continue;
         }
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         Carry(block, command, source, state, seconds);
-        block.store(kCommandSlot, kNoCommand);
-        FutexWakeAll(commandSlot);
+        StoreCommandAndWake(block, kNoCommand, kLibraryStateSlot);
+        PublishCpu(block, cpu);
     }
 }
 

@@ -424,6 +424,7 @@ TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
     fs::create_directories(alone);
     fs::path cli = fs::path(VIRELO_CLI);
     fs::copy_file(cli, alone / "virelo-cli");
+    fs::copy_file(cli.parent_path() / "virelo-cli-full", alone / "virelo-cli-full");
     fs::copy_file(cli.parent_path() / "libvx310d.so", alone / "libvx310d.so");
     // A VX310E planted in the current folder is never run through an empty
     // or relative entry of PATH.

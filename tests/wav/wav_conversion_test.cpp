@@ -97,6 +97,46 @@ TEST(WavConversion, TakesCharactersOneTo512OfFieldsTwoAndOneOfEveryDataRecord) {
     EXPECT_EQ(info.encoding, "Unsigned Integer PCM");
 }
 
+// More records than one read takes, and a last read of a few: every
+// record's samples in order, none of the bytes around them.
+TEST(WavConversion, ManyReadsGiveEveryRecordsSamplesInOrder) {
+    TempFolder folder;
+    const std::string recording = folder.file("prova.txt");
+    constexpr int kRecords = 600;
+    WriteBytes(recording, PatternRecording(kRecords));
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
+    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
+    for (const auto& [path, field] : {std::pair{outputs.increspatura, 2}, {outputs.marea, 1}}) {
+        std::vector<uint8_t> expected =
+            ExpectedHeader(36 + (kRecords - 1) * 512, (kRecords - 1) * 512);
+        for (int record = 2; record <= kRecords; ++record) {
+            for (int j = 1; j <= 512; ++j)
+                expected.push_back(PatternByte(record, field, j));
+        }
+        EXPECT_EQ(ReadBytes(path), expected) << path;
+    }
+}
+
+// Another program cuts the recording short while it is converted: the
+// conversion says so and leaves no file behind.
+TEST(WavConversion, ARecordingCutShortWhileConvertingIsReported) {
+    TempFolder folder;
+    const std::string recording = folder.file("prova.txt");
+    WriteBytes(recording, PatternRecording(700));
+    const WavOutputNames outputs = WavOutputNamesFor(recording).value();
+    WavConversion conversion;
+    ASSERT_TRUE(conversion.begin(outputs, recording).ok());
+    ASSERT_TRUE(conversion.step(300).ok());
+    std::filesystem::resize_file(recording, 4104 * 400 + 1000);
+
+    Status status = conversion.finish();
+
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(),
+              "Errore di lettura nel file " + recording + ": il file è più corto del previsto");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"prova.txt"}));
+}
+
 TEST(WavConversion, ConvertingTwiceGivesTheSameBytesWhateverWasThere) {
     TempFolder folder;
     const std::string recording = folder.file("prova.txt");

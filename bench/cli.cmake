@@ -1,0 +1,2 @@
+virelo_add_bench(cli SOURCES cli_bench.cpp LIBS virelo_recording)
+add_dependencies(bench_cli virelo-cli)
