@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_recording.h"
 #include "bench/bench_report.h"
 #include "common/program_folder.h"
-#include "recording/recording_file.h"
 #include "recording/recording_record.h"
 
 extern char** environ;
@@ -54,24 +54,12 @@ double TimedRun(const std::vector<std::string>& words) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
+// A recording of random samples, each value as likely as any other.
 bool WriteRecording(const std::string& path) {
-    RecordingFile file;
-    if (!file.create(path).ok())
-        return false;
     std::mt19937 random(1);
     std::uniform_int_distribution<int> sample(0, 255);
-    RecordingRecord record;
-    if (!file.writeRecord(1, record).ok())
-        return false;
-    for (int64_t r = 2; r <= kRecords; ++r) {
-        for (int j = 1; j <= kBlockLength; ++j) {
-            for (int c = 1; c <= kChannelCount; ++c)
-                PutSample(record, c, j, sample(random));
-        }
-        if (!file.writeRecord(r, record).ok())
-            return false;
-    }
-    return true;
+    return bench::WriteBenchRecording(path, static_cast<int>(kRecords - 1),
+                                      [&](int, int, int) { return sample(random); });
 }
 
 // Runs a and b in turn, runs times each; their medians, or false when one

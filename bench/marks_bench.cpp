@@ -12,13 +12,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "acquisition/trace_display.h"
 #include "app/mark_controller.h"
 #include "app/playback_controller.h"
+#include "bench/bench_recording.h"
 #include "bench/bench_report.h"
-#include "recording/block_stamp.h"
-#include "recording/recording_file.h"
-#include "recording/recording_header.h"
+#include "bench/offscreen_trace_drawing.h"
 
 using namespace virelo;
 
@@ -28,38 +26,17 @@ constexpr int kRecords = 7030;  // ten hours at 100 samples per second
 constexpr int kMarks = 1000;
 constexpr int kMarkSpacing = 7;
 
-void MakeRecording(const std::string& path) {
-    RecordingFile file;
-    if (!file.create(path).ok())
-        std::exit(1);
-    LocalDateTime start{2026, 6, 1, 8, 0, 0};
-    (void)file.writeRecord(1, BuildHeaderRecord("bench", BuildSettingsText(start, {})));
-    RecordingRecord data;
-    for (int channel = 1; channel <= 4; ++channel) {
-        for (int j = 1; j <= kBlockLength; ++j)
-            PutSample(data, channel, j, 128 + ((j * 37 * channel) % 60) - 30);
-    }
-    SetFieldText(data, kStampField, BuildStamp(false, start));
-    for (int r = 2; r <= kRecords + 1; ++r) {
-        if (!file.writeRecord(r, data).ok())
-            std::exit(1);
-    }
-}
-
 // Draws what playback hands it, as the window does, and notes when a screen
 // begins and its first step is drawn.
-class DrawingSink : public TraceSink {
+class DrawingSink : public bench::OffscreenTraceDrawing {
   public:
-    explicit DrawingSink(TraceCursor& cursor)
-        : panel_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
-          trace_(QSize(853, 200), kTraceWidth, kTraceHeight, QColor(0, 64, 0)),
-          display_({panel_, trace_, 0}, {panel_, trace_, 0}, cursor, lamps_) {}
+    using OffscreenTraceDrawing::OffscreenTraceDrawing;
     void startNewScreen() override {
-        display_.drawGrid();
+        OffscreenTraceDrawing::startNewScreen();
         screenStarted = true;
     }
     void drawSampleStep(const SampleFrame& frame) override {
-        display_.drawSampleStep(frame, settings_);
+        OffscreenTraceDrawing::drawSampleStep(frame);
         if (screenStarted && !firstStepDrawn) {
             firstStepDrawn = true;
             drawnAt = std::chrono::steady_clock::now();
@@ -68,12 +45,6 @@ class DrawingSink : public TraceSink {
     bool screenStarted = false;
     bool firstStepDrawn = false;
     std::chrono::steady_clock::time_point drawnAt;
-
-  private:
-    AlertLamps lamps_;
-    CanvasImage panel_, trace_;
-    TraceDisplay display_;
-    StepSettings settings_;
 };
 
 // Every question answered No, every dialog cancelled.
@@ -96,7 +67,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QTemporaryDir folder;
     const std::string recording = folder.path().toStdString() + "/marche.txt";
-    MakeRecording(recording);
+    if (!bench::WriteBenchRecording(recording, kRecords, [](int, int channel, int j) {
+            return 128 + ((j * 37 * channel) % 60) - 30;
+        }))
+        return 1;
 
     ProgramState state;
     NoDialogs dialogs;

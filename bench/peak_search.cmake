@@ -1,1 +1,1 @@
-virelo_add_bench(peak_search SOURCES peak_search_bench.cpp LIBS virelo_playback)
+virelo_add_bench(peak_search SOURCES peak_search_bench.cpp LIBS virelo_playback virelo_bench_recording)

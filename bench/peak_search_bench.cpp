@@ -9,35 +9,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_recording.h"
 #include "bench/bench_report.h"
 #include "playback/peak_search.h"
-#include "recording/block_stamp.h"
-#include "recording/recording_file.h"
-#include "recording/recording_header.h"
 
 using namespace virelo;
 
 namespace {
 
 constexpr int kRecordsIn10Hours = 7030;
-
-void MakeQuietRecording(const std::string& path) {
-    RecordingFile file;
-    if (!file.create(path).ok())
-        std::exit(1);
-    LocalDateTime start{2026, 6, 1, 8, 0, 0};
-    (void)file.writeRecord(1, BuildHeaderRecord("bench", BuildSettingsText(start, {})));
-    RecordingRecord data;
-    for (int channel = 1; channel <= 4; ++channel) {
-        for (int j = 1; j <= kBlockLength; ++j)
-            PutSample(data, channel, j, 128 + (j % 3) - 1);  // never beyond level 1
-    }
-    SetFieldText(data, kStampField, BuildStamp(false, start));
-    for (int r = 2; r <= kRecordsIn10Hours + 1; ++r) {
-        if (!file.writeRecord(r, data).ok())
-            std::exit(1);
-    }
-}
 
 struct NoDrawing : TraceSink {
     explicit NoDrawing(TraceCursor& c) : cursor(c) {}
@@ -85,7 +65,12 @@ int main(int argc, char** argv) {
     std::string path = (std::filesystem::temp_directory_path() /
                         ("virelo-peak-bench-" + std::to_string(getpid()) + ".txt"))
                            .string();
-    MakeQuietRecording(path);
+    if (!bench::WriteBenchRecording(path, kRecordsIn10Hours, [](int, int, int j) {
+            return 128 + (j % 3) - 1;  // never beyond level 1
+        })) {
+        std::filesystem::remove(path);
+        return 1;
+    }
     std::vector<double> runs;
     for (int i = 0; i < 9; ++i)
         runs.push_back(SearchOnceMs(path));

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "acquisition/trace_display.h"
+#include "bench/bench_recording.h"
 #include "bench/bench_report.h"
+#include "bench/offscreen_trace_drawing.h"
 #include "common/trace_geometry.h"
 #include "playback/playback_engine.h"
-#include "recording/block_stamp.h"
-#include "recording/recording_file.h"
-#include "recording/recording_header.h"
+#include "recording/recording_record.h"
 
 using namespace virelo;
 
@@ -32,43 +32,10 @@ namespace {
 // One data record spans 5.12 s at 100 samples per second.
 constexpr int kRecordsPerHour = 703;
 
-void MakeRecording(const std::string& path, int dataRecords) {
-    RecordingFile file;
-    if (!file.create(path).ok())
-        std::exit(1);
-    LocalDateTime start{2026, 6, 1, 8, 0, 0};
-    (void)file.writeRecord(1, BuildHeaderRecord("bench", BuildSettingsText(start, {})));
-    RecordingRecord data;
-    for (int r = 2; r <= dataRecords + 1; ++r) {
-        for (int channel = 1; channel <= 4; ++channel) {
-            for (int j = 1; j <= kBlockLength; ++j) {
-                PutSample(data, channel, j, 128 + ((r * 31 + j * 7 * channel) % 160) - 80);
-            }
-        }
-        SetFieldText(data, kStampField, BuildStamp(false, start));
-        if (!file.writeRecord(r, data).ok())
-            std::exit(1);
-    }
+// The sample of a recording's record, channel and place.
+int PlaybackSample(int record, int channel, int j) {
+    return 128 + ((record * 31 + j * 7 * channel) % 160) - 80;
 }
-
-// Draws what playback hands it, as the window does.
-class DrawingView : public TraceSink {
-  public:
-    explicit DrawingView(TraceCursor& cursor)
-        : panel_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
-          trace_(QSize(853, 200), kTraceWidth, kTraceHeight, QColor(0, 64, 0)),
-          display_({panel_, trace_, 0}, {panel_, trace_, 0}, cursor, lamps_) {}
-    void startNewScreen() override { display_.drawGrid(); }
-    void drawSampleStep(const SampleFrame& frame) override {
-        display_.drawSampleStep(frame, settings_);
-    }
-
-  private:
-    AlertLamps lamps_;
-    CanvasImage panel_, trace_;
-    TraceDisplay display_;
-    StepSettings settings_;
-};
 
 long PeakRssKb() {
     std::ifstream status("/proc/self/status");
@@ -84,7 +51,7 @@ long PeakRssKb() {
 int PlayOnce(const std::string& path) {
     ProgramState state;
     TraceCursor cursor;
-    DrawingView view(cursor);
+    bench::OffscreenTraceDrawing view(cursor);
     PlaybackEngine engine(state, cursor);
     engine.setTraceSink(&view);
     engine.setSpeed(0);
@@ -104,11 +71,11 @@ int PlayOnce(const std::string& path) {
 
 // The anchor: the steps of a recording of dataRecords records, drawn as
 // playback draws them (a new screen when the cursor passes the right edge),
-// from samples made as MakeRecording makes them; prints "steps_per_s
+// from the samples of the recordings played; prints "steps_per_s
 // peak_kb".
 int DrawOnly(int dataRecords) {
     TraceCursor cursor;
-    DrawingView view(cursor);
+    bench::OffscreenTraceDrawing view(cursor);
     cursor.reset(TimeScale{}.xStep());  // the playback's own time scale
     std::vector<SampleFrame> frames(kBlockLength);
     int64_t steps = 0;
@@ -119,7 +86,7 @@ int DrawOnly(int dataRecords) {
             frame = {};
             for (int channel = 1; channel <= 4; ++channel) {
                 frame[static_cast<size_t>(ChannelPosition(channel))] =
-                    128 + ((r * 31 + j * 7 * channel) % 160) - 80;
+                    PlaybackSample(r, channel, j);
             }
         }
         for (const SampleFrame& frame : frames) {
@@ -175,10 +142,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::string oneHour = (folder / "1h.txt").string();
     std::string tenHours = (folder / "10h.txt").string();
-    MakeRecording(oneHour, kRecordsPerHour);
-    MakeRecording(tenHours, 10 * kRecordsPerHour);
     double steps1 = 0, rss1 = 0, steps10 = 0, rss10 = 0, drawSteps = 0, drawRss = 0;
-    bool ok = Measure(argv[0], oneHour, steps1, rss1) &&
+    bool ok = bench::WriteBenchRecording(oneHour, kRecordsPerHour, PlaybackSample) &&
+              bench::WriteBenchRecording(tenHours, 10 * kRecordsPerHour, PlaybackSample) &&
+              Measure(argv[0], oneHour, steps1, rss1) &&
               Measure(argv[0], tenHours, steps10, rss10) &&
               Measure(argv[0], "", drawSteps, drawRss);
     std::filesystem::remove_all(folder);

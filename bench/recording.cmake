@@ -1,2 +1,2 @@
 virelo_add_bench(recording SOURCES recording_bench.cpp
-  LIBS virelo_wav virelo_analysis virelo_recording)
+  LIBS virelo_wav virelo_analysis virelo_recording virelo_bench_recording)

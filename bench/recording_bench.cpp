@@ -19,8 +19,8 @@
 
 #include "analysis/block_fourier.h"
 #include "analysis/block_fourier_kernels.h"
+#include "bench/bench_recording.h"
 #include "bench/bench_report.h"
-#include "recording/recording_file.h"
 #include "recording/recording_record.h"
 #include "wav/wav_conversion.h"
 
@@ -61,24 +61,12 @@ class ScratchFolder {
     std::string path_;
 };
 
+// A recording of random samples, each value as likely as any other.
 bool WriteRecording(const std::string& path) {
-    RecordingFile file;
-    if (!file.create(path).ok())
-        return false;
     std::mt19937 random(1);
     std::uniform_int_distribution<int> sample(0, 255);
-    RecordingRecord record;
-    if (!file.writeRecord(1, record).ok())
-        return false;
-    for (int64_t r = 2; r <= kRecords; ++r) {
-        for (int j = 1; j <= kBlockLength; ++j) {
-            for (int c = 1; c <= kChannelCount; ++c)
-                PutSample(record, c, j, sample(random));
-        }
-        if (!file.writeRecord(r, record).ok())
-            return false;
-    }
-    return true;
+    return bench::WriteBenchRecording(path, static_cast<int>(kRecords - 1),
+                                      [&](int, int, int) { return sample(random); });
 }
 
 // Reads the whole file so that the runs start from a warm page cache.
