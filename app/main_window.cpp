@@ -41,6 +41,8 @@ MainWindow::MainWindow(Options options)
     wait_ = new WaitWindow(this);
     updateCheck_ = new UpdateCheck(*dialogs_, QString::fromStdString(options_.programFolder),
                                    VersionText(), wait_, this);
+    if (options_.openPage)
+        updateCheck_->setPageOpener(options_.openPage);
     connect(updateCheck_, &UpdateCheck::programMustEnd, this, &MainWindow::endForUpdate);
     exports_ = new ExportActions(*dialogs_, *wait_, *annotations_, this);
     exports_->setVoltRange(kVoltRange);

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ class MainWindow : public QMainWindow {
         Dialogs* dialogs = nullptr;      // null: the program's real dialogs
         const Clock* clock = nullptr;    // null: the system's clocks
         TickTimer* tickTimer = nullptr;  // null: the system's monotonic clock
+        // Opens a web page for the update check; null: the user's browser.
+        std::function<bool(const QUrl&)> openPage;
     };
     explicit MainWindow(Options options);
     ~MainWindow() override;

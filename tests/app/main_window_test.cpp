@@ -21,6 +21,8 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/update/test_http_server.h"
+#include "update/update_site.h"
 
 namespace virelo {
 namespace {
@@ -42,6 +44,10 @@ class MainWindowTest : public ::testing::Test {
         options.dialogs = &dialogs_;
         options.clock = &clock_;
         options.tickTimer = &timer_;
+        options.openPage = [this](const QUrl& url) {
+            pagesOpened_ << url.toString();
+            return true;
+        };
         options.loadDevice = [this, withDevice](QString* error) -> std::unique_ptr<DeviceLink> {
             if (!withDevice) {
                 *error = QStringLiteral(
@@ -64,6 +70,7 @@ class MainWindowTest : public ::testing::Test {
     FakeClock clock_;
     FakeTickTimer timer_;
     FakeDeviceLink* device_ = nullptr;
+    QStringList pagesOpened_;
     bool started_ = false;
 };
 
@@ -419,6 +426,46 @@ TEST_F(MainWindowTest, EndingTheProgramStopsTheDeviceOnce) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "StopDevice"), 1);
     EXPECT_EQ(calls.back(), "StopDevice");
     EXPECT_FALSE(window->isVisible());
+}
+
+// The automatic update check run during a recording finds a newer version:
+// the recording ends as Fine ends it (whole records), the download page is
+// opened, the device is stopped once and the window closes.
+TEST_F(MainWindowTest, ANewerVersionFoundDuringARecordingEndsItWhole) {
+    qunsetenv(kUpdateSiteVariable);
+    testing::TestHttpServer site([](int) {
+        testing::TestHttpServer::Answer answer;
+        answer.headers = {"Set-Cookie: ver=99.0"};
+        return answer;
+    });
+    std::ofstream(folder_.path().toStdString() + "/" + kUpdateSettingsFileName)
+        << "sito_aggiornamenti = " << site.base().toStdString() << "\n";
+    auto window = start();
+    window->show();
+    for (int n = 0; n <= 1100; ++n)
+        device_->queueChannels(100, 100, 100, 100);
+    dialogs_.answerYes();
+    dialogs_.answerFile(QString::fromStdString(folder_.path().toStdString() + "/nuova.txt"));
+    dialogs_.answerText("");
+    dialogs_.answerNo();
+    Find<QPushButton>(*window, "cmd_point").click();
+    timer_.advanceMs(6000);
+    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "2"; }));
+
+    Find<QAction>(*window, "iupgrade").trigger();
+    ASSERT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(pagesOpened_, QStringList{site.base() + "/virelo/"});
+    EXPECT_TRUE(dialogs_.messages().back().contains("99.0"))
+        << dialogs_.messages().back().toStdString();
+    auto calls = device_->calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "StopDevice"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "LEDoff"), 1);
+    std::string path = folder_.path().toStdString() + "/nuova_25-12-2006@0.txt";
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_GE(size, 2u * 4104);
+    EXPECT_EQ(size % 4104, 0u);
+    std::string wav = folder_.path().toStdString() + "/nuova_25-12-2006@0_Marea_ch2.wav";
+    EXPECT_FALSE(std::filesystem::exists(wav));  // none were asked for
 }
 
 TEST_F(MainWindowTest, TheAboutWindowShowsTheVersionTitle) {
