@@ -77,14 +77,19 @@ void LiveSession::runPasses() {
             finish(End::Stopped);
             return;
         }
-        if (state_.paused || (hold_ && hold_()))
+        if (state_.paused || (hold_ && hold_())) {
+            reader_->wakeOnNextFrame();
             return;  // the next frame, or a poke, looks again
+        }
         TickFrame frame;
         if (!reader_->pop(frame)) {
             if (reader_->ended()) {
                 emit recorderGone(QString::fromUtf8(DeviceProblemText(reader_->endOutcome())));
                 finish(End::RecorderGone);
+                return;
             }
+            if (reader_->wakeOnNextFrame())
+                continue;  // a frame came meanwhile
             return;
         }
         pass(frame);

@@ -53,6 +53,7 @@ void SampleReader::start(int64_t periodNs, int64_t startNs) {
     stop();
     stopping_ = false;
     ended_ = false;
+    wakeWanted_ = true;
     thread_ = std::thread([this, periodNs, startNs] { run(periodNs, startNs); });
 }
 
@@ -144,8 +145,20 @@ void SampleReader::push(const TickFrame& frame) {
     }
     ring_[head] = frame;
     head_.store(next, std::memory_order_release);
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(eventFd_, &one, sizeof one);
+    // With the consumer's order (flag, then head) one of the two sees what
+    // the other wrote: a consumer that armed the wake-up before this frame
+    // is signalled, or it sees the frame itself.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (wakeWanted_.exchange(false)) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(eventFd_, &one, sizeof one);
+    }
+}
+
+bool SampleReader::wakeOnNextFrame() {
+    wakeWanted_.store(true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_relaxed);
 }
 
 bool SampleReader::pop(TickFrame& out) {

@@ -75,10 +75,16 @@ class SampleReader {
     size_t waiting() const;
     uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
-    // A descriptor that becomes readable when frames were added (an eventfd);
-    // read it to clear it.
+    // A descriptor that becomes readable when a frame is added after
+    // wakeOnNextFrame() (an eventfd), and when the reads end; read it to
+    // clear it. Frames added while the consumer is still taking them do not
+    // signal it: one wake-up per batch, not per frame.
     int notifyFd() const { return eventFd_; }
     void clearNotification();
+    // The consumer has found the ring empty, or leaves it for now: the next
+    // frame signals the descriptor. True when frames came in the meantime
+    // (they may be taken at once).
+    bool wakeOnNextFrame();
 
     TickTimer& timer() { return *timer_; }
     // The reads ended because the recorder is gone (once the frames before
@@ -104,6 +110,7 @@ class SampleReader {
     std::atomic<bool> stopping_{false};
     std::atomic<int64_t> silentSinceNs_{0};
     std::atomic<bool> ended_{false};
+    std::atomic<bool> wakeWanted_{true};
     ReadOutcome endOutcome_;  // written before ended_ is set
     int eventFd_ = -1;
     std::thread thread_;

@@ -204,8 +204,11 @@ inline void SleepOnCommandSlot(SharedBlock& block, int stateSlot, int32_t expect
 constexpr int64_t kAnswerSpinNs = 20'000;
 // The library, for a server it has just woken on another processor: about
 // the time a sleeping processor takes to wake, so that an exchange costs one
-// wake-up and not two.
+// wake-up and not two; but never more than a hundredth of the time since
+// its previous command, so that a program reading a thousand times a second
+// does not spend a tenth of a processor waiting (it sleeps and is woken).
 constexpr int64_t kWakeSpinNs = 100'000;
+constexpr int64_t kWakeSpinShareOfPace = 100;
 // The server, for the next command of a program that comes back at once.
 constexpr int64_t kServerSpinNs = 20'000;
 

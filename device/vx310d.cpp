@@ -116,23 +116,29 @@ FrameStatus ServerGone(SharedBlock& block) {
 // to the server.
 int64_t lastReturnNs = 0;
 
+struct Caller {
+    int32_t cpu;     // the processor's tag
+    int64_t paceNs;  // since the previous command returned
+};
+
 // Publishes where and how soon the program calls, for the server's choice
-// between spinning and sleeping. Returns the processor's tag.
-int32_t PublishCaller(SharedBlock& block) {
+// between spinning and sleeping.
+Caller PublishCaller(SharedBlock& block) {
     const int32_t cpu = CurrentCpuTag();
     if (block.load(kLibraryCpuSlot) != cpu)
         block.store(kLibraryCpuSlot, cpu);
-    const int64_t paceUs = (NowNs() - lastReturnNs) / 1000;
+    const int64_t paceNs = NowNs() - lastReturnNs;
+    const int64_t paceUs = paceNs / 1000;
     const int32_t pace = static_cast<int32_t>(std::min<int64_t>(paceUs, INT32_MAX));
     if (block.load(kLibraryPaceSlot) != pace)
         block.store(kLibraryPaceSlot, pace);
     block.store(kLibraryStateSlot, kPeerAwake);
-    return cpu;
+    return {cpu, paceNs};
 }
 
 FrameStatus RunCommandOnBlock(SharedBlock& block, int32_t command, int32_t argument1,
                               int32_t argument2) {
-    const int32_t cpu = PublishCaller(block);
+    const auto [cpu, paceNs] = PublishCaller(block);
     if (serverSilent) {
         if (block.load(kStatusSlot) == kServing) {
             switch (WaitForClearSlot(block, kSilentWaitNs, 0, cpu)) {
@@ -161,8 +167,9 @@ FrameStatus RunCommandOnBlock(SharedBlock& block, int32_t command, int32_t argum
         }
         return kFrameNotServed;
     }
-    switch (WaitForClearSlot(block, int64_t{kServerWaitBoundMs} * 1'000'000,
-                             serverAwake ? kAnswerSpinNs : kWakeSpinNs, cpu)) {
+    switch (WaitForClearSlot(
+        block, int64_t{kServerWaitBoundMs} * 1'000'000,
+        serverAwake ? kAnswerSpinNs : std::min(kWakeSpinNs, paceNs / kWakeSpinShareOfPace), cpu)) {
         case Wait::TimedOut:
             serverSilent = true;
             return kFrameLate;

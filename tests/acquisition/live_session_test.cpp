@@ -1,6 +1,7 @@
 // The sampling loop and its pacing, with clocks the test moves by hand.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "acquisition/live_session.h"
 #include "acquisition/recording_run.h"
@@ -56,6 +57,37 @@ TEST(SampleReader, AFullRingDropsTheNewestFramesAndCountsThem) {
     TickFrame frame;
     ASSERT_TRUE(reader.pop(frame));
     EXPECT_EQ(frame.tick, 1);
+}
+
+// The number the reader's descriptor holds (0 when it was not signalled);
+// reading it clears it.
+uint64_t Signals(SampleReader& reader) {
+    uint64_t count = 0;
+    return read(reader.notifyFd(), &count, sizeof count) == sizeof count ? count : 0;
+}
+
+TEST(SampleReader, SignalsTheFirstFrameAfterTheConsumerAskedAndNoneWhileItTakesThem) {
+    FakeDeviceLink device;
+    FakeTickTimer timer;
+    SampleReader reader(device, &timer);
+    reader.start(10'000'000, timer.nowNs());
+    timer.advanceMs(30);
+    ASSERT_TRUE(PumpUntil([&] { return reader.waiting() == 3; }));
+    EXPECT_EQ(Signals(reader), 1u);  // the first frame only: the consumer was not asked again
+    TickFrame frame;
+    ASSERT_TRUE(reader.pop(frame));
+    EXPECT_TRUE(reader.wakeOnNextFrame());  // two still waiting: take them now
+    EXPECT_EQ(Signals(reader), 0u);
+    while (reader.pop(frame)) {
+    }
+    EXPECT_FALSE(reader.wakeOnNextFrame());
+    timer.advanceMs(20);
+    ASSERT_TRUE(PumpUntil([&] { return reader.waiting() == 2; }));
+    reader.stop();
+    EXPECT_EQ(Signals(reader), 1u);
+    EXPECT_EQ(frame.tick, 3);
+    ASSERT_TRUE(reader.pop(frame));
+    EXPECT_EQ(frame.tick, 4);
 }
 
 // Counts what the loop asked to draw; each step advances the cursor as the
