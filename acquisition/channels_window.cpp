@@ -3,12 +3,11 @@
 #include <QCloseEvent>
 
 #include "common/twips.h"
+#include "common/window_flags.h"
 
 namespace virelo {
 
-ChannelsWindow::ChannelsWindow(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
+ChannelsWindow::ChannelsWindow(QWidget* owner) : QWidget(owner, kToolWindow) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Virelo - Canali 3 e 4"));
     panel_ = new TracePanel(this);

@@ -9,12 +9,10 @@
 #include "analysis/band_graph.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "common/window_flags.h"
 
 namespace virelo {
 namespace {
-
-constexpr Qt::WindowFlags kToolWindow =
-    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 QPushButton* SmallButton(const QString& caption, const char* name, QWidget* parent, int x,
                          int width) {

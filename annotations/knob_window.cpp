@@ -9,12 +9,10 @@
 #include "annotations/recording_notes.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "common/window_flags.h"
 
 namespace virelo {
 namespace {
-
-constexpr Qt::WindowFlags kToolWindow =
-    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 const QString kFilter = QStringLiteral("Text files (*.TXT)|*.txt");
 const QString kSaved = QStringLiteral("Regolazioni salvate");

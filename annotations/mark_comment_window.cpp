@@ -10,12 +10,10 @@
 #include "annotations/title_comparison.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "common/window_flags.h"
 
 namespace virelo {
 namespace {
-
-constexpr Qt::WindowFlags kFixedWindow =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // Outer size of the window, and what a window with a fixed single border
 // and a caption takes of it (4 px borders, a 26 px caption at 96 DPI).

@@ -8,12 +8,10 @@
 #include "annotations/recording_notes.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "common/window_flags.h"
 
 namespace virelo {
 namespace {
-
-constexpr Qt::WindowFlags kFixedWindow =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 constexpr int kWidthTwips = 9255;
 constexpr int kLabelHeightTwips = 735;

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,16 +70,6 @@ ExportAnnotations Annotations(int64_t dataRecords) {
     return annotations;
 }
 
-long PeakRssKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 template <typename Export>
 double MedianMs(Export run, const std::string& recording, const std::string& out,
                 const std::vector<std::string>& outputs) {
@@ -105,7 +94,7 @@ int ExportOnce(const std::string& recording, const std::string& out, int64_t rec
     Status status = ExportEdf(recording, out, Annotations(records), ExportOptions{});
     if (!status.ok())
         return 1;
-    std::printf("%ld\n", PeakRssKb());
+    std::printf("%ld\n", bench::StatusKb("VmHWM"));
     return 0;
 }
 

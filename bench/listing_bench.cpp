@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,27 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kRecordsPerHour = 703;
 constexpr int kRuns = 9;
-
-double MsSince(Clock::time_point started) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-}
-
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(key.size()));
-    }
-    return 0;
-}
-
-// Lets the peak resident size start again from the present one.
-void ResetPeakRss() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 bool MakeRecording(const std::string& path, int64_t dataRecords) {
     RecordingFile file;
@@ -95,7 +73,7 @@ double ListOnce(ReadFileRec& window, ListingDialogs& dialogs, const std::string&
     const auto started = Clock::now();
     window.readFile();
     window.repaint();
-    const double ms = MsSince(started);
+    const double ms = bench::MsSince(started);
     const auto* table = window.findChild<QTableView*>("ListView1");
     if (dialogs.failed || table->model()->rowCount() != expectedRows ||
         !table->indexAt(QPoint(1, 1)).isValid()) {
@@ -141,10 +119,10 @@ int main(int argc, char** argv) {
         // Fonts, styles and the table's first paint are set up once.
         ok = ListOnce(window, dialogs, small, 200) >= 0;
         QCoreApplication::processEvents();
-        const long before = StatusKb("VmRSS");
-        ResetPeakRss();
+        const long before = bench::StatusKb("VmRSS");
+        bench::ResetPeakRss();
         ok = ok && ListOnce(window, dialogs, oneHour, 100 * kRecordsPerHour) >= 0;
-        addedMb = (StatusKb("VmHWM") - before) / 1024.0;
+        addedMb = (bench::StatusKb("VmHWM") - before) / 1024.0;
         oneHourMs = MedianMs(window, dialogs, oneHour, 100 * kRecordsPerHour);
         tenHoursMs = MedianMs(window, dialogs, tenHours, 1000 * kRecordsPerHour);
         ok = ok && oneHourMs >= 0 && tenHoursMs >= 0;

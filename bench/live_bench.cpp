@@ -2,7 +2,6 @@
 // how late each tick's read began, frames lost, and the program's CPU use,
 // at 100 and at 1000 samples per second.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -20,13 +19,6 @@
 using namespace virelo;
 
 namespace {
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
 
 struct LatenessSink : TraceSink {
     LiveSession* session = nullptr;
@@ -69,13 +61,13 @@ SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
     QObject::connect(&limit, &QTimer::timeout, [&] { session.checkLimit(); });
     limit.start(1000);
     state.stopRequested = false;
-    double cpuBefore = CpuSeconds();
+    double cpuBefore = bench::OwnCpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
     run.begin(TimeScale{std::atof(rate), 20}, int64_t{seconds} * 1000);
     QCoreApplication::exec();
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    double cpu = CpuSeconds() - cpuBefore;
+    double cpu = bench::OwnCpuSeconds() - cpuBefore;
     run.stopRecording();
     std::filesystem::remove(path);
     uint64_t gaps = static_cast<uint64_t>(session.lastTick() - session.passes());

@@ -31,10 +31,6 @@ constexpr int kOtherTitles = 20;
 constexpr int kOtherMarks = 500;
 const std::string kTitle = "Sessione d'inverno.txt";
 
-double MsSince(Clock::time_point started) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-}
-
 // One transaction straight through SQLite: the program's own AddMark
 // commits each row.
 bool Fill(const std::string& path) {
@@ -117,7 +113,7 @@ int Run(const std::string& folder) {
         db.Release();
         auto started = Clock::now();
         auto text = ExportNotesAndMarks(db, recording, out, ReplacePolicy::ReplaceExisting);
-        double ms = MsSince(started);
+        double ms = bench::MsSince(started);
         if (!text.ok()) {
             std::fprintf(stderr, "%s\n", text.message().c_str());
             return 1;
@@ -128,20 +124,20 @@ int Run(const std::string& folder) {
         db.Release();
         auto loadStarted = Clock::now();
         auto content = LoadNotesExportContent(db, kTitle, "13/12/2005 14:30:15:100:0:20");
-        double loadMs = MsSince(loadStarted);
+        double loadMs = bench::MsSince(loadStarted);
         if (!content.ok() || content.value().marks.size() != kMarks) {
             std::fprintf(stderr, "the export did not find its %d marks\n", kMarks);
             return 1;
         }
         auto built = Clock::now();
         NotesExportText again = BuildNotesExport(content.value());
-        double buildMs = MsSince(built);
+        double buildMs = bench::MsSince(built);
         if (again.bytes.size() != bytes)
             return 1;
         auto writeStarted = Clock::now();
         if (!WriteNotesExportFile(out, again.bytes, ReplacePolicy::ReplaceExisting).ok())
             return 1;
-        double writeMs = MsSince(writeStarted);
+        double writeMs = bench::MsSince(writeStarted);
         if (run >= 3) {  // the first runs warm the caches
             whole.push_back(ms);
             loading.push_back(loadMs);

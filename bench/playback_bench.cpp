@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,16 +36,6 @@ int PlaybackSample(int record, int channel, int j) {
     return 128 + ((record * 31 + j * 7 * channel) % 160) - 80;
 }
 
-long PeakRssKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 // Plays the file; prints "steps_per_s peak_kb".
 int PlayOnce(const std::string& path) {
     ProgramState state;
@@ -65,7 +54,8 @@ int PlayOnce(const std::string& path) {
     loop.exec();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%f %ld\n", static_cast<double>(engine.steps()) / seconds, PeakRssKb());
+    std::printf("%f %ld\n", static_cast<double>(engine.steps()) / seconds,
+                bench::StatusKb("VmHWM"));
     return 0;
 }
 
@@ -100,7 +90,7 @@ int DrawOnly(int dataRecords) {
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%f %ld\n", static_cast<double>(steps) / seconds, PeakRssKb());
+    std::printf("%f %ld\n", static_cast<double>(steps) / seconds, bench::StatusKb("VmHWM"));
     return 0;
 }
 

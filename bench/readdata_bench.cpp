@@ -11,7 +11,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -58,13 +57,6 @@ double CpuSecondsOf(pid_t pid) {
     // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
     double ticks = std::stod(fields.at(11)) + std::stod(fields.at(12));
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double OwnCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool ProcessGone(pid_t pid) {
@@ -310,12 +302,12 @@ int main() {
 
     std::vector<double> paced1000;
     before = CpuSecondsOf(server);
-    const double ownBefore = OwnCpuSeconds();
+    const double ownBefore = bench::OwnCpuSeconds();
     const auto wallBefore = Clock::now();
     bench.paced(1000, 10, paced1000, nullptr, nullptr);
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     const double busyPct = (CpuSecondsOf(server) - before) / wall * 100.0;
-    const double programPct = (OwnCpuSeconds() - ownBefore) / wall * 100.0;
+    const double programPct = (bench::OwnCpuSeconds() - ownBefore) / wall * 100.0;
     bench.stopServer(server);
 
     const double spinP50 = Median(anchorP50);

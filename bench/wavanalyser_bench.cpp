@@ -25,27 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point started) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-}
-
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(key.size()));
-    }
-    return 0;
-}
-
-// Lets the peak resident size start again from the present one.
-void ResetPeakRss() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
 void Put16(std::ofstream& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.put(static_cast<char>(v >> (8 * i)));
@@ -112,7 +91,7 @@ double MedianOpenMs(WavForm& form, const std::string& path, int runs) {
     for (int i = 0; i < runs; ++i) {
         const auto started = Clock::now();
         form.LoadFileData(QString::fromStdString(path));
-        ms.push_back(MsSince(started));
+        ms.push_back(bench::MsSince(started));
         QCoreApplication::processEvents();
     }
     return bench::Percentile(ms, 50);
@@ -135,10 +114,10 @@ int main(int argc, char** argv) {
     const std::string big = (folder / "1gib.wav").string();
     WriteWav(big, 1, (int64_t{1} << 30) / 2);
     QCoreApplication::processEvents();
-    ResetPeakRss();
-    const long before = StatusKb("VmRSS");
+    bench::ResetPeakRss();
+    const long before = bench::StatusKb("VmRSS");
     const double bigMs = MedianOpenMs(form, big, 3);
-    const long peak = StatusKb("VmHWM");
+    const long peak = bench::StatusKb("VmHWM");
     const bool bigLoaded = form.fileLoaded();
     std::filesystem::remove(big);
 
@@ -161,7 +140,7 @@ int main(int argc, char** argv) {
         x = input;
         const auto started = Clock::now();
         RealFFT(x);
-        ms.push_back(MsSince(started));
+        ms.push_back(bench::MsSince(started));
         keep += x[2];
     }
     std::filesystem::remove_all(folder);

@@ -6,9 +6,9 @@
 #include "common/locale_number.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "wavanalyser/frequency_drawing.h"
 #include "wavanalyser/pitch_readout.h"
 #include "wavanalyser/real_fft.h"
-#include "wavanalyser/spectrum_drawing.h"
 
 namespace virelo {
 namespace {

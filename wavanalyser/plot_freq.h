@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/canvas.h"
-#include "wavanalyser/spectrum_geometry.h"
+#include "wavanalyser/frequency_geometry.h"
 #include "wavanalyser/wav_form.h"
 
 namespace virelo {

@@ -15,7 +15,7 @@
 #include "device/server/protocol_loop.h"
 #include "device/server/server_log.h"
 #include "device/server/source_factory.h"
-#include "device/server/source_spec.h"
+#include "device/server/source_text.h"
 
 int main() {
     using namespace vx310;

@@ -3,7 +3,7 @@
 #include "device/server/replay_source.h"
 #include "device/server/serial_source.h"
 #include "device/server/sim_source.h"
-#include "device/server/source_spec.h"
+#include "device/server/source_text.h"
 #include "device/vx310d_api.h"
 
 namespace vx310 {

@@ -255,17 +255,23 @@ TEST_F(LiveSessionTest, ASecondsPerScreenChangeTakesEffectAtTheNextTick) {
 namespace virelo {
 namespace {
 
-// A recorder that falls silent: the frames it did not deliver are never
-// handed on, the ticks of the silence are skipped and counted, and the
-// session goes on at the schedule's next tick.
-TEST(LiveSessionRecorder, ASilenceIsSkippedAndCountedNeverMadeUp) {
+// A session that draws nothing, on fakes the test drives.
+class LiveSessionRecorder : public ::testing::Test {
+  protected:
+    LiveSessionRecorder() { state.stopRequested = false; }
+
     ProgramState state;
-    state.stopRequested = false;
     TraceCursor cursor;
     FakeDeviceLink device;
     FakeClock clock;
     FakeTickTimer timer;
-    LiveSession session(state, cursor, device, clock, &timer);
+    LiveSession session{state, cursor, device, clock, &timer};
+};
+
+// A recorder that falls silent: the frames it did not deliver are never
+// handed on, the ticks of the silence are skipped and counted, and the
+// session goes on at the schedule's next tick.
+TEST_F(LiveSessionRecorder, ASilenceIsSkippedAndCountedNeverMadeUp) {
     for (int n = 1; n <= 10; ++n)
         device.queueChannels(n, n, n, n);
     // Three reads the server does not answer in time: each waits 500 ms.
@@ -322,14 +328,7 @@ TEST(LiveSessionRecorder, ASilenceIsSkippedAndCountedNeverMadeUp) {
 
 // A source with nothing new is asked again at every tick; nothing of the
 // silence reaches the traces.
-TEST(LiveSessionRecorder, NothingNewIsAskedAgainAtTheTicks) {
-    ProgramState state;
-    state.stopRequested = false;
-    TraceCursor cursor;
-    FakeDeviceLink device;
-    FakeClock clock;
-    FakeTickTimer timer;
-    LiveSession session(state, cursor, device, clock, &timer);
+TEST_F(LiveSessionRecorder, NothingNewIsAskedAgainAtTheTicks) {
     device.queueChannels(7, 7, 7, 7);
     device.queueOutcome(ReadOutcome{ReadStatus::NothingNew}, 5);
     device.queueChannels(8, 8, 8, 8);
@@ -351,14 +350,7 @@ TEST(LiveSessionRecorder, NothingNewIsAskedAgainAtTheTicks) {
 }
 
 // A recorder that is gone ends the session after the frames it delivered.
-TEST(LiveSessionRecorder, AGoneRecorderEndsTheSessionWithItsReason) {
-    ProgramState state;
-    state.stopRequested = false;
-    TraceCursor cursor;
-    FakeDeviceLink device;
-    FakeClock clock;
-    FakeTickTimer timer;
-    LiveSession session(state, cursor, device, clock, &timer);
+TEST_F(LiveSessionRecorder, AGoneRecorderEndsTheSessionWithItsReason) {
     for (int n = 1; n <= 5; ++n)
         device.queueChannels(n, n, n, n);
     device.failFromNowOn(ReadOutcome{ReadStatus::ServerGone, DeviceProblem::ServerGone});

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/server/source_spec.h"
+#include "device/server/source_text.h"
 #include "tests/device/device_test_support.h"
 
 namespace virelo::testing {

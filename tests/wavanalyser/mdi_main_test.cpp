@@ -14,8 +14,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/wavanalyser/viewer_harness.h"
 #include "tests/wavanalyser/wav_bytes.h"
+#include "wavanalyser/frequency_geometry.h"
 #include "wavanalyser/mdi_main.h"
-#include "wavanalyser/spectrum_geometry.h"
 
 namespace virelo::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/canvas_image.h"
-#include "wavanalyser/spectrum_geometry.h"
+#include "wavanalyser/frequency_geometry.h"
 
 namespace virelo {
 

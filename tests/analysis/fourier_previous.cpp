@@ -2,7 +2,7 @@
 // rearranged for speed, kept word for word for the tests only: the faster
 // code must give the same bits on every block.
 
-#include "spectrum_previous.h"
+#include "fourier_previous.h"
 
 #include <cmath>
 #include <cstdlib>

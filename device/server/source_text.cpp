@@ -1,4 +1,4 @@
-#include "device/server/source_spec.h"
+#include "device/server/source_text.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -15,8 +15,8 @@
 
 #include "analysis/block_fourier.h"
 #include "analysis/block_fourier_kernels.h"
-#include "spectrum_golden.h"
-#include "spectrum_previous.h"
+#include "fourier_golden.h"
+#include "fourier_previous.h"
 
 namespace virelo::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "wavanalyser/spectrum_drawing.h"
+#include "wavanalyser/frequency_drawing.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "wavanalyser/spectrum_geometry.h"
+#include "wavanalyser/frequency_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "spectrum_reference.h"
+#include "fourier_reference.h"
 
 #include <cmath>
 #include <numbers>

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
+#include "wavanalyser/frequency_geometry.h"
 #include "wavanalyser/pitch_readout.h"
 #include "wavanalyser/real_fft.h"
-#include "wavanalyser/spectrum_geometry.h"
 
 namespace virelo::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The block spectrum pinned to the last unit of 0.0001: stored spectra of a
 // few fixed blocks, computed once by a plain second implementation
-// (spectrum_reference.cpp), that tell apart the mistakes that an approximate
+// (fourier_reference.cpp), that tell apart the mistakes that an approximate
 // comparison lets through: pi taken exactly, magnitudes cut instead of
 // rounded, ties in the divisions rounded up or away from zero.
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "analysis/block_fourier.h"
-#include "spectrum_golden.h"
-#include "spectrum_reference.h"
+#include "fourier_golden.h"
+#include "fourier_reference.h"
 
 namespace virelo::testing {
 namespace {
