@@ -18,11 +18,8 @@ LiveSession::LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& d
     notifier_->setEnabled(false);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
         reader_->clearNotification();
-        // Frames that come fast are taken a few at a time: one wake of the
-        // window per batch, not per frame. A frame after a quiet spell is
-        // taken at once.
         if (running_ && !pump_.isActive())
-            pump_.start(sinceBatch_.isValid() && sinceBatch_.elapsed() < kBatchMs ? kBatchMs : 0);
+            pump_.start(0);
     });
 }
 
@@ -40,6 +37,7 @@ void LiveSession::begin() {
     cursor_.reset(scale_.xStep());
     startMs_ = clock_.nowMs();
     passes_ = 0;
+    batches_ = 0;
     lastTick_ = 0;
     running_ = true;
     reader_->start(int64_t{tickPeriodMs_} * 1000000, reader_->timer().nowNs());
@@ -69,7 +67,7 @@ void LiveSession::poke() {
 // none waits (or after a slice, when many do). Other controls act between
 // batches; a pass that opens a dialog holds the rest.
 void LiveSession::runPasses() {
-    sinceBatch_.start();
+    ++batches_;
     QElapsedTimer slice;
     slice.start();
     while (running_) {
@@ -78,8 +76,8 @@ void LiveSession::runPasses() {
             return;
         }
         if (state_.paused || (hold_ && hold_())) {
-            reader_->wakeOnNextFrame();
-            return;  // the next frame, or a poke, looks again
+            awaitFrames();
+            return;  // the next batch, or a poke, looks again
         }
         TickFrame frame;
         if (!reader_->pop(frame)) {
@@ -88,7 +86,7 @@ void LiveSession::runPasses() {
                 finish(End::RecorderGone);
                 return;
             }
-            if (reader_->wakeOnNextFrame())
+            if (awaitFrames())
                 continue;  // a frame came meanwhile
             return;
         }
@@ -98,6 +96,18 @@ void LiveSession::runPasses() {
             return;
         }
     }
+}
+
+// Frames that come faster than a batch apart are looked for once per batch,
+// on a timer: no wake-up of the window per frame, and none of the reader
+// thread's signals. Slower frames each wake the loop as they come. True when
+// a frame came while the wake-up was being armed (it may be taken at once).
+bool LiveSession::awaitFrames() {
+    if (tickPeriodMs_ < kBatchMs) {
+        pump_.start(kBatchMs);
+        return false;
+    }
+    return reader_->wakeOnNextFrame();
 }
 
 void LiveSession::pass(const TickFrame& frame) {

@@ -26,9 +26,9 @@ class LiveSession : public QObject {
   public:
     enum class End { Stopped, LimitReached, WriteFailed, RecorderGone };
 
-    // Frames that come faster than this apart are taken in batches, each
-    // batch at most this long after the one before.
-    static constexpr int kBatchMs = 5;
+    // Frames that come faster than this apart are taken in batches, one
+    // batch per screen refresh.
+    static constexpr int kBatchMs = 16;
     // The longest run of passes before the event loop gets a turn.
     static constexpr int kSliceMs = 8;
     // A read that has waited this long for a silent recorder is shown.
@@ -63,6 +63,8 @@ class LiveSession : public QObject {
     int64_t startMs() const { return startMs_; }
     const SampleFrame& currentFrame() const { return currentFrame_; }
     int64_t passes() const { return passes_; }
+    // How many times the loop has looked for waiting frames.
+    int64_t batches() const { return batches_; }
     int64_t lastTick() const { return lastTick_; }
     // How late after its deadline the frame of the latest pass was read.
     int64_t lastLateNs() const { return lastLateNs_; }
@@ -93,6 +95,7 @@ class LiveSession : public QObject {
 
   private:
     void runPasses();
+    bool awaitFrames();
     void pass(const TickFrame& frame);
     void watchSilence();
     void finish(End end);
@@ -103,7 +106,6 @@ class LiveSession : public QObject {
     std::unique_ptr<SampleReader> reader_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer pump_;
-    QElapsedTimer sinceBatch_;
     QTimer silenceWatch_;
     bool silenceShown_ = false;
     TraceSink* sink_ = nullptr;
@@ -115,6 +117,7 @@ class LiveSession : public QObject {
     int64_t startMs_ = 0;
     int tickPeriodMs_ = 10;
     int64_t passes_ = 0;
+    int64_t batches_ = 0;
     int64_t lastTick_ = 0;
     int64_t lastLateNs_ = 0;
     bool running_ = false;

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+
+#include "acquisition/processor_wait.h"
 
 namespace virelo {
 namespace {
@@ -63,19 +66,38 @@ void SampleReader::stop() {
         thread_.join();
 }
 
-// Asks for a prompt wake-up at each deadline: no timer slack, and a
-// real-time priority where the system grants one (it is best effort: without
-// the right the thread keeps its normal priority). The thread sleeps almost
-// all the time, so it never takes a core from anyone.
-static void TuneReaderThread() {
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    sched_param param{};
-    param.sched_priority = 10;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-}
+// The reader thread's scheduling: no timer slack, so that it wakes at each
+// deadline; and a real-time priority, which keeps the reads on time while
+// other programs keep the processors busy, but on an idle machine costs a
+// wake-up of a sleeping processor for every read (the recorder's server is
+// then woken on another processor instead of taking turns with the reader on
+// one). So the thread asks for it once it has had to wait for a processor,
+// or at once when the system does not tell. It is best effort: without the
+// right the thread keeps its normal priority.
+class ReaderScheduling {
+  public:
+    ReaderScheduling() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
+
+    void afterRead(int64_t nowNs) {
+        if (raised_ || !watch_.due(nowNs))
+            return;
+        std::optional<int64_t> waited = wait_.waitedNs();
+        if (waited && !watch_.busy(nowNs, *waited))
+            return;
+        raised_ = true;
+        sched_param param{};
+        param.sched_priority = 10;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    }
+
+  private:
+    ThreadProcessorWait wait_;
+    BusyMachineWatch watch_;
+    bool raised_ = false;
+};
 
 void SampleReader::run(int64_t periodNs, int64_t startNs) {
-    TuneReaderThread();
+    ReaderScheduling scheduling;
     int64_t deadline = startNs + periodNs;
     for (int64_t tick = 1; !stopping_.load(std::memory_order_relaxed); ++tick) {
         timer_->sleepUntil(deadline, stopping_);
@@ -114,6 +136,7 @@ void SampleReader::run(int64_t periodNs, int64_t startNs) {
             frame.lateNs = now - deadline;
         }
         push(frame);
+        scheduling.afterRead(deadline + frame.lateNs);
         deadline += periodNs;
     }
     silentSinceNs_.store(0, std::memory_order_relaxed);

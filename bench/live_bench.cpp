@@ -33,6 +33,7 @@ struct SessionFigures {
     double p50, p99;
     uint64_t lost;
     double cpuPct;
+    double batchesPerSecond;
 };
 
 SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
@@ -72,7 +73,8 @@ SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
     std::filesystem::remove(path);
     uint64_t gaps = static_cast<uint64_t>(session.lastTick() - session.passes());
     return {bench::Percentile(view.latenessMs, 50), bench::Percentile(view.latenessMs, 99),
-            session.framesLost() + gaps, cpu / wall * 100};
+            session.framesLost() + gaps, cpu / wall * 100,
+            static_cast<double>(session.batches()) / wall};
 }
 
 }  // namespace
@@ -100,5 +102,6 @@ int main(int argc, char** argv) {
     bench::Report("live1000_lateness_p99_ms", at1000.p99, "ms");
     bench::Report("live1000_frames_lost", static_cast<double>(at1000.lost), "frames");
     bench::Report("live1000_cpu_pct", at1000.cpuPct, "%");
+    bench::Report("live1000_batches_per_s", at1000.batchesPerSecond, "/s");
     return 0;
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "acquisition/live_session.h"
 #include "acquisition/recording_run.h"
 #include "acquisition/sample_reader.h"
@@ -163,6 +166,27 @@ TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord)
     EXPECT_EQ(sink_.newScreens, 1);
     EXPECT_EQ(state_.screenStartRecord, 4);
     recorder.stop();
+}
+
+// At 1000 frames a second the loop looks for frames once per screen refresh,
+// not once per frame; every frame is still taken, in order.
+TEST_F(LiveSessionTest, FastFramesAreTakenInBatchesOnePerRefresh) {
+    begin(TimeScale{1000, 20});
+    ASSERT_EQ(session_.tickPeriodMs(), 1);
+    QElapsedTimer real;
+    real.start();
+    for (int tick = 0; tick < 200; ++tick) {
+        timer_.advanceMs(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(1000);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return session_.passes() == 200; }));
+    EXPECT_EQ(session_.lastTick(), 200);
+    EXPECT_EQ(sink_.steps, 200);
+    // One look per frame would be 200; per refresh, about one per 16 ms
+    // (a coarse timer may fire a little early).
+    const int64_t refreshes = real.elapsed() / (LiveSession::kBatchMs * 9 / 10) + 2;
+    EXPECT_LE(session_.batches(), refreshes);
 }
 
 TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondGiveARoundedPeriod) {
