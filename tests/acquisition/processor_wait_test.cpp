@@ -60,18 +60,20 @@ TEST(BusyMachineWatch, ALateReadingIsMeasuredOverItsWholeWindow) {
 // Two threads that both want the one processor they may use: each waits for
 // it about half of the time, and the kernel's figure shows it.
 TEST(ThreadProcessorWait, GrowsWhileAnotherThreadHoldsTheProcessor) {
-    cpu_set_t one;
+    cpu_set_t all, one;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof all, &all), 0);
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
+    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0)
+        GTEST_SKIP() << "this system does not let a thread choose its processor";
+    // Both threads inherit the one processor.
     std::atomic<bool> stop{false};
     std::thread rival([&] {
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
         while (!stop.load(std::memory_order_relaxed)) {
         }
     });
     std::optional<int64_t> before, after;
     std::thread measured([&] {
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
         ThreadProcessorWait wait;
         before = wait.waitedNs();
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -79,6 +81,7 @@ TEST(ThreadProcessorWait, GrowsWhileAnotherThreadHoldsTheProcessor) {
         }
         after = wait.waitedNs();
     });
+    pthread_setaffinity_np(pthread_self(), sizeof all, &all);
     measured.join();
     stop = true;
     rival.join();
