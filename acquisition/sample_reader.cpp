@@ -66,6 +66,8 @@ void SampleReader::stop() {
         thread_.join();
 }
 
+namespace {
+
 // The reader thread's scheduling: no timer slack, so that it wakes at each
 // deadline; and a real-time priority, which keeps the reads on time while
 // other programs keep the processors busy, but on an idle machine costs a
@@ -95,6 +97,8 @@ class ReaderScheduling {
     BusyMachineWatch watch_;
     bool raised_ = false;
 };
+
+}  // namespace
 
 void SampleReader::run(int64_t periodNs, int64_t startNs) {
     ReaderScheduling scheduling;
