@@ -1,19 +1,17 @@
 #include "acquisition/live_session.h"
 
-#include "common/trace_geometry.h"
-
 namespace virelo {
 
-LiveSession::LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& device,
-                         const Clock& clock, TickTimer* timer, size_t readerCapacity)
-    : state_(state),
-      cursor_(cursor),
+LiveSession::LiveSession(RunState& run, DeviceLink& device, const Clock& clock, TickTimer* timer,
+                         size_t readerCapacity)
+    : run_(run),
       clock_(clock),
       reader_(std::make_unique<SampleReader>(device, timer, readerCapacity)) {
     pump_.setSingleShot(true);
     connect(&pump_, &QTimer::timeout, this, &LiveSession::runPasses);
     silenceWatch_.setInterval(250);
     connect(&silenceWatch_, &QTimer::timeout, this, &LiveSession::watchSilence);
+    connect(&run_, &RunState::changed, this, &LiveSession::followRunState);
     notifier_ = std::make_unique<QSocketNotifier>(reader_->notifyFd(), QSocketNotifier::Read);
     notifier_->setEnabled(false);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
@@ -32,9 +30,8 @@ uint64_t LiveSession::framesLost() const {
 }
 
 void LiveSession::begin() {
-    tickPeriodMs_ = std::max(1, TickPeriodMs(scale_.samplesPerSecond));
+    tickPeriodMs_ = std::max(1, TickPeriodMs(samplesPerSecond_ > 0 ? samplesPerSecond_ : 100));
     currentFrame_ = {};
-    cursor_.reset(scale_.xStep());
     startMs_ = clock_.nowMs();
     passes_ = 0;
     batches_ = 0;
@@ -58,9 +55,14 @@ void LiveSession::watchSilence() {
     }
 }
 
-void LiveSession::poke() {
-    if (running_)
+void LiveSession::followRunState() {
+    if (!running_)
+        return;
+    if (run_.stopRequested()) {
+        finish(End::Stopped);
+    } else if (!run_.paused() && !pump_.isActive()) {
         pump_.start(0);
+    }
 }
 
 // Every waiting frame, one pass each, in order; back to the event loop when
@@ -71,13 +73,13 @@ void LiveSession::runPasses() {
     QElapsedTimer slice;
     slice.start();
     while (running_) {
-        if (state_.stopRequested) {
+        if (run_.stopRequested()) {
             finish(End::Stopped);
             return;
         }
-        if (state_.paused || (hold_ && hold_())) {
+        if (run_.paused() || (hold_ && hold_())) {
             awaitFrames();
-            return;  // the next batch, or a poke, looks again
+            return;  // the next batch, or the end of the pause, looks again
         }
         TickFrame frame;
         if (!reader_->pop(frame)) {
@@ -121,19 +123,17 @@ void LiveSession::pass(const TickFrame& frame) {
     }
     lastTick_ = frame.tick;
     lastLateNs_ = frame.lateNs;
-    if (cursor_.pastRightEdge()) {
-        cursor_.startScreen(cursor_.xStep);
-        if (recorder_ != nullptr)
-            state_.screenStartRecord = recorder_->recordCounter();
-        if (sink_)
-            sink_->startNewScreen();
-    }
-    cursor_.xStep = scale_.xStep();
     currentFrame_ = frame.frame;
-    if (sink_)
-        sink_->drawSampleStep(currentFrame_);
+    const SampleStep step{currentFrame_, recorder_ != nullptr ? recorder_->recordCounter() : 0};
+    for (StepSink* sink : sinks_) {
+        if (Status taken = sink->takeStep(step); !taken.ok()) {
+            emit recordingFailed(QString::fromStdString(taken.message()));
+            finish(End::WriteFailed);
+            return;
+        }
+    }
     emit frameDrawn();
-    if (state_.recording && recorder_ != nullptr) {
+    if (recorder_ != nullptr && recorder_->recording()) {
         FrameWriteResult written = recorder_->writeFrame(currentFrame_, clock_.localNow());
         if (!written.status.ok()) {
             emit recordingFailed(QString::fromStdString(written.status.message()));

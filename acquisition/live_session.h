@@ -6,21 +6,24 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "acquisition/sample_reader.h"
 #include "acquisition/session_recorder.h"
 #include "common/clock.h"
-#include "common/program_state.h"
-#include "common/trace_cursor.h"
+#include "common/run_state.h"
+#include "common/sample_step.h"
 
 namespace virelo {
 
 // The sampling loop of a live session. A reader thread reads a frame at
 // every tick; the loop runs one pass per frame on the thread that owns it,
-// returning to the event loop between passes: screen wrap, the horizontal
-// step from the time scale, the drawing, the recorder. A pause holds the
-// passes (frames wait), never the reads. No pass runs while the hold test
-// says so (a modal dialog is open).
+// returning to the event loop between passes: it hands the frame, labelled
+// with the record a mark on it belongs to, to each of its sinks (the screen
+// pager and its drawing), then to the recorder while that records. It
+// follows the run state: a pause holds the passes (frames wait), never the
+// reads; Stop ends the loop at once. No pass runs while the hold test says
+// so (a modal dialog is open).
 class LiveSession : public QObject {
     Q_OBJECT
   public:
@@ -34,24 +37,23 @@ class LiveSession : public QObject {
     // A read that has waited this long for a silent recorder is shown.
     static constexpr int64_t kSilenceNoticeNs = 1'000'000'000;
 
-    LiveSession(ProgramState& state, TraceCursor& cursor, DeviceLink& device, const Clock& clock,
-                TickTimer* timer = nullptr, size_t readerCapacity = SampleReader::kCapacity);
+    LiveSession(RunState& run, DeviceLink& device, const Clock& clock, TickTimer* timer = nullptr,
+                size_t readerCapacity = SampleReader::kCapacity);
     ~LiveSession() override;
 
-    void setTraceSink(TraceSink* sink) { sink_ = sink; }
+    // Takes every step, in the order added.
+    void addSink(StepSink* sink) { sinks_.push_back(sink); }
+    // Labels the frames with its last record and writes them while it
+    // records.
     void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
     void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // The session ends by itself this long after its start (0: never).
     void setLimitMs(int64_t limitMs) { limitMs_ = limitMs; }
-    // Takes effect at the next pass (and sets the tick period at begin()).
-    void setTimeScale(const TimeScale& scale) { scale_ = scale; }
+    // The tick period, taken at begin().
+    void setSamplesPerSecond(double rate) { samplesPerSecond_ = rate; }
 
-    // Starts the session: the horizontal step and the tick period from the
-    // time scale, the drawing position at the left edge, then the reads.
-    // StopRequested must be clear.
+    // Starts the reads and the passes.
     void begin();
-    // Runs the next pass soon (after a change of StopRequested or Paused).
-    void poke();
     // Ends the loop now, without waiting for a pass (the program is ending).
     void stopNow() { finish(End::Stopped); }
     // Ends the loop when its length limit has been reached; for the
@@ -94,24 +96,25 @@ class LiveSession : public QObject {
     void recorderGone(const QString& message);
 
   private:
+    // Stop ends the loop; the end of a pause lets the passes run.
+    void followRunState();
     void runPasses();
     bool awaitFrames();
     void pass(const TickFrame& frame);
     void watchSilence();
     void finish(End end);
 
-    ProgramState& state_;
-    TraceCursor& cursor_;
+    RunState& run_;
     const Clock& clock_;
     std::unique_ptr<SampleReader> reader_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer pump_;
     QTimer silenceWatch_;
     bool silenceShown_ = false;
-    TraceSink* sink_ = nullptr;
+    std::vector<StepSink*> sinks_;
     SessionRecorder* recorder_ = nullptr;
     std::function<bool()> hold_;
-    TimeScale scale_;
+    double samplesPerSecond_ = 100;
     SampleFrame currentFrame_{};
     int64_t limitMs_ = 0;
     int64_t startMs_ = 0;

@@ -38,9 +38,8 @@ Status CheckRecorder(DeviceLink& device) {
     return {};
 }
 
-RecordingRun::RecordingRun(DeviceLink& device, ProgramState& state, TraceCursor& cursor,
-                           const Clock& clock, TickTimer* timer)
-    : recorder_(device, state), session_(state, cursor, device, clock, timer) {
+RecordingRun::RecordingRun(DeviceLink& device, RunState& run, const Clock& clock, TickTimer* timer)
+    : recorder_(device), session_(run, device, clock, timer) {
     session_.setRecorder(&recorder_);
 }
 
@@ -50,8 +49,8 @@ Status RecordingRun::startRecording(const std::string& path, ReplacePolicy polic
     return recorder_.start(path, policy, commentUtf8, settings, now);
 }
 
-void RecordingRun::begin(const TimeScale& scale, int64_t limitMs) {
-    session_.setTimeScale(scale);
+void RecordingRun::begin(double samplesPerSecond, int64_t limitMs) {
+    session_.setSamplesPerSecond(samplesPerSecond);
     session_.setLimitMs(limitMs);
     session_.begin();
 }

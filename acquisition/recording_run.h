@@ -32,8 +32,7 @@ Status CheckRecorder(DeviceLink& device);
 // and finishWavFiles() at the end.
 class RecordingRun {
   public:
-    RecordingRun(DeviceLink& device, ProgramState& state, TraceCursor& cursor, const Clock& clock,
-                 TickTimer* timer = nullptr);
+    RecordingRun(DeviceLink& device, RunState& run, const Clock& clock, TickTimer* timer = nullptr);
 
     // The recording file with its header; the record counter becomes 1. An
     // existing file is replaced only with ReplaceExisting.
@@ -44,15 +43,14 @@ class RecordingRun {
     Status createWavFiles() { return recorder_.createWavFiles(); }
     // Gives up the recording before it begins: its file goes again.
     void discardRecording() { recorder_.discard(); }
-    // Sets Recording and lights the LED: from the first pass on, frames are
-    // written.
+    // Lights the LED: from the next pass on, frames are written.
     void beginRecording() { recorder_.begin(); }
 
     // Starts the reads and the passes.
-    void begin(const TimeScale& scale, int64_t limitMs);
+    void begin(double samplesPerSecond, int64_t limitMs);
 
-    // Clears Recording, closes the file with its complete records and puts
-    // the LED out; the loop goes on until it sees StopRequested.
+    // Closes the file with its complete records and puts the LED out; the
+    // loop goes on until Stop.
     void stopRecording() { recorder_.stop(); }
     // Writes the final sizes of the WAV files, when they are open.
     Status finishWavFiles() { return recorder_.finishWavFiles(); }

@@ -7,7 +7,6 @@ namespace virelo {
 Status SessionRecorder::start(const std::string& path, ReplacePolicy policy,
                               std::string_view commentUtf8, const RecordingSettings& settings,
                               const LocalDateTime& now) {
-    counters_.markPending = state_.markPending;
     policy_ = policy;
     return writer_.start(path, policy, commentUtf8, settings, now, counters_);
 }
@@ -17,7 +16,7 @@ Status SessionRecorder::createWavFiles() {
 }
 
 void SessionRecorder::begin() {
-    state_.recording = true;
+    begun_ = true;
     device_.LEDon();
     ledLit_ = true;
 }
@@ -25,10 +24,8 @@ void SessionRecorder::begin() {
 FrameWriteResult SessionRecorder::writeFrame(const SampleFrame& frame, const LocalDateTime& now) {
     ChannelSamples channels{ChannelSample(frame, 1), ChannelSample(frame, 2),
                             ChannelSample(frame, 3), ChannelSample(frame, 4)};
-    counters_.markPending = state_.markPending;
     FrameWriteResult result =
         writer_.writeFrame(channels, counters_, now, wavFiles_.isOpen() ? &wavFiles_ : nullptr);
-    state_.markPending = counters_.markPending;
     if (result.status.ok() && result.writtenRecord > 0) {
         result.status = checkStillInPlace();
     }
@@ -48,7 +45,7 @@ Status SessionRecorder::checkStillInPlace() const {
 }
 
 void SessionRecorder::stop() {
-    state_.recording = false;
+    begun_ = false;
     writer_.stop();
     if (ledLit_) {
         device_.LEDoff();

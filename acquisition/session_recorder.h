@@ -4,7 +4,6 @@
 
 #include "acquisition/device_link.h"
 #include "common/clock.h"
-#include "common/program_state.h"
 #include "recording/channel_wav_files.h"
 #include "recording/recording_writer.h"
 
@@ -12,12 +11,12 @@ namespace virelo {
 
 // The recorder of a live session: the recording file, the four optional WAV
 // files and the recorder's LED, driven frame by frame. It owns its counters
-// (the last record written, the position in the block being filled); it sets
-// the shared Recording flag and takes MarkPending into the next record.
-// Widget-free: the window and the command line drive it alike.
+// (the last record written, the position in the block being filled, the mark
+// flag of the block being filled). Widget-free: the window and the command
+// line drive it alike.
 class SessionRecorder {
   public:
-    SessionRecorder(DeviceLink& device, ProgramState& state) : device_(device), state_(state) {}
+    explicit SessionRecorder(DeviceLink& device) : device_(device) {}
 
     // Creates the recording at path with its header; an existing file of
     // that name is replaced only with ReplaceExisting (the user confirmed
@@ -30,17 +29,23 @@ class SessionRecorder {
     // Gives up a recording that has not begun: closes it and removes the
     // file, which holds nothing but its header.
     void discard() { writer_.discard(); }
-    // Sets Recording and lights the recorder's LED: from now on frames are
-    // written.
+    // Lights the recorder's LED: from now on frames are written.
     void begin();
+    // Between begin() and stop().
+    bool recording() const { return begun_; }
+
+    // A mark was set: the next record written carries the mark flag.
+    void flagNextBlock() { counters_.markPending = true; }
+    void clearBlockFlag() { counters_.markPending = false; }
+    bool nextBlockFlagged() const { return counters_.markPending; }
 
     // Stores one frame; every 512 frames writes a record (and appends it to
     // the WAV files). A failed write, or a recording file that was removed
     // from its folder, comes back as a failure.
     FrameWriteResult writeFrame(const SampleFrame& frame, const LocalDateTime& now);
 
-    // Stops recording: clears Recording, closes the file (the block being
-    // filled is not written) and puts the LED out.
+    // Stops recording: closes the file (the block being filled is not
+    // written) and puts the LED out.
     void stop();
     // Writes the final sizes of the WAV files and closes them.
     Status finishWavFiles();
@@ -56,12 +61,12 @@ class SessionRecorder {
     Status checkStillInPlace() const;
 
     DeviceLink& device_;
-    ProgramState& state_;
     RecorderCounters counters_;
     RecordingWriter writer_;
     ReplacePolicy policy_ = ReplacePolicy::KeepExisting;
     ChannelWavFiles wavFiles_;
     bool ledLit_ = false;
+    bool begun_ = false;
 };
 
 }  // namespace virelo

@@ -200,7 +200,7 @@ void KnobWindow::save() {
             return;
     }
     // The values come from the knobs.
-    Status saved = SaveKnobSettings(parts_.annotations, parts_.current.title, knobs());
+    Status saved = SaveKnobSettings(parts_.annotations, parts_.current.title(), knobs());
     if (!saved.ok()) {
         parts_.dialogs.inform(QString::fromStdString(saved.message()), box::kExclamation);
         return;

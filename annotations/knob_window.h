@@ -11,8 +11,8 @@
 
 #include "annotations/annotation_db.h"
 #include "annotations/knob_dial.h"
+#include "common/current_recording.h"
 #include "common/dialogs.h"
-#include "common/program_state.h"
 
 namespace virelo {
 

@@ -86,13 +86,15 @@ NotesWindow::NotesWindow(Parts parts, QWidget* owner)
     setFixedWidth(TwipsToPixels(kWidthTwips) - 8);
     setFixedHeight(sizeHint().height());
 
-    title_ = parts_.current.title;
+    title_ = parts_.current.title();
     showInformation();
     loadNote();
+    connect(&parts_.current, &CurrentRecording::changed, this,
+            &NotesWindow::followCurrentRecording);
 }
 
 void NotesWindow::showInformation() {
-    information_->setText(QString::fromStdString(WithLfBreaks(parts_.current.infoText)));
+    information_->setText(QString::fromStdString(WithLfBreaks(parts_.current.infoText())));
 }
 
 void NotesWindow::loadNote() {
@@ -139,11 +141,11 @@ bool NotesWindow::settleUnsavedNote() {
 void NotesWindow::followCurrentRecording() {
     showInformation();
     const CurrentRecording& current = parts_.current;
-    if (current.empty() || current.title == title_)
+    if (current.empty() || current.title() == title_)
         return;
     if (!settleUnsavedNote())
         return;
-    title_ = current.title;
+    title_ = current.title();
     loadNote();
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "annotations/annotation_db.h"
+#include "common/current_recording.h"
 #include "common/dialogs.h"
-#include "common/program_state.h"
 
 namespace virelo {
 
@@ -35,11 +35,6 @@ class NotesWindow : public QWidget {
     // blank; tells the user how it went. False when it could not be stored.
     bool save();
 
-    // The current recording changed, or only its information: the label
-    // shows the information; when another recording became current, the
-    // window turns to its note.
-    void followCurrentRecording();
-
     // The recording whose note the window shows and stores.
     const std::string& title() const { return title_; }
 
@@ -47,6 +42,10 @@ class NotesWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The current recording changed, or only its information: the label
+    // shows the information; when another recording became current, the
+    // window turns to its note.
+    void followCurrentRecording();
     void showInformation();
     void loadNote();
     // A note typed and not saved: asks whether to store it. False when the

@@ -73,7 +73,6 @@ void ExportActions::start(Format format) {
         emit finished(false);
         return;
     }
-    emit recordingChosen(recording);
 
     bool replace = false;
     const QString output = chooseOutput(format, recording, &replace);

@@ -13,8 +13,9 @@
 namespace virelo {
 
 // The items "Esporta EDF+…" and "Esporta CSV…" of the menu "Strumenti":
-// the user chooses a recording, then where its export goes (asked before an
-// existing file is replaced); the export runs in slices between events
+// the user chooses a recording (for the export only: the current recording
+// stays as it is), then where its export goes (asked before an existing file
+// is replaced); the export runs in slices between events
 // behind the please-wait window, and a message tells how it ended. The marks
 // and the note come from the program's annotation database.
 class ExportActions : public QObject {
@@ -39,9 +40,6 @@ class ExportActions : public QObject {
     bool busy() const { return exporter_ != nullptr; }
 
   signals:
-    // The recording chosen in the file dialog: it becomes the program's
-    // current recording.
-    void recordingChosen(const QString& path);
     // An export has ended (also when the user cancelled a dialog): true when
     // its files were written.
     void finished(bool exported);

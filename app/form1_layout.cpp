@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-#include "app/widget_style.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/record_frame.h"
 #include "app/status_frames.h"
 #include "app/timing_controls.h"
-#include "app/trace_frame.h"
+#include "traces/trace_frame.h"
 
 namespace virelo {
 

@@ -38,8 +38,8 @@ LiveController::~LiveController() = default;
 
 void LiveController::setSecondsPerScreen(double seconds) {
     secondsPerScreen_ = seconds;
-    if (run_)
-        run_->session().setTimeScale(timeScale());
+    if (sessionRunning())
+        parts_.pager.setXStep(timeScale().xStep());
 }
 
 TimeScale LiveController::timeScale() const {
@@ -62,23 +62,22 @@ void LiveController::report(const Status& status, int flags) {
 }
 
 void LiveController::start() {
-    ProgramState& state = parts_.state;
     recordOption_ = parts_.dialogs.askYesNo(kRecordQuestion, box::kYesNo);
     SendGains(parts_.device);
     // A recorder that cannot deliver starts no session (and no recording).
     if (Status ready = CheckRecorder(parts_.device); !ready.ok()) {
         report(ready, box::kCritical);
-        stop();
+        finish();
         return;
     }
     emit recorderNotice({});
     emit starting();
-    state.paused = false;
+    parts_.run.beginLive();
 
-    run_ = std::make_unique<RecordingRun>(parts_.device, state, parts_.cursor, parts_.clock,
-                                          parts_.tickTimer);
+    run_ =
+        std::make_unique<RecordingRun>(parts_.device, parts_.run, parts_.clock, parts_.tickTimer);
     LiveSession& session = run_->session();
-    session.setTraceSink(&parts_.traces);
+    session.addSink(&parts_.pager);
     session.setHold(hold_);
     run_->recorder().setBlockHook([this](BlockBytes channel1) {
         if (settings_.fourier)
@@ -86,12 +85,11 @@ void LiveController::start() {
     });
     if (recordOption_) {
         if (!startRecording()) {
-            stop();
+            finish();
             return;
         }
-        state.screenStartRecord = 1;
+        parts_.pager.setScreenStartRecord(1);
     }
-    state.stopRequested = false;
 
     emit startTimeShown(timeOfDayText());
     emit tickTimeShown(timeOfDayText());
@@ -103,7 +101,7 @@ void LiveController::start() {
     connect(&session, &LiveSession::recordWritten, this, &LiveController::recordWritten);
     connect(&session, &LiveSession::recordingFailed, this,
             [this](const QString& message) { parts_.dialogs.inform(message, box::kCritical); });
-    connect(&session, &LiveSession::finished, this, &LiveController::sessionFinished);
+    connect(&session, &LiveSession::finished, this, &LiveController::finish);
     connect(&session, &LiveSession::framesMissed, this, [this](int64_t count) {
         parts_.dialogs.inform(kFramesMissed.arg(count), box::kExclamation);
     });
@@ -118,7 +116,8 @@ void LiveController::start() {
     });
     int64_t limitMs =
         settings_.limitOn ? static_cast<int64_t>(settings_.limitMinutes * 60 * 1000) : 0;
-    run_->begin(timeScale(), limitMs);
+    parts_.pager.begin(timeScale().xStep());
+    run_->begin(timeScale().samplesPerSecond, limitMs);
     emit channelsWindowWanted();
 }
 
@@ -126,8 +125,8 @@ void LiveController::start() {
 // False when the session must not begin (the user cancelled, the title is
 // too long, the file cannot be made).
 bool LiveController::startRecording() {
-    CurrentRecording& current = parts_.state.current;
-    current = {};
+    CurrentRecording& current = parts_.current;
+    current.clear();
     QString chosen = WithDefaultSuffix(parts_.dialogs.saveFile(kRecordingFilter), kRecordingFilter);
     if (chosen.trimmed().isEmpty()) {
         return false;
@@ -154,24 +153,33 @@ bool LiveController::startRecording() {
     }
     // The recording becomes the current file under the name it is written
     // to, so that marks and settings made while recording find it again.
-    current.path = choice.recordingPath;
-    current.title = FileTitle(choice.recordingPath);
-    current.infoText = ComposeFileInfoText(current.title, run_->recorder().header());
-    emit recordingStarted();
+    const std::string title = FileTitle(choice.recordingPath);
+    current.adopt(choice.recordingPath, title,
+                  ComposeFileInfoText(title, run_->recorder().header()));
+    // A mark set before the recording began flags its first record.
+    if (blockFlagPending_) {
+        run_->recorder().flagNextBlock();
+        blockFlagPending_ = false;
+    }
 
     if (parts_.dialogs.askYesNo(kWavQuestion, box::kYesNo)) {
         report(run_->createWavFiles(), box::kExclamation);
     }
     report(parts_.annotations.OpenAnnotationDb(), box::kExclamation);
     run_->beginRecording();
+    parts_.run.setRecording(true);
     emit recordingLampChanged(true);
     return true;
 }
 
 void LiveController::stopRecording() {
-    if (run_)
+    if (run_) {
+        // A flag no record has taken yet waits for the next recording.
+        if (run_->recorder().recording() && run_->recorder().nextBlockFlagged())
+            blockFlagPending_ = true;
         run_->stopRecording();
-    parts_.state.recording = false;
+    }
+    parts_.run.setRecording(false);
     emit recordingLampChanged(false);
 }
 
@@ -180,41 +188,41 @@ void LiveController::finishWavFiles() {
         report(run_->finishWavFiles(), box::kExclamation);
 }
 
-void LiveController::stop() {
+void LiveController::finish() {
     parts_.annotations.Release();
     recordOption_ = false;
     stopRecording();
-    parts_.state.stopRequested = true;
     parts_.elapsed.stop();
-    parts_.state.paused = false;
+    parts_.run.becomeIdle();
     emit stopped();
     finishWavFiles();
-    poke();
-}
-
-void LiveController::poke() {
-    if (run_)
-        run_->session().poke();
-}
-
-void LiveController::sessionFinished() {
-    if (parts_.state.recording)
-        stopRecording();
-    stop();
 }
 
 void LiveController::endForExit() {
     if (sessionRunning()) {
-        stop();
         run_->session().stopNow();
-    } else if (parts_.state.recording || (run_ && run_->recorder().wavFilesOpen())) {
-        stop();
+    } else if (parts_.run.recording() || (run_ && run_->recorder().wavFilesOpen())) {
+        finish();
     }
 }
 
 void LiveController::checkLimit() {
     if (run_)
         run_->session().checkLimit();
+}
+
+void LiveController::flagNextBlock() {
+    if (run_ && run_->recorder().recording()) {
+        run_->recorder().flagNextBlock();
+    } else {
+        blockFlagPending_ = true;
+    }
+}
+
+void LiveController::clearBlockFlag() {
+    blockFlagPending_ = false;
+    if (run_)
+        run_->recorder().clearBlockFlag();
 }
 
 }  // namespace virelo

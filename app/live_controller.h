@@ -7,8 +7,10 @@
 #include "acquisition/recording_run.h"
 #include "annotations/annotation_db.h"
 #include "app/elapsed_clock.h"
+#include "common/current_recording.h"
 #include "common/dialogs.h"
-#include "common/program_state.h"
+#include "common/run_state.h"
+#include "traces/screen_pager.h"
 
 namespace virelo {
 
@@ -21,22 +23,23 @@ struct SessionSettings {
     bool fourier = true;  // ckFourier: the spectrum of every recorded block
 };
 
-// Start and Stop: a live session with the recorder's dialogs (the question,
+// Start and Stop of a live session: the recorder's dialogs (the question,
 // the file, the comment, the WAV files), the time labels and the recording
-// lamp. Stop also ends a playback (through StopRequested) and restores the
-// idle window, whoever asks for it. What it shows goes out through signals;
-// the window connects them to its frames.
+// lamp. The session runs while the run state says Live; Stop reaches it
+// through the run state, and its end (Stop, the limit, a failed write, a
+// recorder gone) closes the recording and is told once by stopped(). What it
+// shows goes out through signals; the window connects them to its frames.
 class LiveController : public QObject {
     Q_OBJECT
   public:
     struct Parts {
-        ProgramState& state;
+        RunState& run;
+        CurrentRecording& current;
         Dialogs& dialogs;
         DeviceLink& device;
         AnnotationDb& annotations;
         ElapsedClock& elapsed;
-        TraceSink& traces;
-        TraceCursor& cursor;
+        ScreenPager& pager;
         const Clock& clock;
         TickTimer* tickTimer = nullptr;  // null: the system's monotonic clock
     };
@@ -52,15 +55,17 @@ class LiveController : public QObject {
     // Start: asks whether to record, prepares the recording and runs the
     // session until Stop, the session limit or a failed write ends it.
     void start();
-    // Stop: ends whatever runs and restores the idle window.
-    void stop();
     // The program is ending: the session ends at once and its recording is
     // completed, without waiting for the event loop.
     void endForExit();
-    // A held loop looks at the state again (after Pause or Stop).
-    void poke();
     // Once a second: the session ends when its limit has been reached.
     void checkLimit();
+
+    // A mark was set: the next record the recorder writes carries the mark
+    // flag; without a recording, the first record of the next one does.
+    void flagNextBlock();
+    // The start values: no mark flag is pending.
+    void clearBlockFlag();
 
     bool sessionRunning() const;
     // The session of the latest Start (null before the first).
@@ -71,8 +76,6 @@ class LiveController : public QObject {
     void starting();
     // The loop is about to begin: the trace area is cleared.
     void sessionBegins();
-    // The recording file was made: the current recording changed.
-    void recordingStarted();
     void recordingLampChanged(bool on);
     void startTimeShown(const QString& hhmmss);
     void tickTimeShown(const QString& hhmmss);
@@ -81,7 +84,8 @@ class LiveController : public QObject {
     void blockRecorded(BlockBytes channel1);
     // The channels 3 and 4 window comes up with every session.
     void channelsWindowWanted();
-    // Stop has run: the window is idle again.
+    // The session (or a Start that did not get as far) has ended: its
+    // recording is closed, the window is idle again. Once per Start.
     void stopped();
     // A note on the recorder that does not block the window: shown while the
     // recorder is silent, and when it answers again; empty clears it.
@@ -91,7 +95,9 @@ class LiveController : public QObject {
     bool startRecording();
     void stopRecording();
     void finishWavFiles();
-    void sessionFinished();
+    // What ends a session, or a Start that gave up: the recording closed,
+    // the WAV files completed, nothing running, stopped().
+    void finish();
     void report(const Status& status, int flags);
     QString timeOfDayText() const;
     TimeScale timeScale() const;
@@ -100,6 +106,9 @@ class LiveController : public QObject {
     SessionSettings settings_;
     double secondsPerScreen_ = 20;
     bool recordOption_ = false;
+    // A mark set while nothing was recorded: the next recording's first
+    // record carries the flag.
+    bool blockFlagPending_ = false;
     std::function<bool()> hold_;
     std::unique_ptr<RecordingRun> run_;
 };

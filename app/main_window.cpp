@@ -6,10 +6,10 @@
 
 #include "app/about_window.h"
 #include "app/version.h"
-#include "app/widget_style.h"
 #include "common/qt_dialogs.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 namespace {
@@ -46,13 +46,13 @@ MainWindow::MainWindow(Options options)
     connect(updateCheck_, &UpdateCheck::programMustEnd, this, &MainWindow::endForUpdate);
     exports_ = new ExportActions(*dialogs_, *wait_, *annotations_, this);
     exports_->setVoltRange(kVoltRange);
-    marks_ = new MarkController(MarkController::Parts{state_, *dialogs_, *annotations_}, this);
+    markBook_ = std::make_unique<MarkBook>(*annotations_);
+    marks_ = new MarkController(
+        MarkController::Parts{run_, current_, *dialogs_, *markBook_, traces_->pager()}, this);
     notes_ = new NotesActions(
-        NotesActions::Parts{state_, *dialogs_, *annotations_, this, bandGraph_, [this] { stop(); }},
-        this);
-    playback_ = std::make_unique<PlaybackController>(
-        PlaybackController::Parts{state_, *dialogs_, *annotations_, *elapsed_, *traces_,
-                                  traces_->cursor(), [this] { stop(); }});
+        NotesActions::Parts{run_, current_, *dialogs_, *annotations_, this, bandGraph_}, this);
+    playback_ = std::make_unique<PlaybackController>(PlaybackController::Parts{
+        run_, current_, *dialogs_, *annotations_, *elapsed_, traces_->pager(), wait_});
     playback_->setHold(&MainWindow::modalDialogOpen);
     connectFrames();
     connectMenus();
@@ -85,12 +85,10 @@ bool MainWindow::startUp() {
     SendGains(*device_);
     resize(TwipsToPixels(kWindowWidthTwips), TwipsToPixels(kWindowHeightTwips));
     device_->StartDevice();
-    state_.stopRequested = true;
     drawGrid();
-    state_.paused = false;
     live_ = std::make_unique<LiveController>(
-        LiveController::Parts{state_, *dialogs_, *device_, *annotations_, *elapsed_, *traces_,
-                              traces_->cursor(), *clock_, options_.tickTimer});
+        LiveController::Parts{run_, current_, *dialogs_, *device_, *annotations_, *elapsed_,
+                              traces_->pager(), *clock_, options_.tickTimer});
     live_->setHold(&MainWindow::modalDialogOpen);
     connectLive();
 
@@ -116,9 +114,10 @@ void MainWindow::endForUpdate() {
 
 void MainWindow::SetStartValues() {
     timing_->resetToStartValues();
-    if (live_)
+    if (live_) {
         live_->setSessionSettings(SessionSettings{});
-    state_.markPending = false;
+        live_->clearBlockFlag();
+    }
 }
 
 void MainWindow::drawGrid() {
@@ -142,7 +141,6 @@ void MainWindow::updateStepSettings() {
     settings.rippleColour = colours_.ripple;
     settings.tideColour = colours_.tide;
     traces_->setStepSettings(settings);
-    playback_->setTriggerOn(settings.triggerOn);
 }
 
 void MainWindow::toggleChannelsWindow() {

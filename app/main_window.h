@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "acquisition/channels_window.h"
 #include "acquisition/device_link.h"
 #include "analysis/band_graph_window.h"
 #include "annotations/annotation_db.h"
+#include "annotations/mark_book.h"
 #include "app/colour_file.h"
 #include "app/elapsed_clock.h"
 #include "app/export_actions.h"
@@ -19,11 +19,13 @@
 #include "app/mark_controller.h"
 #include "app/notes_actions.h"
 #include "app/playback_controller.h"
-#include "app/trace_view.h"
+#include "common/current_recording.h"
 #include "common/dialogs.h"
-#include "common/program_state.h"
+#include "common/run_state.h"
 #include "common/wait_window.h"
 #include "playback/read_file_rec.h"
+#include "traces/channels_window.h"
+#include "traces/trace_view.h"
 #include "update/update_check.h"
 #include "wav/conv2wav.h"
 #include "wavanalyser/mdi_main.h"
@@ -34,10 +36,11 @@ namespace virelo {
 // with a message for the user when it cannot.
 using DeviceLoader = std::function<std::unique_ptr<DeviceLink>(QString* error)>;
 
-// `Form1`: the program. It owns the program state and the rooms of the
-// window (the frames, the trace drawing, the live and playback controllers),
-// prepares every subsystem in a fixed order at start-up, carries the menus,
-// the colours and the About window, and wires the rooms together.
+// `Form1`: the program. It owns the run state, the current recording and the
+// rooms of the window (the frames, the trace drawing, the live, playback and
+// mark controllers), prepares every subsystem in a fixed order at start-up,
+// carries the menus, the colours and the About window, and wires the rooms
+// together.
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -68,11 +71,10 @@ class MainWindow : public QMainWindow {
     void updateStepSettings();
     void toggleChannelsWindow();
     void showChannelsWindow();
-    void togglePause();
-    void stop();
-    void showPaused();
     void updateSpectrum(BlockBytes channel1);
-    void setBusy(bool liveSession);
+    // What the window shows of the run state: the Pause button, and the
+    // buttons a running loop disables.
+    void followRunState();
 
     void connectFrames();
     void connectMenus();
@@ -102,7 +104,8 @@ class MainWindow : public QMainWindow {
     Dialogs* dialogs_;
     SteadyClock systemClock_;
     const Clock* clock_;
-    ProgramState state_;
+    RunState run_;
+    CurrentRecording current_;
     TimingControls* timing_;
     Form1Frames frames_;
     Form1Menus menus_;
@@ -112,6 +115,7 @@ class MainWindow : public QMainWindow {
     TraceColours colours_;
     std::unique_ptr<DeviceLink> device_;
     std::unique_ptr<AnnotationDb> annotations_;
+    std::unique_ptr<MarkBook> markBook_;
     ElapsedClock* elapsed_;
     WaitWindow* wait_;
     UpdateCheck* updateCheck_;

@@ -6,17 +6,18 @@
 #include "annotations/mark_comment_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
-#include "recording/recording_path.h"
 
 namespace virelo {
 
 void MainWindow::connectFrames() {
     Form1Frames& f = frames_;
     connect(f.trace, &TraceFrame::channelsButtonClicked, this, &MainWindow::toggleChannelsWindow);
-    connect(f.trace, &TraceFrame::panelClicked, this, &MainWindow::togglePause);
-    connect(f.playback, &PlaybackFrame::pauseClicked, this, &MainWindow::togglePause);
-    connect(f.playback, &PlaybackFrame::stopClicked, this, &MainWindow::stop);
-    connect(f.record, &RecordFrame::stopClicked, this, &MainWindow::stop);
+    connect(f.trace, &TraceFrame::panelClicked, &run_, &RunState::togglePause);
+    connect(f.playback, &PlaybackFrame::pauseClicked, &run_, &RunState::togglePause);
+    connect(f.playback, &PlaybackFrame::stopClicked, &run_, &RunState::requestStop);
+    connect(f.record, &RecordFrame::stopClicked, &run_, &RunState::requestStop);
+    connect(&run_, &RunState::changed, this, &MainWindow::followRunState);
+    connect(&current_, &CurrentRecording::changed, this, &MainWindow::showCaptionWithRecording);
     for (ChannelFrame* channels : {f.channels12, f.channels34})
         connect(channels, &ChannelFrame::changed, this, &MainWindow::updateStepSettings);
     connect(f.peaks, &PeaksFrame::triggerChanged, this, &MainWindow::updateStepSettings);
@@ -45,12 +46,6 @@ void MainWindow::connectMenus() {
     connect(m.iupgrademanuale, &QAction::triggered, updateCheck_, &UpdateCheck::runManual);
     connect(m.iExportEdf, &QAction::triggered, exports_, &ExportActions::exportEdf);
     connect(m.iExportCsv, &QAction::triggered, exports_, &ExportActions::exportCsv);
-    connect(exports_, &ExportActions::recordingChosen, this, [this](const QString& path) {
-        state_.current = {};
-        state_.current.path = path.toStdString();
-        state_.current.title = FileTitle(state_.current.path);
-        notes_->followCurrentRecording();
-    });
     connect(m.iWAVAanlizer, &QAction::triggered, this, &MainWindow::openWavAnalyser);
     connect(m.iReadRecord, &QAction::triggered, this, &MainWindow::showListing);
     connect(m.iWAV, &QAction::triggered, this, &MainWindow::showConversion);
@@ -67,20 +62,15 @@ void MainWindow::connectLive() {
             &LiveController::setSecondsPerScreen);
     connect(f.record, &RecordFrame::startClicked, live, &LiveController::start);
     connect(elapsed_, &ElapsedClock::ticked, live, &LiveController::checkLimit);
-    connect(live, &LiveController::starting, marks_, [this] { marks_->setLiveSession(true); });
-    connect(live, &LiveController::stopped, marks_, [this] { marks_->setLiveSession(false); });
+    connect(marks_, &MarkController::blockFlagWanted, live, &LiveController::flagNextBlock);
     connect(live, &LiveController::starting, this, [this] {
         timing_->setSpeed(20);
         frames_.elapsed->setElapsedVisible(true);
         bandGraph_->reset();
         playback_->giveWayToLiveSession();
-        setBusy(true);
         frames_.recordNumber->showRecord(0);
-        showPaused();
     });
     connect(live, &LiveController::sessionBegins, this, &MainWindow::drawGrid);
-    connect(live, &LiveController::recordingStarted, this, &MainWindow::showCaptionWithRecording);
-    connect(live, &LiveController::recordingStarted, notes_, &NotesActions::followCurrentRecording);
     // A named recording starts: its knob positions are asked for.
     connect(live, &LiveController::recordingLampChanged, notes_, [this](bool on) {
         if (on)
@@ -96,9 +86,6 @@ void MainWindow::connectLive() {
     connect(live, &LiveController::stopped, this, [this] {
         if (conversion_)
             conversion_->enableStart();
-        setBusy(false);
-        showPaused();
-        playback_->poke();
     });
 }
 
@@ -128,25 +115,16 @@ void MainWindow::connectPlayback() {
             &MainWindow::showChannelsWindow);
     connect(playback, &PlaybackController::elapsedTimeHidden, this,
             [this] { frames_.elapsed->setElapsedVisible(false); });
-    connect(playback, &PlaybackController::recordingChosen, this,
-            &MainWindow::showCaptionWithRecording);
-    connect(playback, &PlaybackController::recordingChosen, notes_,
-            &NotesActions::followCurrentRecording);
-    // The information text is composed by then.
-    connect(playback, &PlaybackController::startTimeShown, notes_,
-            &NotesActions::followCurrentRecording);
     connect(playback, &PlaybackController::knobSettingsFound, notes_,
             &NotesActions::applyPlaybackKnobs);
     connect(playback, &PlaybackController::starting, this, [this] {
         bandGraph_->reset();
-        frames_.record->setStartEnabled(false);
         frames_.trace->setScrollEnabled(true);
     });
     connect(playback, &PlaybackController::firstScreen, this, [this] {
         drawGrid();
         traces_->resetPermanentLamps();
     });
-    connect(playback, &PlaybackController::pauseChanged, this, &MainWindow::showPaused);
     connect(f.peaks, &PeaksFrame::searchClicked, this, [this] {
         if (std::optional<int> level = frames_.peaks->chosenLevel())
             playback_->searchPeak(*level);
@@ -169,8 +147,6 @@ void MainWindow::connectPlayback() {
 
 void MainWindow::connectNotes() {
     connect(frames_.notes, &NotesFrame::notesClicked, notes_, &NotesActions::openNotes);
-    connect(notes_, &NotesActions::currentRecordingChanged, this,
-            &MainWindow::showCaptionWithRecording);
 }
 
 void MainWindow::connectMarks() {
@@ -184,7 +160,6 @@ void MainWindow::connectMarks() {
     connect(f.notes, &NotesFrame::listMarksClicked, marks, &MarkController::listMarks);
     connect(f.notes, &NotesFrame::showNoteClicked, marks, &MarkController::showNoteClicked);
     connect(marks, &MarkController::markLineWanted, this, [this] { traces_->drawMarkLine(); });
-    connect(marks, &MarkController::pauseChanged, this, &MainWindow::showPaused);
     connect(marks, &MarkController::jumpWanted, playback_.get(), &PlaybackController::jumpToRecord);
     connect(marks, &MarkController::markNoteShown, f.markNote, &QPlainTextEdit::setPlainText);
     connect(marks, &MarkController::markNotesShown, this, [this](bool shown) {
@@ -193,16 +168,12 @@ void MainWindow::connectMarks() {
         frames_.markNote->setVisible(shown);
     });
     connect(marks, &MarkController::commentWindowWanted, this, &MainWindow::openMarkComment);
-    connect(marks, &MarkController::currentRecordingChanged, this,
-            &MainWindow::showCaptionWithRecording);
-    connect(marks, &MarkController::currentRecordingChanged, notes_,
-            &NotesActions::followCurrentRecording);
     connect(playback_.get(), &PlaybackController::recordShown, marks,
             [this](int64_t, const QString& time) {
                 marks_->recordRead(frames_.notes->showNotes(), time);
             });
     connect(playback_.get(), &PlaybackController::starting, marks,
-            &MarkController::playbackStarted);
+            &MarkController::forgetShownNote);
 }
 
 // The comment window of one mark (a second request for the same mark brings
@@ -218,46 +189,26 @@ void MainWindow::openMarkComment(const std::string& title, int32_t record, bool 
         return;
     connect(window, &MarkCommentWindow::markDeleted, this,
             [this](int32_t, const QString& text) { frames_.markNote->setPlainText(text); });
-    connect(window, &MarkCommentWindow::commentSaved, marks_,
-            [this] { marks_->playbackStarted(); });
+    connect(window, &MarkCommentWindow::commentSaved, marks_, &MarkController::forgetShownNote);
 }
 
+// The caption names the current recording, when there is one.
 void MainWindow::showCaptionWithRecording() {
-    setWindowTitle(CaptionWithFile(QString::fromStdString(state_.current.title)));
+    setWindowTitle(current_.empty() ? VersionTitle()
+                                    : CaptionWithFile(QString::fromStdString(current_.title())));
 }
 
 // A live session disables what would start a playback or move the record
-// number; Stop enables it again.
-void MainWindow::setBusy(bool liveSession) {
-    frames_.playback->setNavigationEnabled(!liveSession);
-    frames_.peaks->setSearchEnabled(!liveSession);
-    frames_.record->setStartEnabled(!liveSession);
-    if (liveSession) {
+// number, and takes the scroll bar; a running loop disables Start.
+void MainWindow::followRunState() {
+    frames_.playback->showPaused(run_.paused());
+    const bool live = run_.live();
+    frames_.playback->setNavigationEnabled(!live);
+    frames_.peaks->setSearchEnabled(!live);
+    frames_.record->setStartEnabled(run_.idle());
+    if (live) {
         frames_.trace->setScrollRange(0);
         frames_.trace->setScrollEnabled(false);
-    }
-}
-
-void MainWindow::togglePause() {
-    state_.paused = !state_.paused;
-    showPaused();
-    if (live_)
-        live_->poke();
-    playback_->poke();
-}
-
-void MainWindow::showPaused() {
-    frames_.playback->showPaused(state_.paused);
-}
-
-void MainWindow::stop() {
-    if (live_) {
-        live_->stop();
-    } else {
-        state_.stopRequested = true;
-        state_.paused = false;
-        showPaused();
-        playback_->poke();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/mark_controller.h"
 
+#include <algorithm>
+
 #include "recording/recording_path.h"
 
 namespace virelo {
@@ -33,65 +35,39 @@ QString MarkNoteText(int32_t record, const QString& recordTime, const std::strin
 
 MarkController::MarkController(Parts parts, QObject* parent) : QObject(parent), parts_(parts) {}
 
+int32_t MarkController::screenRecord() const {
+    return RecordNumber(parts_.pager.screenStartRecord());
+}
+
 void MarkController::tell(const Status& failure) {
     parts_.dialogs.inform(kMarkNotStored + QString::fromStdString(failure.message()),
                           box::kExclamation);
 }
 
-template <typename Step>
-auto MarkController::retried(Step&& step) -> std::optional<typename decltype(step())::value_type> {
-    auto result = step();
-    if (!result.ok()) {
-        (void)parts_.annotations.OpenAnnotationDb();
-        result = step();
-    }
-    if (!result.ok()) {
-        tell(result.status());
-        return std::nullopt;
-    }
-    return std::move(result.value());
-}
-
-bool MarkController::retriedStatus(const std::function<Status()>& step) {
-    Status status = step();
-    if (!status.ok()) {
-        (void)parts_.annotations.OpenAnnotationDb();
-        status = step();
-    }
-    if (!status.ok())
-        tell(status);
-    return status.ok();
-}
-
 void MarkController::traceClicked(bool markingOn) {
     if (!markingOn)
         return;
-    ProgramState& state = parts_.state;
-    state.markPending = true;
+    emit blockFlagWanted();
     emit markLineWanted();
+    const CurrentRecording& current = parts_.current;
     // A live view that is not recorded belongs to no recording: the click
     // flags the first record of the next recording only.
-    if (state.current.empty() || (liveSession_ && !state.recording))
+    if (current.empty() || (parts_.run.live() && !parts_.run.recording()))
         return;
-    const std::string title = state.current.title;
-    const int32_t record = RecordNumber(state.screenStartRecord);
-    auto found = retried([&] { return parts_.annotations.FindMark(title, record); });
-    if (!found)
-        return;
-    if (!found->empty()) {
-        pauseForComment(record);
+    const int32_t record = screenRecord();
+    Result<MarkBook::Placed> placed = parts_.book.place(current.title(), record);
+    if (!placed.ok()) {
+        tell(placed.status());
         return;
     }
-    if (!retriedStatus([&] { return parts_.annotations.AddMark(title, record); }))
-        return;
-    if (parts_.dialogs.askYesNo(kCommentQuestion, box::kYesNo))
+    if (placed.value() == MarkBook::Placed::AlreadyThere ||
+        parts_.dialogs.askYesNo(kCommentQuestion, box::kYesNo))
         pauseForComment(record);
 }
 
 void MarkController::pauseForComment(int32_t record) {
-    parts_.state.paused = true;
-    emit pauseChanged();
-    emit commentWindowWanted(parts_.state.current.title, record, false);
+    parts_.run.setPaused(true);
+    emit commentWindowWanted(parts_.current.title(), record, false);
 }
 
 void MarkController::jumpToPreviousMark() {
@@ -103,33 +79,34 @@ void MarkController::jumpToNextMark() {
 }
 
 void MarkController::jump(bool forward) {
-    const ProgramState& state = parts_.state;
-    if (state.current.empty())
+    const CurrentRecording& current = parts_.current;
+    if (current.empty())
         return;
-    const int32_t record = RecordNumber(state.screenStartRecord);
-    auto rows = retried([&] {
-        return forward ? parts_.annotations.NextMark(state.current.title, record)
-                       : parts_.annotations.PreviousMark(state.current.title, record);
-    });
-    if (!rows || rows->empty())
+    auto found = forward ? parts_.book.next(current.title(), screenRecord())
+                         : parts_.book.previous(current.title(), screenRecord());
+    if (!found.ok()) {
+        tell(found.status());
         return;
-    emit jumpWanted(rows->front().record);
+    }
+    if (found.value())
+        emit jumpWanted(*found.value());
 }
 
 void MarkController::recordRead(bool showNotes, const QString& recordTime) {
-    const ProgramState& state = parts_.state;
-    if (!showNotes || state.current.empty())
+    const CurrentRecording& current = parts_.current;
+    if (!showNotes || current.empty())
         return;
-    auto screen = std::make_pair(state.current.title, state.screenStartRecord);
+    auto screen = std::make_pair(current.title(), parts_.pager.screenStartRecord());
     if (lastLookedUp_ == screen)
         return;
     lastLookedUp_ = screen;
-    auto rows = retried([&] {
-        return parts_.annotations.FindMark(state.current.title,
-                                           RecordNumber(state.screenStartRecord));
-    });
-    if (rows && !rows->empty() && rows->front().note)
-        emit markNoteShown(MarkNoteText(rows->front().record, recordTime, *rows->front().note));
+    auto note = parts_.book.noteAt(current.title(), screenRecord());
+    if (!note.ok()) {
+        tell(note.status());
+        return;
+    }
+    if (note.value())
+        emit markNoteShown(MarkNoteText(note.value()->record, recordTime, note.value()->text));
 }
 
 void MarkController::showNoteClicked(bool checked) {
@@ -142,31 +119,26 @@ void MarkController::showNoteClicked(bool checked) {
 }
 
 void MarkController::deleteAllMarks() {
-    CurrentRecording& current = parts_.state.current;
-    current = {};
     QString chosen = parts_.dialogs.openFile(kPlaybackFilter);
-    if (!chosen.trimmed().isEmpty()) {
-        current.path = chosen.toStdString();
-        current.title = FileTitle(current.path);
-    }
-    emit currentRecordingChanged();
-    if (current.empty())
+    if (chosen.trimmed().isEmpty())
         return;
     if (!parts_.dialogs.askYesNo(kDeleteAllQuestion + chosen, box::kYesNo))
         return;
-    const std::string title = current.title;
-    if (!retriedStatus([&] { return parts_.annotations.DeleteAllMarks(title); }))
+    const std::string title = FileTitle(chosen.toStdString());
+    if (Status deleted = parts_.book.deleteAll(title); !deleted.ok()) {
+        tell(deleted);
         return;
+    }
     parts_.dialogs.inform(kAllDeleted + QString::fromStdString(title));
 }
 
 void MarkController::listMarks() {
-    const ProgramState& state = parts_.state;
-    if (state.current.empty()) {
+    const CurrentRecording& current = parts_.current;
+    if (current.empty()) {
         parts_.dialogs.inform(kNoFileForMarks);
         return;
     }
-    emit commentWindowWanted(state.current.title, RecordNumber(state.screenStartRecord), true);
+    emit commentWindowWanted(current.title(), screenRecord(), true);
 }
 
 }  // namespace virelo

@@ -3,35 +3,36 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "annotations/annotation_db.h"
+#include "annotations/mark_book.h"
+#include "common/current_recording.h"
 #include "common/dialogs.h"
-#include "common/program_state.h"
+#include "common/run_state.h"
+#include "traces/screen_pager.h"
 
 namespace virelo {
 
-// Marks on a recording, from the main window: a click on the traces marks
-// the screen in view (and flags the block being recorded), "< Mark" and
+// The window's side of the marks: a click on the traces marks the screen in
+// view (and asks for the block being recorded to be flagged), "< Mark" and
 // " Mark >" jump from mark to mark, the note of each screen's mark shows
-// while a recording plays, "Elimina tutti i mark" deletes a recording's
-// marks, "Lista mark" opens the comment window. A mark belongs to the
-// current recording's title and to the record that begins its screen.
+// while a recording plays, "Elimina tutti i mark" deletes the marks of a
+// recording the user picks, "Lista mark" opens the comment window. A mark
+// belongs to the current recording's title and to the record that begins
+// its screen; the mark book stores and finds it. What is decided here is
+// what the window does: ask, pause, open the comment window, tell a failure.
 class MarkController : public QObject {
     Q_OBJECT
   public:
     struct Parts {
-        ProgramState& state;
+        RunState& run;
+        const CurrentRecording& current;
         Dialogs& dialogs;
-        AnnotationDb& annotations;
+        MarkBook& book;
+        const ScreenPager& pager;  // the screen in view
     };
     explicit MarkController(Parts parts, QObject* parent = nullptr);
-
-    // A live session runs, or has ended; while it runs without recording,
-    // the screen in view belongs to no recording yet.
-    void setLiveSession(bool running) { liveSession_ = running; }
 
     // A click on the trace area; markingOn is the check box "mark".
     void traceClicked(bool markingOn);
@@ -44,19 +45,21 @@ class MarkController : public QObject {
     void recordRead(bool showNotes, const QString& recordTime);
     // The user clicked `show_note`; checked is its new state.
     void showNoteClicked(bool checked);
-    // "Elimina tutti i mark".
+    // "Elimina tutti i mark": the recording is picked for this only; the
+    // current recording stays as it is.
     void deleteAllMarks();
     // "Lista mark".
     void listMarks();
     // A playback starts, or a comment was saved: the note of the screen in
     // view is looked up again.
-    void playbackStarted() { lastLookedUp_.reset(); }
+    void forgetShownNote() { lastLookedUp_.reset(); }
 
   signals:
+    // The next record written carries the mark flag (the recorder's, or the
+    // next recording's first when none is being written).
+    void blockFlagWanted();
     // The red line at the middle of the trace area, until the screen clears.
     void markLineWanted();
-    // Paused changed (the Pause button shows it).
-    void pauseChanged();
     // The running playback starts a new screen at this record.
     void jumpWanted(int64_t record);
     // The text of the mark note box `tx_flynote`.
@@ -66,22 +69,14 @@ class MarkController : public QObject {
     // The comment window for the mark of record in title: after a click
     // (its buttons enabled) or for viewing ("Lista mark").
     void commentWindowWanted(const std::string& title, int32_t record, bool listing);
-    // "Elimina tutti i mark" changed the current recording.
-    void currentRecordingChanged();
 
   private:
-    // Runs a database step; a failure opens the connection again and tries
-    // once more (as every handler of the marks does). Nothing when it fails
-    // again: the user has been told, once.
-    template <typename Step>
-    auto retried(Step&& step) -> std::optional<typename decltype(step())::value_type>;
-    bool retriedStatus(const std::function<Status()>& step);
     void tell(const Status& failure);
     void pauseForComment(int32_t record);
     void jump(bool forward);
+    int32_t screenRecord() const;
 
     Parts parts_;
-    bool liveSession_ = false;
     // The screen whose note was looked up last (recording title and record).
     std::optional<std::pair<std::string, int64_t>> lastLookedUp_;
 };

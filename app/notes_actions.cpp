@@ -31,33 +31,22 @@ void NotesActions::warn(const std::string& message) {
 }
 
 void NotesActions::openNotes() {
-    if (parts_.state.current.empty()) {
+    if (parts_.current.empty()) {
         parts_.dialogs.inform(kNoRecording);
         return;
     }
     if (!notes_) {
-        notes_ = new NotesWindow(
-            NotesWindow::Parts{parts_.dialogs, parts_.annotations, parts_.state.current},
-            parts_.mainWindow);
+        notes_ =
+            new NotesWindow(NotesWindow::Parts{parts_.dialogs, parts_.annotations, parts_.current},
+                            parts_.mainWindow);
     }
     notes_->show();
     notes_->raise();
     notes_->activateWindow();
 }
 
-void NotesActions::followCurrentRecording() {
-    if (notes_)
-        notes_->followCurrentRecording();
-}
-
 void NotesActions::adopt(const NotesExportSource& source) {
-    CurrentRecording& current = parts_.state.current;
-    current = {};
-    current.path = source.path;
-    current.title = source.title;
-    current.infoText = source.infoText;
-    followCurrentRecording();
-    emit currentRecordingChanged();
+    parts_.current.adopt(source.path, source.title, source.infoText);
 }
 
 bool NotesActions::adoptRecording(const QString& path) {
@@ -79,8 +68,7 @@ void NotesActions::exportNotesAndMarks() {
         warn(source.message());
         return;
     }
-    if (parts_.stop)
-        parts_.stop();
+    parts_.run.requestStop();
     // The recording is the current one from now on, also after the export:
     // marks, notes and knob settings keep going to its title.
     adopt(source.value());
@@ -117,7 +105,7 @@ void NotesActions::exportNotesAndMarks() {
 KnobWindow& NotesActions::knobWindow() {
     if (!knobs_) {
         knobs_ = new KnobWindow(
-            KnobWindow::Parts{parts_.dialogs, parts_.annotations, parts_.state.current,
+            KnobWindow::Parts{parts_.dialogs, parts_.annotations, parts_.current,
                               [this](const QString& path) { return adoptRecording(path); }},
             parts_.mainWindow, parts_.bandGraph);
     }

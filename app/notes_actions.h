@@ -10,8 +10,9 @@
 #include "annotations/annotation_db.h"
 #include "annotations/knob_window.h"
 #include "annotations/notes_window.h"
+#include "common/current_recording.h"
 #include "common/dialogs.h"
-#include "common/program_state.h"
+#include "common/run_state.h"
 
 namespace virelo {
 
@@ -21,20 +22,18 @@ struct NotesExportSource;
 // window offers them: the button "Note", the menu items "Esporta note e
 // mark" and "Imposta Regolazioni", the knob window that the recorder opens
 // and that playback fills. It owns the notes window and the knob window
-// (children of the main window, made when first wanted) and tells the main
-// window through currentRecordingChanged when it made another recording
-// current.
+// (children of the main window, made when first wanted), which follow the
+// current recording themselves.
 class NotesActions : public QObject {
     Q_OBJECT
   public:
     struct Parts {
-        ProgramState& state;
+        RunState& run;  // the export ends what runs
+        CurrentRecording& current;
         Dialogs& dialogs;
         AnnotationDb& annotations;
         QWidget* mainWindow;  // owner of the two windows; the knob window sits under it
         QWidget* bandGraph;   // `frm_graph`, may be null: the knob window sits right of it
-        // Stop: ends a running playback or live session.
-        std::function<void()> stop;
     };
 
     explicit NotesActions(Parts parts, QObject* parent = nullptr);
@@ -59,14 +58,6 @@ class NotesActions : public QObject {
     // stored): they go on the knobs; the window comes up when the recording
     // has a row of its own.
     void applyPlaybackKnobs(const std::array<int, 4>& knobs, bool stored);
-
-    // The current recording or its information text changed (playback, the
-    // recorder, another menu): the notes window follows.
-    void followCurrentRecording();
-
-  signals:
-    // A file chosen here (export, knob window) became the current recording.
-    void currentRecordingChanged();
 
   private:
     KnobWindow& knobWindow();

@@ -2,7 +2,7 @@
 
 #include <QGridLayout>
 
-#include "app/widget_style.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "app/widget_style.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <optional>
 
-#include "app/alert_lamps_widget.h"
+#include "traces/alert_lamps_widget.h"
 
 namespace virelo {
 

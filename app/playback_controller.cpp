@@ -25,9 +25,8 @@ QString TimeText(const std::string& hhmmss) {
 PlaybackController::PlaybackController(Parts parts, QObject* parent)
     : QObject(parent),
       parts_(std::move(parts)),
-      engine_(parts_.state, parts_.cursor),
-      peakSearch_(parts_.state, engine_) {
-    engine_.setTraceSink(&parts_.traces);
+      engine_(parts_.run, parts_.pager),
+      peakSearch_(parts_.run, engine_) {
     connect(&engine_, &PlaybackEngine::finished, this, &PlaybackController::finished);
     connect(
         &engine_, &PlaybackEngine::recordRead, this,
@@ -49,17 +48,14 @@ void PlaybackController::play() {
     if (chosen.trimmed().isEmpty()) {
         return;  // the current recording stays as it was
     }
-    CurrentRecording& current = parts_.state.current;
-    current = {};
-    current.path = chosen.toStdString();
-    current.title = FileTitle(current.path);
+    const std::string path = chosen.toStdString();
+    parts_.current.choose(path, FileTitle(path));
     emit elapsedTimeHidden();
-    emit recordingChosen();
     playRecording();
 }
 
 void PlaybackController::replay() {
-    if (parts_.state.current.empty()) {
+    if (parts_.current.empty()) {
         parts_.dialogs.inform(kNothingPlayedYet);
         return;
     }
@@ -68,27 +64,29 @@ void PlaybackController::replay() {
 }
 
 void PlaybackController::playRecording() {
-    ProgramState& state = parts_.state;
+    CurrentRecording& current = parts_.current;
     // A playback that runs is replaced, without its end message.
     abandon();
     Status database = parts_.annotations.OpenAnnotationDb();
     report(database);
-    state.paused = false;
     emit starting();
-    state.screenStartRecord = 1;
-    if (state.current.empty())
+    parts_.pager.setScreenStartRecord(1);
+    if (current.empty()) {
+        endPlayback();
         return;
+    }
+    parts_.run.beginPlayback();
 
     if (database.ok())
         lookUpKnobSettings();
-    Status opened = engine_.open(state.current.path);
+    Status opened = engine_.open(current.path());
     if (!opened.ok()) {
-        parts_.stop();
+        endPlayback();
         report(opened);
         return;
     }
     const RecordingRecord& header = engine_.header();
-    state.current.infoText = ComposeFileInfoText(state.current.title, header);
+    current.setInfoText(ComposeFileInfoText(current.title(), header));
     emit startTimeShown(QString::fromStdString(ReadStartTime(header)));
     int64_t count = engine_.position().recordCount;
     emit recordCountKnown(count);
@@ -98,9 +96,6 @@ void PlaybackController::playRecording() {
             emit blockToAnalyse(ChannelBlock(last, 1));
         }
     }
-    state.paused = false;
-    emit pauseChanged();
-    state.stopRequested = false;
     parts_.elapsed.start();
     emit firstScreen();
     engine_.run();
@@ -110,7 +105,7 @@ void PlaybackController::playRecording() {
 void PlaybackController::lookUpKnobSettings() {
     std::array<int, 4> knobs{};
     bool stored = false;
-    auto rows = parts_.annotations.FindRecordingInfo(parts_.state.current.title);
+    auto rows = parts_.annotations.FindRecordingInfo(parts_.current.title());
     if (!rows.ok()) {
         report(rows.status());
     } else if (!rows.value().empty()) {
@@ -123,16 +118,18 @@ void PlaybackController::lookUpKnobSettings() {
 
 void PlaybackController::finished(PlaybackEngine::End end) {
     peakSearch_.cancel();
-    parts_.stop();
+    endPlayback();
     if (end == PlaybackEngine::End::ReadFailed) {
         parts_.dialogs.inform(QString::fromStdString(engine_.failure()), box::kExclamation);
         return;
     }
-    if (triggerOn_) {
-        parts_.state.paused = false;
-        emit pauseChanged();
-    }
     parts_.dialogs.inform(kEndOfPlayback);
+}
+
+void PlaybackController::endPlayback() {
+    parts_.elapsed.stop();
+    parts_.annotations.Release();
+    parts_.run.becomeIdle();
 }
 
 void PlaybackController::jumpBack() {
@@ -161,9 +158,8 @@ void PlaybackController::scrollTo(int record) {
 }
 
 void PlaybackController::searchPeak(int level) {
-    if (parts_.state.current.empty() || !peakSearch_.start(level))
+    if (parts_.current.empty() || !peakSearch_.start(level))
         return;  // no playback: nothing to search, nothing left behind
-    emit pauseChanged();
     if (level > 3 && parts_.wait != nullptr) {
         parts_.wait->showWaiting();
         waitShown_ = true;
@@ -175,10 +171,8 @@ void PlaybackController::searchEnded(std::optional<int64_t> screenRecord) {
         parts_.wait->hideWaiting();
         waitShown_ = false;
     }
-    emit pauseChanged();
     if (screenRecord)
         emit recordNumberShown(*screenRecord);
-    engine_.poke();
 }
 
 void PlaybackController::giveWayToLiveSession() {

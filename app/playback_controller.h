@@ -7,31 +7,32 @@
 
 #include "annotations/annotation_db.h"
 #include "app/elapsed_clock.h"
+#include "common/current_recording.h"
 #include "common/dialogs.h"
-#include "common/program_state.h"
+#include "common/run_state.h"
 #include "common/wait_window.h"
 #include "playback/peak_search.h"
 #include "playback/playback_engine.h"
 
 namespace virelo {
 
-// Play and RePlay: choosing a recording, starting its playback (knob
-// settings, the information text, the start time, the spectrum of its last
-// record), what each record read shows, the end; the record navigation
-// ("<  Indietro", "Avanti  >", the scroll bar). What it shows goes out
-// through signals; the window connects them to its frames.
+// Play and RePlay: choosing a recording (it becomes the current one),
+// starting its playback (knob settings, the information text, the start
+// time, the spectrum of its last record), what each record read shows, the
+// end; the record navigation ("<  Indietro", "Avanti  >", the scroll bar).
+// The playback runs while the run state says Playing; Stop and Pause reach
+// it through the run state. What it shows goes out through signals; the
+// window connects them to its frames.
 class PlaybackController : public QObject {
     Q_OBJECT
   public:
     struct Parts {
-        ProgramState& state;
+        RunState& run;
+        CurrentRecording& current;
         Dialogs& dialogs;
         AnnotationDb& annotations;
         ElapsedClock& elapsed;
-        TraceSink& traces;
-        TraceCursor& cursor;
-        // Stop: ends whatever runs and restores the idle window.
-        std::function<void()> stop;
+        ScreenPager& pager;
         WaitWindow* wait = nullptr;  // frm_wait, shown by a long search
     };
     explicit PlaybackController(Parts parts, QObject* parent = nullptr);
@@ -40,7 +41,6 @@ class PlaybackController : public QObject {
     void setTimeScale(const TimeScale& scale) { engine_.setTimeScale(scale); }
     void setSpeed(std::optional<double> speed) { engine_.setSpeed(speed); }
     void setZoom(std::optional<double> zoom) { engine_.setZoom(zoom); }
-    void setTriggerOn(bool on) { triggerOn_ = on; }
     void setHold(std::function<bool()> hold) { engine_.setHold(std::move(hold)); }
 
     // "Play": chooses the file, then plays it. "RePlay": the current
@@ -65,7 +65,6 @@ class PlaybackController : public QObject {
     void giveWayToLiveSession();
     // The program is ending.
     void abandon();
-    void poke() { engine_.poke(); }
     bool running() const { return engine_.running(); }
     const PlaybackEngine& engine() const { return engine_; }
 
@@ -73,16 +72,11 @@ class PlaybackController : public QObject {
     // Play shows the channels 3 and 4 window and hides the elapsed time.
     void channelsWindowWanted();
     void elapsedTimeHidden();
-    // The current recording changed (its title goes into the caption).
-    void recordingChosen();
-    // A playback begins: Start is disabled, the scroll bar enabled, the
-    // band graph cleared.
+    // A playback begins: the scroll bar is enabled, the band graph cleared.
     void starting();
     // The trace area is cleared for the first screen, the right-hand lamps
     // turned white.
     void firstScreen();
-    // Paused changed (the Pause button shows it).
-    void pauseChanged();
     void startTimeShown(const QString& hhmmss);
     void recordCountKnown(int64_t count);
     // A record was read: the next one's number, the time of day it was
@@ -100,6 +94,9 @@ class PlaybackController : public QObject {
   private:
     void lookUpKnobSettings();
     void finished(PlaybackEngine::End end);
+    // What Stop does at the end of a playback: the elapsed time stops, the
+    // database is let go, nothing runs any more.
+    void endPlayback();
     void searchEnded(std::optional<int64_t> screenRecord);
     void report(const Status& status);
 
@@ -107,7 +104,6 @@ class PlaybackController : public QObject {
     PlaybackEngine engine_;
     PeakSearch peakSearch_;
     bool waitShown_ = false;
-    bool triggerOn_ = false;
 };
 
 }  // namespace virelo

@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
-#include "app/widget_style.h"
 #include "common/vb_colour.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-#include "app/widget_style.h"
 #include "common/vb_colour.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 

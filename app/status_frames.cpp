@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/widget_style.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 

@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "app/widget_style.h"
 #include "common/locale_number.h"
 #include "common/vb_colour.h"
+#include "common/widget_style.h"
 #include "playback/timing_tables.h"
 
 namespace virelo {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <optional>
 
-#include "common/trace_geometry.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 

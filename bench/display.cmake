@@ -1,1 +1,1 @@
-virelo_add_bench(display SOURCES display_bench.cpp LIBS virelo_trace_display)
+virelo_add_bench(display SOURCES display_bench.cpp LIBS virelo_traces)

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "acquisition/trace_display.h"
-#include "acquisition/trace_panel.h"
 #include "bench/bench_report.h"
-#include "common/trace_geometry.h"
+#include "traces/trace_display.h"
+#include "traces/trace_geometry.h"
+#include "traces/trace_panel.h"
 
 using namespace virelo;
 
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     main.show();
     TraceCursor cursor;
     AlertLamps lamps;
-    TraceDisplay display(main.surfaces(), channels34.surfaces(), cursor, lamps);
+    TraceDisplay display(main.surfaces(), channels34.surfaces(), lamps);
     StepSettings settings;
     settings.triggerOn = true;
 
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
                 cursor.startScreen(cursor.xStep);
                 display.drawGrid();
             }
-            display.drawSampleStep(frameAt(batch * kBatch + i), settings);
+            display.drawSampleStep(frameAt(batch * kBatch + i), settings, cursor);
+            cursor.advance();
         }
         stepUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count() /
                          kBatch);

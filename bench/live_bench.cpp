@@ -20,12 +20,12 @@ using namespace virelo;
 
 namespace {
 
-struct LatenessSink : TraceSink {
+struct LatenessSink : StepSink {
     LiveSession* session = nullptr;
     std::vector<double> latenessMs;
-    void startNewScreen() override {}
-    void drawSampleStep(const SampleFrame&) override {
+    Status takeStep(const SampleStep&) override {
         latenessMs.push_back(static_cast<double>(session->lastLateNs()) / 1e6);
+        return {};
     }
 };
 
@@ -38,9 +38,8 @@ struct SessionFigures {
 
 SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
     SteadyClock clock;
-    ProgramState state;
-    TraceCursor cursor;
-    RecordingRun run(device, state, cursor, clock);
+    RunState state;
+    RecordingRun run(device, state, clock);
     std::string path = (std::filesystem::temp_directory_path() /
                         ("virelo-live-bench-" + std::to_string(getpid()) + ".txt"))
                            .string();
@@ -55,16 +54,16 @@ SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
     LiveSession& session = run.session();
     LatenessSink view;
     view.session = &session;
-    session.setTraceSink(&view);
+    session.addSink(&view);
     QObject::connect(&session, &LiveSession::finished, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     QTimer limit;
     QObject::connect(&limit, &QTimer::timeout, [&] { session.checkLimit(); });
     limit.start(1000);
-    state.stopRequested = false;
+    state.beginLive();
     double cpuBefore = bench::OwnCpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
-    run.begin(TimeScale{std::atof(rate), 20}, int64_t{seconds} * 1000);
+    run.begin(std::atof(rate), int64_t{seconds} * 1000);
     QCoreApplication::exec();
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();

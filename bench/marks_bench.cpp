@@ -35,8 +35,8 @@ class DrawingSink : public bench::OffscreenTraceDrawing {
         OffscreenTraceDrawing::startNewScreen();
         screenStarted = true;
     }
-    void drawSampleStep(const SampleFrame& frame) override {
-        OffscreenTraceDrawing::drawSampleStep(frame);
+    void drawStep(const SampleFrame& frame, TraceCursor& cursor) override {
+        OffscreenTraceDrawing::drawStep(frame, cursor);
         if (screenStarted && !firstStepDrawn) {
             firstStepDrawn = true;
             drawnAt = std::chrono::steady_clock::now();
@@ -72,20 +72,23 @@ int main(int argc, char** argv) {
         }))
         return 1;
 
-    ProgramState state;
+    RunState run;
+    CurrentRecording current;
     NoDialogs dialogs;
     AnnotationDb db(folder.path().toStdString());
     if (!db.CheckAnnotationDb().ok())
         return 1;
-    MarkController marks(MarkController::Parts{state, dialogs, db});
-    state.current.path = recording;
-    state.current.title = "marche.txt";
+    MarkBook book(db);
+    DrawingSink sink;
+    ScreenPager pager(&sink);
+    MarkController marks(MarkController::Parts{run, current, dialogs, book, pager});
+    current.choose(recording, "marche.txt");
 
     // Clicks on screens without a mark: each adds its row (and asks for a
     // comment, answered No).
     std::vector<double> clickMs;
     for (int i = 0; i < kMarks; ++i) {
-        state.screenStartRecord = 2 + i * kMarkSpacing;
+        pager.setScreenStartRecord(2 + i * kMarkSpacing);
         auto started = std::chrono::steady_clock::now();
         marks.traceClicked(true);
         clickMs.push_back(
@@ -94,12 +97,10 @@ int main(int argc, char** argv) {
     }
 
     // " Mark >" during a playback at full speed, from screen to screen.
-    TraceCursor cursor;
-    DrawingSink sink(cursor);
     SteadyClock clock;
     ElapsedClock timer(clock);
-    PlaybackController playback(PlaybackController::Parts{
-        state, dialogs, db, timer, sink, cursor, [&] { state.stopRequested = true; }, nullptr});
+    PlaybackController playback(
+        PlaybackController::Parts{run, current, dialogs, db, timer, pager, nullptr});
     QObject::connect(&marks, &MarkController::jumpWanted, &playback,
                      &PlaybackController::jumpToRecord);
     playback.setSpeed(0);
@@ -116,8 +117,7 @@ int main(int argc, char** argv) {
             application.processEvents();
         jumpMs.push_back(std::chrono::duration<double, std::milli>(sink.drawnAt - clicked).count());
     }
-    state.stopRequested = true;
-    playback.poke();
+    run.requestStop();
     application.processEvents();
     bench::Report("mark_click_ms", bench::Percentile(clickMs, 50), "ms");
     bench::Report("mark_jump_ms", bench::Percentile(jumpMs, 50), "ms");

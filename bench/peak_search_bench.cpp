@@ -19,23 +19,14 @@ namespace {
 
 constexpr int kRecordsIn10Hours = 7030;
 
-struct NoDrawing : TraceSink {
-    explicit NoDrawing(TraceCursor& c) : cursor(c) {}
-    TraceCursor& cursor;
-    void startNewScreen() override {}
-    void drawSampleStep(const SampleFrame&) override { cursor.advance(); }
-};
-
 double SearchOnceMs(const std::string& path) {
-    ProgramState state;
-    TraceCursor cursor;
-    NoDrawing sink(cursor);
-    PlaybackEngine engine(state, cursor);
-    engine.setTraceSink(&sink);
+    RunState state;
+    ScreenPager pager;
+    PlaybackEngine engine(state, pager);
     engine.setSpeed(1000);  // one step, then a long sleep: the search runs alone
     if (!engine.open(path).ok())
         std::exit(1);
-    state.stopRequested = false;
+    state.beginPlayback();
     engine.run();
     QCoreApplication::processEvents();
     PeakSearch search(state, engine);

@@ -1,1 +1,1 @@
-virelo_add_bench(playback SOURCES playback_bench.cpp LIBS virelo_playback virelo_trace_display virelo_bench_recording)
+virelo_add_bench(playback SOURCES playback_bench.cpp LIBS virelo_playback virelo_traces virelo_bench_recording)

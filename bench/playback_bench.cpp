@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/trace_display.h"
 #include "bench/bench_recording.h"
 #include "bench/bench_report.h"
 #include "bench/offscreen_trace_drawing.h"
-#include "common/trace_geometry.h"
 #include "playback/playback_engine.h"
 #include "recording/recording_record.h"
+#include "traces/trace_display.h"
+#include "traces/trace_geometry.h"
 
 using namespace virelo;
 
@@ -38,15 +38,14 @@ int PlaybackSample(int record, int channel, int j) {
 
 // Plays the file; prints "steps_per_s peak_kb".
 int PlayOnce(const std::string& path) {
-    ProgramState state;
-    TraceCursor cursor;
-    bench::OffscreenTraceDrawing view(cursor);
-    PlaybackEngine engine(state, cursor);
-    engine.setTraceSink(&view);
+    RunState run;
+    bench::OffscreenTraceDrawing view;
+    ScreenPager pager(&view);
+    PlaybackEngine engine(run, pager);
     engine.setSpeed(0);
     if (!engine.open(path).ok())
         return 1;
-    state.stopRequested = false;
+    run.beginPlayback();
     QEventLoop loop;
     QObject::connect(&engine, &PlaybackEngine::finished, &loop, &QEventLoop::quit);
     auto started = std::chrono::steady_clock::now();
@@ -60,13 +59,13 @@ int PlayOnce(const std::string& path) {
 }
 
 // The anchor: the steps of a recording of dataRecords records, drawn as
-// playback draws them (a new screen when the cursor passes the right edge),
-// from the samples of the recordings played; prints "steps_per_s
-// peak_kb".
+// playback draws them (through the screen pager, a new screen one step in
+// when the cursor passes the right edge), from the samples of the
+// recordings played; prints "steps_per_s peak_kb".
 int DrawOnly(int dataRecords) {
-    TraceCursor cursor;
-    bench::OffscreenTraceDrawing view(cursor);
-    cursor.reset(TimeScale{}.xStep());  // the playback's own time scale
+    bench::OffscreenTraceDrawing view;
+    ScreenPager pager(&view);
+    pager.begin(TimeScale{}.xStep());  // the playback's own time scale
     std::vector<SampleFrame> frames(kBlockLength);
     int64_t steps = 0;
     auto started = std::chrono::steady_clock::now();
@@ -80,11 +79,9 @@ int DrawOnly(int dataRecords) {
             }
         }
         for (const SampleFrame& frame : frames) {
-            if (cursor.pastRightEdge()) {
-                cursor.startScreen(cursor.xStep, cursor.xStep);
-                view.startNewScreen();
-            }
-            view.drawSampleStep(frame);
+            if (pager.newScreenDue())
+                pager.startScreen(r, ScreenPager::FirstStep::OneStepIn);
+            (void)pager.takeStep(SampleStep{frame, r});
             ++steps;
         }
     }

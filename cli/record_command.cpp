@@ -140,9 +140,8 @@ int RunRecord(const Arguments& args) {
     }
 
     SteadyClock clock;
-    ProgramState state;
-    TraceCursor cursor;
-    RecordingRun run(*device, state, cursor, clock);
+    RunState runState;
+    RecordingRun run(*device, runState, clock);
     RecordingSettings settings;
     settings.samplesPerSecond = options->rate;
     settings.plannedSeconds = static_cast<int64_t>(options->seconds);
@@ -196,8 +195,7 @@ int RunRecord(const Arguments& args) {
         char drain[16];
         while (read(signalPipe[0], drain, sizeof drain) > 0) {
         }
-        state.stopRequested = true;
-        session.poke();
+        runState.requestStop();
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -213,9 +211,8 @@ int RunRecord(const Arguments& args) {
         session.checkLimit();
     });
 
-    state.stopRequested = false;
-    run.begin(TimeScale{options->samplesPerSecond, 20},
-              static_cast<int64_t>(options->seconds * 1000));
+    runState.beginLive();
+    run.begin(options->samplesPerSecond, static_cast<int64_t>(options->seconds * 1000));
     progress.start();
     application.exec();
     progress.stop();

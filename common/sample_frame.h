@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/rounding.h"
+
 namespace virelo {
 
 // One read of the recorder: eight values; positions 2..5 hold channels 1..4
@@ -18,6 +20,14 @@ constexpr int ChannelPosition(int channel) {
 // The sample of channel 1..4 in a frame.
 constexpr int32_t ChannelSample(const SampleFrame& frame, int channel) {
     return frame[static_cast<size_t>(ChannelPosition(channel))];
+}
+
+// Full-scale volts of a sample: volts = kVoltRange / 256 x sample.
+constexpr double kVoltRange = 6;
+
+// The milliseconds between two reads at a sample rate, halves to even.
+inline int TickPeriodMs(double samplesPerSecond) {
+    return static_cast<int>(RoundHalfEven(1000.0 / samplesPerSecond));
 }
 
 }  // namespace virelo

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/trace_geometry.h"
+#include "common/sample_frame.h"
 #include "recording/recording_header.h"
 
 namespace virelo {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "common/trace_geometry.h"
+#include "common/sample_frame.h"
 #include "playback/recording_listing.h"
 
 namespace virelo {

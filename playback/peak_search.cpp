@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-#include "common/trace_geometry.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 namespace {
@@ -17,8 +17,7 @@ bool RipplePeak(uint8_t storedByte, int level) {
                        kTriggerLevels[static_cast<size_t>(level)]);
 }
 
-PeakSearch::PeakSearch(ProgramState& state, PlaybackEngine& engine)
-    : state_(state), engine_(engine) {
+PeakSearch::PeakSearch(RunState& run, PlaybackEngine& engine) : run_(run), engine_(engine) {
     slice_.setInterval(0);
     connect(&slice_, &QTimer::timeout, this, &PeakSearch::runSlice);
 }
@@ -43,8 +42,8 @@ bool PeakSearch::start(int level) {
             bufferRecord_ = 0;
     }
     nextRecord_ = bufferRecord_ == 0 ? drawnRecord_ : drawnRecord_ + 1;
-    state_.paused = true;
     running_ = true;
+    run_.setPaused(true);
     slice_.start();
     return true;
 }
@@ -59,7 +58,7 @@ void PeakSearch::runSlice() {
     slice.start();
     const int64_t count = engine_.position().recordCount;
     while (running_) {
-        if (state_.stopRequested || !engine_.running()) {
+        if (run_.stopRequested() || !engine_.running()) {
             end(std::nullopt);
             return;
         }
@@ -94,7 +93,7 @@ void PeakSearch::end(std::optional<int64_t> screenRecord) {
     slice_.stop();
     if (screenRecord)
         engine_.jumpTo(*screenRecord);
-    state_.paused = false;
+    run_.setPaused(false);
     emit finished(screenRecord);
 }
 

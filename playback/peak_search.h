@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "common/program_state.h"
+#include "common/run_state.h"
 #include "playback/playback_engine.h"
 
 namespace virelo {
@@ -29,7 +29,7 @@ bool RipplePeak(uint8_t storedByte, int level);
 class PeakSearch : public QObject {
     Q_OBJECT
   public:
-    PeakSearch(ProgramState& state, PlaybackEngine& engine);
+    PeakSearch(RunState& run, PlaybackEngine& engine);
 
     // Starts a search for level k; false (nothing starts) when no playback
     // runs.
@@ -49,7 +49,7 @@ class PeakSearch : public QObject {
     void runSlice();
     void end(std::optional<int64_t> screenRecord);
 
-    ProgramState& state_;
+    RunState& run_;
     PlaybackEngine& engine_;
     QTimer slice_;
     RecordingRecord buffer_;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "common/rounding.h"
-#include "common/trace_geometry.h"
 #include "recording/block_stamp.h"
 
 namespace virelo {
@@ -23,11 +22,11 @@ constexpr int kHoldRecheckMs = 50;
 
 }  // namespace
 
-PlaybackEngine::PlaybackEngine(ProgramState& state, TraceCursor& cursor)
-    : state_(state), cursor_(cursor) {
+PlaybackEngine::PlaybackEngine(RunState& run, ScreenPager& pager) : run_(run), pager_(pager) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &PlaybackEngine::runSlice);
+    connect(&run_, &RunState::changed, this, &PlaybackEngine::followRunState);
 }
 
 Status PlaybackEngine::open(const std::string& path) {
@@ -55,7 +54,7 @@ Status PlaybackEngine::readRecord(int64_t n, RecordingRecord& out) const {
 void PlaybackEngine::jumpTo(int64_t record) {
     position_.recordCounter = record;
     position_.blockPosition = 0;
-    newScreenRequested_ = true;
+    pager_.requestNewScreen();
 }
 
 void PlaybackEngine::runOut() {
@@ -64,10 +63,9 @@ void PlaybackEngine::runOut() {
 }
 
 void PlaybackEngine::run() {
-    cursor_.reset(xStep_);
+    pager_.begin(xStep_);
     position_.blockPosition = 0;
     position_.recordCounter = 2;
-    newScreenRequested_ = false;
     running_ = true;
     steps_ = 0;
     failure_.clear();
@@ -80,11 +78,10 @@ void PlaybackEngine::abandon() {
     close();
 }
 
-void PlaybackEngine::poke() {
+void PlaybackEngine::followRunState() {
     if (!running_)
         return;
-    // Stop ends the playback at once, also during a long sleep between steps.
-    if (state_.stopRequested || !timer_.isActive())
+    if (run_.stopRequested() || (!run_.paused() && !timer_.isActive()))
         timer_.start(0);
 }
 
@@ -105,8 +102,8 @@ void PlaybackEngine::runSlice() {
     QElapsedTimer slice;
     slice.start();
     for (int n = 0; running_; ++n) {
-        if (state_.paused && !state_.stopRequested)
-            return;  // a poke resumes
+        if (run_.paused() && !run_.stopRequested())
+            return;  // the end of the pause resumes
         if (!step())
             return;
         // The clock is read every few steps only: a step is cheaper than
@@ -121,22 +118,18 @@ void PlaybackEngine::runSlice() {
 
 bool PlaybackEngine::step() {
     PlaybackPosition& p = position_;
-    if (state_.stopRequested) {
+    if (run_.stopRequested()) {
         end(End::Stopped);
         return false;
     }
-    if (cursor_.pastRightEdge() || newScreenRequested_) {
-        newScreenRequested_ = false;
+    if (pager_.newScreenDue()) {
+        // A new screen begins with a whole record, never with the header.
         p.blockPosition = 0;
-        cursor_.startScreen(cursor_.xStep, cursor_.xStep);
-        // A screen never begins with the header record.
         if (p.recordCounter < 2)
             p.recordCounter = 2;
-        state_.screenStartRecord = p.recordCounter;
-        if (sink_)
-            sink_->startNewScreen();
+        pager_.startScreen(p.recordCounter, ScreenPager::FirstStep::OneStepIn);
     }
-    cursor_.xStep = xStep_;
+    pager_.setXStep(xStep_);
     if (p.blockPosition == 0 || p.blockPosition == kBlockLength) {
         if (p.recordCounter > p.recordCount) {
             end(End::Finished);
@@ -167,13 +160,12 @@ bool PlaybackEngine::step() {
     } else {
         p.blockPosition = static_cast<int>(RoundHalfEven(p.blockPosition + zoom));
     }
-    SampleFrame frame{};
+    SampleStep sample{{}, p.recordCounter - 1};
     for (int channel = 1; channel <= 4; ++channel) {
-        frame[static_cast<size_t>(ChannelPosition(channel))] =
+        sample.frame[static_cast<size_t>(ChannelPosition(channel))] =
             NormaliseSample(GetSample(buffer_, channel, p.blockPosition));
     }
-    if (sink_)
-        sink_->drawSampleStep(frame);
+    (void)pager_.takeStep(sample);  // drawing never fails
     ++steps_;
     return true;
 }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "common/program_state.h"
-#include "common/trace_cursor.h"
+#include "common/run_state.h"
 #include "recording/recording_file.h"
+#include "traces/screen_pager.h"
 
 namespace virelo {
 
@@ -22,20 +22,19 @@ struct PlaybackPosition {
 };
 
 // The playback loop: steps through a recording record by record, one sample
-// of each channel per step, through the same drawing as a live session. It
-// runs from the event loop: one step per timer shot, the timer armed for the
-// speed's sleep (at speed 0, a short slice of steps per shot). Buttons act
-// on it between steps: Stop and Pause through the program state, a jump
-// through jumpTo(), the settings through their setters. Records are read one
-// at a time, so memory does not grow with the file.
+// of each channel per step, handing each step to the screen pager as a live
+// session does. It runs from the event loop: one step per timer shot, the
+// timer armed for the speed's sleep (at speed 0, a short slice of steps per
+// shot). Buttons act on it between steps: Stop and Pause through the run
+// state it follows, a jump through jumpTo(), the settings through their
+// setters. Records are read one at a time, so memory does not grow with the
+// file.
 class PlaybackEngine : public QObject {
     Q_OBJECT
   public:
     enum class End { Finished, Stopped, ReadFailed };
 
-    PlaybackEngine(ProgramState& state, TraceCursor& cursor);
-
-    void setTraceSink(TraceSink* sink) { sink_ = sink; }
+    PlaybackEngine(RunState& run, ScreenPager& pager);
     // No step runs while hold says so (a modal dialog is open).
     void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
 
@@ -71,9 +70,6 @@ class PlaybackEngine : public QObject {
     void run();
     // Ends the loop without a word (a new playback replaces this one).
     void abandon();
-    // Runs the next step soon (after Pause was released), or at once after
-    // Stop, whatever sleep between steps was under way.
-    void poke();
     bool running() const { return running_; }
     int64_t steps() const { return steps_; }
     const std::string& failure() const { return failure_; }
@@ -90,6 +86,9 @@ class PlaybackEngine : public QObject {
     void finished(PlaybackEngine::End end);
 
   private:
+    // The next step runs soon after a pause ends, and at once after Stop,
+    // whatever sleep between steps was under way.
+    void followRunState();
     void runSlice();
     // One step; false when the loop has ended.
     bool step();
@@ -97,15 +96,13 @@ class PlaybackEngine : public QObject {
     void end(End how);
     void armTimer();
 
-    ProgramState& state_;
-    TraceCursor& cursor_;
-    TraceSink* sink_ = nullptr;
+    RunState& run_;
+    ScreenPager& pager_;
     TimeScale scale_;
     int xStep_ = TimeScale{}.xStep();
     std::optional<double> speed_ = 4;
     std::optional<double> zoom_ = 1;
     PlaybackPosition position_;
-    bool newScreenRequested_ = false;
     RecordingFile file_;
     RecordingRecord header_;
     RecordingRecord buffer_;

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "common/dialogs.h"
-#include "common/trace_geometry.h"
+#include "common/sample_frame.h"
 #include "playback/listing_model.h"
 
 namespace virelo {

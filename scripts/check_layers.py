@@ -23,16 +23,17 @@ ALLOWED = {
     "common": set(),
     "device": {"common", "recording"},
     "recording": {"common"},
+    "traces": {"common"},
     "wav": {"common", "recording"},
     "analysis": {"common", "recording"},
     "annotations": {"common"},
     "acquisition": {"common", "recording", "device"},
-    "playback": {"common", "recording"},
+    "playback": {"common", "recording", "traces"},
     "export": {"common", "recording", "annotations"},
     "update": {"common"},
     "wavanalyser": {"common"},
-    "app": {"common", "recording", "wav", "analysis", "annotations", "acquisition", "playback",
-            "export", "update", "wavanalyser", "device"},
+    "app": {"common", "recording", "traces", "wav", "analysis", "annotations", "acquisition",
+            "playback", "export", "update", "wavanalyser", "device"},
     "cli": {"common", "recording", "wav", "analysis", "annotations", "acquisition", "playback",
             "export", "device"},
 }
@@ -42,7 +43,7 @@ DEVICE_HEADERS_FOR_OTHERS = {"device/vx310d_api.h"}
 
 # Targets that must build without Qt Widgets and Qt Gui.
 WIDGET_FREE_TARGETS = {
-    "virelo_common_core", "vx310_block", "vx310d", "vx310e_core", "VX310E",
+    "virelo_common_core", "virelo_run_state", "virelo_traces_core", "vx310_block", "vx310d", "vx310e_core", "VX310E",
     "virelo_recording", "virelo_wav", "virelo_analysis", "virelo_annotations",
     "virelo_acquisition", "virelo_playback", "virelo_export", "virelo_wavanalyser_core",
     "virelo-cli",

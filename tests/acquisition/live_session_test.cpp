@@ -9,11 +9,11 @@
 #include "acquisition/live_session.h"
 #include "acquisition/recording_run.h"
 #include "acquisition/sample_reader.h"
-#include "common/trace_geometry.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
 #include "tests/support/temp_folder.h"
+#include "traces/screen_pager.h"
 
 namespace virelo {
 namespace {
@@ -93,25 +93,20 @@ TEST(SampleReader, SignalsTheFirstFrameAfterTheConsumerAskedAndNoneWhileItTakesT
     EXPECT_EQ(frame.tick, 4);
 }
 
-// Counts what the loop asked to draw; each step advances the cursor as the
-// trace display does.
-struct CountingSink : TraceSink {
-    explicit CountingSink(TraceCursor& c) : cursor(c) {}
-    TraceCursor& cursor;
+// Counts what the pager asked to draw.
+struct CountingDrawer : TraceDrawer {
     int newScreens = 0;
     int steps = 0;
     void startNewScreen() override { ++newScreens; }
-    void drawSampleStep(const SampleFrame&) override {
-        ++steps;
-        cursor.advance();
-    }
+    void drawStep(const SampleFrame&, TraceCursor&) override { ++steps; }
 };
 
+// A session as the window runs it: the steps go to a screen pager.
 class LiveSessionTest : public ::testing::Test {
   protected:
-    LiveSessionTest() : sink_(cursor_), session_(state_, cursor_, device_, clock_, &timer_) {
-        state_.stopRequested = false;
-        session_.setTraceSink(&sink_);
+    LiveSessionTest() : pager_(&drawer_), session_(run_, device_, clock_, &timer_) {
+        run_.beginLive();
+        session_.addSink(&pager_);
         QObject::connect(&session_, &LiveSession::finished,
                          [this](LiveSession::End end) { ended_ = end; });
         QObject::connect(&session_, &LiveSession::frameDrawn, [this] { ++framesShown_; });
@@ -123,16 +118,18 @@ class LiveSessionTest : public ::testing::Test {
         return PumpUntil([&] { return session_.passes() >= target; });
     }
     void begin(const TimeScale& scale = {}) {
-        session_.setTimeScale(scale);
+        pager_.begin(scale.xStep());
+        session_.setSamplesPerSecond(scale.samplesPerSecond);
         session_.begin();
     }
+    const TraceCursor& cursor() const { return pager_.cursor(); }
 
-    ProgramState state_;
-    TraceCursor cursor_;
+    RunState run_;
     FakeDeviceLink device_;
     FakeClock clock_;
     FakeTickTimer timer_;
-    CountingSink sink_;
+    CountingDrawer drawer_;
+    ScreenPager pager_;
     LiveSession session_;
     std::optional<LiveSession::End> ended_;
     int framesShown_ = 0;
@@ -140,20 +137,20 @@ class LiveSessionTest : public ::testing::Test {
 
 TEST_F(LiveSessionTest, ScreensOfTwoThousandAndOneTicksAtTheDefaults) {
     begin();
-    EXPECT_EQ(cursor_.xStep, 6);
+    EXPECT_EQ(cursor().xStep, 6);
     EXPECT_EQ(session_.tickPeriodMs(), 10);
     EXPECT_EQ(device_.reads(), 0);  // the recorder was checked before
     ASSERT_TRUE(runTicks(2001));
-    EXPECT_EQ(cursor_.traceX, 12006);
-    EXPECT_EQ(sink_.newScreens, 0);
+    EXPECT_EQ(cursor().traceX, 12006);
+    EXPECT_EQ(drawer_.newScreens, 0);
     ASSERT_TRUE(runTicks(1));
-    EXPECT_EQ(sink_.newScreens, 1);
-    EXPECT_EQ(cursor_.traceX, 6);
+    EXPECT_EQ(drawer_.newScreens, 1);
+    EXPECT_EQ(cursor().traceX, 6);
     EXPECT_EQ(framesShown_, 2002);
 }
 
 TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord) {
-    SessionRecorder recorder(device_, state_);
+    SessionRecorder recorder(device_);
     TempFolder folder;
     Status started = recorder.start(folder.path() + "/wrap.txt", ReplacePolicy::KeepExisting, "",
                                     {}, clock_.localNow());
@@ -163,8 +160,8 @@ TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord)
     begin();
     // 2002 ticks: four records written (1 + 4 after the header), then the wrap.
     ASSERT_TRUE(runTicks(2002));
-    EXPECT_EQ(sink_.newScreens, 1);
-    EXPECT_EQ(state_.screenStartRecord, 4);
+    EXPECT_EQ(drawer_.newScreens, 1);
+    EXPECT_EQ(pager_.screenStartRecord(), 4);
     recorder.stop();
 }
 
@@ -182,7 +179,7 @@ TEST_F(LiveSessionTest, FastFramesAreTakenInBatchesOnePerRefresh) {
     }
     ASSERT_TRUE(PumpUntil([&] { return session_.passes() == 200; }));
     EXPECT_EQ(session_.lastTick(), 200);
-    EXPECT_EQ(sink_.steps, 200);
+    EXPECT_EQ(drawer_.steps, 200);
     // One look per frame would be 200; per refresh, about one per 16 ms
     // (a coarse timer may fire a little early).
     const int64_t refreshes = real.elapsed() / (LiveSession::kBatchMs * 9 / 10) + 2;
@@ -192,10 +189,10 @@ TEST_F(LiveSessionTest, FastFramesAreTakenInBatchesOnePerRefresh) {
 TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondGiveARoundedPeriod) {
     begin(TimeScale{3, 20});
     EXPECT_EQ(session_.tickPeriodMs(), 333);
-    EXPECT_EQ(cursor_.xStep, 200);  // 12000 / 60
+    EXPECT_EQ(cursor().xStep, 200);  // 12000 / 60
     session_.stopNow();
-    LiveSession six(state_, cursor_, device_, clock_, &timer_);
-    six.setTimeScale(TimeScale{6, 20});
+    LiveSession six(run_, device_, clock_, &timer_);
+    six.setSamplesPerSecond(6);
     six.begin();
     EXPECT_EQ(six.tickPeriodMs(), 167);
 }
@@ -203,34 +200,31 @@ TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondGiveARoundedPeriod) {
 TEST_F(LiveSessionTest, APauseHoldsThePassesNotTheReads) {
     begin();
     ASSERT_TRUE(runTicks(10));
-    state_.paused = true;
+    run_.setPaused(true);
     timer_.advanceMs(2000);
     ASSERT_TRUE(PumpUntil([&] { return session_.reader().waiting() == 200; }));
     EXPECT_EQ(session_.passes(), 10);
-    state_.paused = false;
-    session_.poke();
+    run_.setPaused(false);
     ASSERT_TRUE(PumpUntil([&] { return session_.passes() == 210; }));
     EXPECT_EQ(session_.lastTick(), 210);
     EXPECT_EQ(session_.framesLost(), 0u);
 }
 
 TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
-    ProgramState state;
-    state.stopRequested = false;
+    RunState run;
+    run.beginLive();
     FakeDeviceLink device;
     FakeClock clock;
     FakeTickTimer timer;
-    TraceCursor cursor;
-    LiveSession session(state, cursor, device, clock, &timer, 50);
+    LiveSession session(run, device, clock, &timer, 50);
     std::vector<int64_t> missed;
     QObject::connect(&session, &LiveSession::framesMissed,
                      [&](int64_t count) { missed.push_back(count); });
     session.begin();
-    state.paused = true;
+    run.setPaused(true);
     timer.advanceMs(1000);
     ASSERT_TRUE(PumpUntil([&] { return device.reads() == 100; }));
-    state.paused = false;
-    session.poke();
+    run.setPaused(false);
     ASSERT_TRUE(PumpUntil([&] { return session.passes() == 50; }));
     EXPECT_TRUE(missed.empty());
     timer.advanceMs(10);
@@ -240,16 +234,14 @@ TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
     session.stopNow();
 }
 
-TEST_F(LiveSessionTest, StopWhilePausedEndsTheSession) {
+TEST_F(LiveSessionTest, StopWhilePausedEndsTheSessionAtOnce) {
     begin();
     ASSERT_TRUE(runTicks(5));
-    state_.paused = true;
-    // Stop clears Paused and sets StopRequested; the loop ends at its next pass.
-    state_.paused = false;
-    state_.stopRequested = true;
-    session_.poke();
-    ASSERT_TRUE(PumpUntil([&] { return ended_.has_value(); }));
+    run_.setPaused(true);
+    run_.requestStop();
+    ASSERT_TRUE(ended_.has_value());
     EXPECT_EQ(*ended_, LiveSession::End::Stopped);
+    EXPECT_FALSE(run_.paused());
     EXPECT_FALSE(session_.running());
     EXPECT_FALSE(session_.reader().running());
 }
@@ -268,9 +260,41 @@ TEST_F(LiveSessionTest, TheSessionLimitEndsTheLoop) {
 TEST_F(LiveSessionTest, ASecondsPerScreenChangeTakesEffectAtTheNextTick) {
     begin();
     ASSERT_TRUE(runTicks(3));
-    session_.setTimeScale(TimeScale{100, 0.4});
+    pager_.setXStep(TimeScale{100, 0.4}.xStep());
     ASSERT_TRUE(runTicks(1));
-    EXPECT_EQ(cursor_.xStep, 300);
+    EXPECT_EQ(cursor().xStep, 300);
+}
+
+// A sink that can no longer take the steps (a recording that cannot be
+// written) ends the session after telling why; the sinks after it never see
+// that step.
+TEST_F(LiveSessionTest, ASinkThatFailsEndsTheSessionWithItsMessage) {
+    struct FailingSink : StepSink {
+        int taken = 0;
+        Status takeStep(const SampleStep&) override {
+            return ++taken < 3 ? Status() : Status::Failure("disco pieno");
+        }
+    } failing;
+    struct CountingSink : StepSink {
+        int taken = 0;
+        Status takeStep(const SampleStep&) override {
+            ++taken;
+            return {};
+        }
+    } after;
+    session_.addSink(&failing);
+    session_.addSink(&after);
+    QString failure;
+    QObject::connect(&session_, &LiveSession::recordingFailed,
+                     [&](const QString& message) { failure = message; });
+    begin();
+    timer_.advanceMs(100);
+    ASSERT_TRUE(PumpUntil([&] { return ended_.has_value(); }));
+    EXPECT_EQ(*ended_, LiveSession::End::WriteFailed);
+    EXPECT_EQ(failure, "disco pieno");
+    EXPECT_EQ(failing.taken, 3);
+    EXPECT_EQ(after.taken, 2);
+    EXPECT_EQ(session_.passes(), 3);
 }
 
 }  // namespace
@@ -282,14 +306,13 @@ namespace {
 // A session that draws nothing, on fakes the test drives.
 class LiveSessionRecorder : public ::testing::Test {
   protected:
-    LiveSessionRecorder() { state.stopRequested = false; }
+    LiveSessionRecorder() { run.beginLive(); }
 
-    ProgramState state;
-    TraceCursor cursor;
+    RunState run;
     FakeDeviceLink device;
     FakeClock clock;
     FakeTickTimer timer;
-    LiveSession session{state, cursor, device, clock, &timer};
+    LiveSession session{run, device, clock, &timer};
 };
 
 // A recorder that falls silent: the frames it did not deliver are never
@@ -310,18 +333,15 @@ TEST_F(LiveSessionRecorder, ASilenceIsSkippedAndCountedNeverMadeUp) {
         }
     });
     std::vector<int> drawn;
-    struct Sink : TraceSink {
+    struct Sink : StepSink {
         std::vector<int>* drawn;
-        TraceCursor* cursor;
-        void startNewScreen() override {}
-        void drawSampleStep(const SampleFrame& frame) override {
-            drawn->push_back(ChannelSample(frame, 1));
-            cursor->advance();
+        Status takeStep(const SampleStep& step) override {
+            drawn->push_back(ChannelSample(step.frame, 1));
+            return {};
         }
     } sink;
     sink.drawn = &drawn;
-    sink.cursor = &cursor;
-    session.setTraceSink(&sink);
+    session.addSink(&sink);
     std::vector<std::pair<int64_t, int64_t>> answered;
     int framesMissed = 0;
     QObject::connect(&session, &LiveSession::recorderAnswered,

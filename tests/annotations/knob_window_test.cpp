@@ -43,18 +43,18 @@ class KnobWindowTest : public ::testing::Test {
   protected:
     KnobWindowTest() {
         EXPECT_TRUE(db_.CheckAnnotationDb());
-        current_ = {"/dati/serra.txt", "serra.txt", "Nome del file:serra.txt"};
+        current_.adopt("/dati/serra.txt", "serra.txt", "Nome del file:serra.txt");
         owner_.setGeometry(100, 50, 950, 475);
-        window_ =
-            new KnobWindow(KnobWindow::Parts{dialogs_, db_, current_,
-                                             [this](const QString& path) {
-                                                 adopted_ << path;
-                                                 if (!adoptAccepts_)
-                                                     return false;
-                                                 current_ = {path.toStdString(), "scelta.txt", ""};
-                                                 return true;
-                                             }},
-                           &owner_, &bandGraph_);
+        window_ = new KnobWindow(KnobWindow::Parts{dialogs_, db_, current_,
+                                                   [this](const QString& path) {
+                                                       adopted_ << path;
+                                                       if (!adoptAccepts_)
+                                                           return false;
+                                                       current_.adopt(path.toStdString(),
+                                                                      "scelta.txt", "");
+                                                       return true;
+                                                   }},
+                                 &owner_, &bandGraph_);
     }
     KnobDial& dial(const char* name) { return Find<KnobDial>(*window_, name); }
     QString box(const char* name) { return Find<QLineEdit>(*window_, name).text(); }
@@ -140,7 +140,7 @@ TEST_F(KnobWindowTest, ANotesRowKeepsItsNoteWhenKnobsAreSaved) {
 }
 
 TEST_F(KnobWindowTest, WithoutARecordingSalvaAsksForOne) {
-    current_ = {};
+    current_.clear();
     window_->setKnobs({3, 3, 3, 3});
 
     click("cmd_salva");  // cancelled
@@ -157,7 +157,7 @@ TEST_F(KnobWindowTest, WithoutARecordingSalvaAsksForOne) {
     adoptAccepts_ = true;
     dialogs_.answerFile(QStringLiteral("/dati/scelta.txt"));
     click("cmd_salva");
-    EXPECT_EQ(current_.title, "scelta.txt");
+    EXPECT_EQ(current_.title(), "scelta.txt");
     EXPECT_EQ(rows("scelta.txt"),
               (std::vector<RecordingInfoRow>{{"scelta.txt", std::nullopt, 3, 3, 3, 3}}));
     EXPECT_EQ(test::RowCount(test::DatabaseIn(folder_.path()), "RegInfo"), 1);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "annotations/mark_comment.h"
-#include "common/program_state.h"
 #include "common/vb_colour.h"
 #include "tests/annotations/annotation_test_support.h"
 #include "tests/app/app_test_support.h"
@@ -145,14 +144,14 @@ TEST_F(MarkCommentWindowTest, ANewMarkShowsItsRecordAndThePromptApartFromTheComm
 // Playback moves on while the user writes: the comment still goes to the
 // mark the window was opened for, never to the screen now in view.
 TEST_F(MarkCommentWindowTest, TheCommentGoesToTheMarkItWasOpenedFor) {
-    ProgramState state;
     ASSERT_TRUE(db_.AddMark(kTitle, 10));
     ASSERT_TRUE(db_.AddMark(kTitle, 20));
-    state.screenStartRecord = 10;
-    open(static_cast<std::int32_t>(state.screenStartRecord));
+    std::int32_t screenInView = 10;
+    open(screenInView);
     type(QStringLiteral("risposta alla luce\nsu due righe"));
-    state.screenStartRecord = 20;
-    state.screenStartRecord = 35;  // a screen without a mark
+    screenInView = 20;
+    screenInView = 35;  // a screen without a mark
+    (void)screenInView;
 
     click("cmd_salva_note");
 

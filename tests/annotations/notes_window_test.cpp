@@ -32,9 +32,7 @@ class NotesWindowTest : public ::testing::Test {
   protected:
     NotesWindowTest() {
         EXPECT_TRUE(db_.CheckAnnotationDb());
-        current_.path = "/dati/l'orto.txt";
-        current_.title = "l'orto.txt";
-        current_.infoText = kInfo;
+        current_.adopt("/dati/l'orto.txt", "l'orto.txt", kInfo);
     }
     NotesWindow* open() {
         window_ = new NotesWindow(NotesWindow::Parts{dialogs_, db_, current_}, &owner_);
@@ -106,8 +104,7 @@ TEST_F(NotesWindowTest, ABlankNoteIsNotSaved) {
 
 TEST_F(NotesWindowTest, TheLabelFollowsTheInformationAndShowsMarkupAsText) {
     open();
-    current_.infoText = "Nome del file:<b>nuovo</b>.txt\r\ncommento: ";
-    window_->followCurrentRecording();
+    current_.setInfoText("Nome del file:<b>nuovo</b>.txt\r\ncommento: ");
     EXPECT_EQ(label().text(), "Nome del file:<b>nuovo</b>.txt\ncommento: ");
     EXPECT_EQ(label().textFormat(), Qt::PlainText);
 }
@@ -115,16 +112,14 @@ TEST_F(NotesWindowTest, TheLabelFollowsTheInformationAndShowsMarkupAsText) {
 TEST_F(NotesWindowTest, AnotherRecordingBringsItsOwnNote) {
     ASSERT_TRUE(db_.AddRecordingNote("altra.txt", "nota dell'altra"));
     open();
-    current_ = {"/dati/altra.txt", "altra.txt", "Nome del file:altra.txt"};
-    window_->followCurrentRecording();
+    current_.adopt("/dati/altra.txt", "altra.txt", "Nome del file:altra.txt");
     EXPECT_EQ(window_->title(), "altra.txt");
     EXPECT_EQ(note().toPlainText(), "nota dell'altra");
     EXPECT_TRUE(dialogs_.shown().empty());
 
     // No current recording any more (a cancelled start): the window keeps
     // its recording and its text.
-    current_ = {};
-    window_->followCurrentRecording();
+    current_.clear();
     EXPECT_EQ(window_->title(), "altra.txt");
     EXPECT_EQ(note().toPlainText(), "nota dell'altra");
 }
@@ -141,13 +136,13 @@ TEST_F(NotesWindowTest, ANoteNotSavedIsOfferedBeforeTheWindowTurnsOrCloses) {
         TempFolder folder;
         AnnotationDb db(folder.path());
         ScriptedDialogs dialogs;
-        CurrentRecording current{"/dati/a.txt", "a.txt", "Nome del file:a.txt"};
+        CurrentRecording current;
+        current.adopt("/dati/a.txt", "a.txt", "Nome del file:a.txt");
         QPointer<NotesWindow> window = new NotesWindow({dialogs, db, current}, &owner_);
         window->show();
         Find<QPlainTextEdit>(*window, "tx_note").insertPlainText(QStringLiteral("scritta"));
-        current = {"/dati/b.txt", "b.txt", "Nome del file:b.txt"};
         c.answerYes ? dialogs.answerYes() : dialogs.answerNo();
-        window->followCurrentRecording();
+        current.adopt("/dati/b.txt", "b.txt", "Nome del file:b.txt");
         EXPECT_EQ(dialogs.questions(),
                   QStringList{QString::fromUtf8("La nota su a.txt non è stata salvata. "
                                                 "Salvarla adesso?")});

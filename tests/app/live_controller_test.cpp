@@ -46,16 +46,11 @@ int Sample(int n, int c) {
     return (n * 7 + c * 31) % 256;
 }
 
-// Counts the steps; each advances the cursor as the trace display does.
-struct StepSink : TraceSink {
-    explicit StepSink(TraceCursor& c) : cursor(c) {}
-    TraceCursor& cursor;
+// Counts the steps the screen pager draws.
+struct StepCounter : TraceDrawer {
     int steps = 0;
     void startNewScreen() override {}
-    void drawSampleStep(const SampleFrame&) override {
-        ++steps;
-        cursor.advance();
-    }
+    void drawStep(const SampleFrame&, TraceCursor&) override { ++steps; }
 };
 
 // What the controller told the window.
@@ -73,9 +68,9 @@ class LiveControllerTest : public ::testing::Test {
     LiveControllerTest()
         : annotations_(folder_.path().toStdString()),
           elapsed_(clock_),
-          sink_(cursor_),
-          live_(LiveController::Parts{state_, dialogs_, device_, annotations_, elapsed_, sink_,
-                                      cursor_, clock_, &timer_}) {
+          pager_(&sink_),
+          live_(LiveController::Parts{run_, current_, dialogs_, device_, annotations_, elapsed_,
+                                      pager_, clock_, &timer_}) {
         std::filesystem::create_directories(recordings());
         QObject::connect(&live_, &LiveController::starting, [this] { ++shown_.starting; });
         QObject::connect(&live_, &LiveController::stopped, [this] { ++shown_.stopped; });
@@ -91,7 +86,7 @@ class LiveControllerTest : public ::testing::Test {
     }
     ~LiveControllerTest() override {
         if (live_.sessionRunning())
-            live_.stop();
+            run_.requestStop();
     }
 
     // Recordings go to a folder of their own, apart from the program's.
@@ -112,7 +107,7 @@ class LiveControllerTest : public ::testing::Test {
         return PumpUntil([&] { return session->passes() >= target; });
     }
     bool stopAndWait() {
-        live_.stop();
+        run_.requestStop();
         return PumpUntil([&] { return !live_.sessionRunning(); });
     }
     void answerRecording(const std::string& chosen, const QString& comment, bool wav) {
@@ -135,15 +130,16 @@ class LiveControllerTest : public ::testing::Test {
     }
 
     QTemporaryDir folder_;
-    ProgramState state_;
+    RunState run_;
+    CurrentRecording current_;
     ScriptedDialogs dialogs_;
     FakeClock clock_;
     FakeTickTimer timer_;
     FakeDeviceLink device_;
     AnnotationDb annotations_;
     ElapsedClock elapsed_;
-    TraceCursor cursor_;
-    StepSink sink_;
+    StepCounter sink_;
+    ScreenPager pager_;
     LiveController live_;
     Shown shown_;
 };
@@ -163,9 +159,10 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     EXPECT_EQ(shown_.starting, 1);
     EXPECT_EQ(shown_.lamp, std::vector<bool>{true});
     EXPECT_EQ(shown_.startTime, "14:30:15");
-    EXPECT_EQ(state_.current.title, "prova_25-12-2006@0.txt");
-    EXPECT_TRUE(state_.recording);
-    EXPECT_FALSE(state_.stopRequested);
+    EXPECT_EQ(current_.title(), "prova_25-12-2006@0.txt");
+    EXPECT_TRUE(run_.live());
+    EXPECT_TRUE(run_.recording());
+    EXPECT_FALSE(run_.stopRequested());
     std::vector<std::string> calls = device_.calls();
     calls.resize(4);
     EXPECT_EQ(calls, (std::vector<std::string>{"SetGain 1 5", "SetGain 2 5", "SetGain 3 5",
@@ -210,9 +207,9 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     EXPECT_TRUE(shown_.lamp[0]);
     EXPECT_EQ(std::count(shown_.lamp.begin() + 1, shown_.lamp.end(), true), 0);
     EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
-    EXPECT_GE(shown_.stopped, 1);
-    EXPECT_FALSE(state_.recording);
-    EXPECT_TRUE(state_.stopRequested);
+    EXPECT_EQ(shown_.stopped, 1);
+    EXPECT_FALSE(run_.recording());
+    EXPECT_TRUE(run_.idle());
 
     // The band graph is handed the last block written.
     std::vector<uint8_t> last;
@@ -229,7 +226,7 @@ TEST_F(LiveControllerTest, ANewNameChosenTwiceOnOneDayKeepsBothRecordings) {
         live_.start();
         EXPECT_TRUE(runTicks(frames));
         EXPECT_TRUE(stopAndWait());
-        return state_.current.title;
+        return current_.title();
     };
     EXPECT_EQ(record("prova.txt", "primo", 600), "prova_25-12-2006@0.txt");
     EXPECT_EQ(record("prova.txt", "secondo", 1100), "prova_25-12-2006@1.txt");
@@ -252,14 +249,52 @@ TEST_F(LiveControllerTest, ANewNameChosenTwiceOnOneDayKeepsBothRecordings) {
         << "two recordings with four WAV files each, nothing else";
 }
 
+// The mark flag of a click: with nothing recorded it waits for the first
+// record of the next recording; set during a recording that stops before
+// its next record is written, it waits for the next recording too; a record
+// written takes it, and the start values drop it.
+TEST_F(LiveControllerTest, AMarkFlagGoesToTheNextRecordWrittenWhateverRecordingThatIs) {
+    auto stamps = [&](const std::string& title) {
+        const std::string bytes = ReadAll(path(title));
+        std::string flags;
+        for (size_t base = 4104; base + 4104 <= bytes.size(); base += 4104)
+            flags += bytes[base + 2565];
+        return flags;
+    };
+    live_.flagNextBlock();  // a click while nothing runs
+    queueFrames(1100);
+    answerRecording(path("primo.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(runTicks(1100));
+    live_.flagNextBlock();  // the block being filled is never written
+    ASSERT_TRUE(stopAndWait());
+    EXPECT_EQ(stamps("primo_25-12-2006@0.txt"), "10");
+
+    queueFrames(1100);
+    answerRecording(path("secondo.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(runTicks(1100));
+    ASSERT_TRUE(stopAndWait());
+    EXPECT_EQ(stamps("secondo_25-12-2006@0.txt"), "10");
+
+    live_.flagNextBlock();
+    live_.clearBlockFlag();
+    queueFrames(600);
+    answerRecording(path("terzo.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(runTicks(600));
+    ASSERT_TRUE(stopAndWait());
+    EXPECT_EQ(stamps("terzo_25-12-2006@0.txt"), "0");
+}
+
 TEST_F(LiveControllerTest, ACancelledSaveDialogStartsNoSession) {
     dialogs_.answerYes();
     dialogs_.answerCancel();
     live_.start();
     EXPECT_FALSE(live_.sessionRunning());
-    EXPECT_TRUE(state_.stopRequested);
+    EXPECT_TRUE(run_.idle());
     EXPECT_EQ(shown_.stopped, 1);
-    EXPECT_TRUE(state_.current.empty());
+    EXPECT_TRUE(current_.empty());
     EXPECT_TRUE(std::filesystem::is_empty(recordings()));
     EXPECT_TRUE(ledCalls().empty());
 }
@@ -307,12 +342,12 @@ TEST_F(LiveControllerTest, ARecordingFileRemovedDuringTheSessionStopsItWithAMess
     answerRecording(path("via.txt"), "", false);
     live_.start();
     ASSERT_TRUE(runTicks(600));
-    std::filesystem::remove(state_.current.path);
+    std::filesystem::remove(current_.path());
     timer_.advanceMs(500 * 10);
     ASSERT_TRUE(PumpUntil([&] { return !live_.sessionRunning(); }));
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages()[0].contains("via_25-12-2006@0.txt"));
-    EXPECT_GE(shown_.stopped, 1);
+    EXPECT_EQ(shown_.stopped, 1);
     EXPECT_EQ(shown_.lamp.back(), false);
     EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
 }
@@ -325,14 +360,13 @@ TEST_F(LiveControllerTest, PauseHoldsTheTracesAndTheElapsedTimeCounts) {
                      [&](const QString& text) { elapsed = text; });
     live_.start();
     ASSERT_TRUE(runTicks(100));
-    state_.paused = true;
+    run_.setPaused(true);
     timer_.advanceMs(1000);
     clock_.advanceMs(3'725'000);
     elapsed_.showNow();
     EXPECT_EQ(elapsed, "01:02:05");
     EXPECT_EQ(live_.session()->passes(), 100);
-    state_.paused = false;
-    live_.poke();
+    run_.setPaused(false);
     ASSERT_TRUE(PumpUntil([&] { return live_.session()->passes() == 200; }));
 }
 
@@ -341,10 +375,10 @@ TEST_F(LiveControllerTest, TheSecondsPerScreenReachARunningSession) {
     dialogs_.answerNo();
     live_.start();
     ASSERT_TRUE(runTicks(2));
-    EXPECT_EQ(cursor_.xStep, 6);
+    EXPECT_EQ(pager_.cursor().xStep, 6);
     live_.setSecondsPerScreen(0.4);
     ASSERT_TRUE(runTicks(1));
-    EXPECT_EQ(cursor_.xStep, 300);
+    EXPECT_EQ(pager_.cursor().xStep, 300);
 }
 
 // The header's start time is the moment recording begins, once the comment

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "annotations/annotation_db.h"
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
-#include "common/trace_geometry.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
 #include "tests/app/app_test_support.h"
@@ -22,6 +22,7 @@
 #include "tests/support/fake_device_link.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/update/test_http_server.h"
+#include "traces/trace_geometry.h"
 #include "update/update_site.h"
 
 namespace virelo {
@@ -275,6 +276,90 @@ TEST_F(MainWindowTest, APlaybackThroughTheButtons) {
     EXPECT_EQ(scroll.value(), 5);
     EXPECT_EQ(scroll.maximum(), 5);
     EXPECT_EQ(Find<QLabel>(*window, "lb_tempoT").text(), "10:00:15");
+    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
+}
+
+// The menus that pick a recording for their own work ("Elimina tutti i
+// mark", "Esporta EDF+…", "Esporta CSV…") leave the one playing current: the
+// caption keeps its name and a mark clicked afterwards goes to it.
+TEST_F(MainWindowTest, MenusThatPickAFileForTheirOwnWorkLeaveThePlayingRecordingCurrent) {
+    auto window = start();
+    const std::string folder = folder_.path().toStdString();
+    WriteRecordingFixture(folder + "/pianta_a.txt", 6, testing::DefaultFixtureByte);
+    WriteRecordingFixture(folder + "/pianta_b.txt", 2, testing::DefaultFixtureByte);
+    AnnotationDb db(folder);
+    ASSERT_TRUE(db.AddMark("pianta_b.txt", 3).ok());
+    Find<QLineEdit>(*window, "txt_velocita").setText("8");
+    dialogs_.answerFile(QString::fromStdString(folder + "/pianta_a.txt"));
+    Find<QPushButton>(*window, "cmd_leggiFile").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "3"; }));
+
+    const QString b = QString::fromStdString(folder + "/pianta_b.txt");
+    dialogs_.answerFile(b);
+    dialogs_.answerYes();
+    Find<QAction>(*window, "idelMark").trigger();
+    EXPECT_TRUE(dialogs_.messages().back().endsWith("pianta_b.txt"));
+    dialogs_.answerFile(b);
+    dialogs_.answerFile(QString::fromStdString(folder + "/b.edf"));
+    Find<QAction>(*window, "iExportEdf").trigger();
+    ASSERT_TRUE(PumpUntil([&] { return dialogs_.messages().back().contains("EDF+ completata"); }));
+    dialogs_.answerFile(b);
+    dialogs_.answerFile(QString::fromStdString(folder + "/b.csv"));
+    Find<QAction>(*window, "iExportCsv").trigger();
+    ASSERT_TRUE(PumpUntil([&] { return dialogs_.messages().back().contains("CSV completata"); }));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/b.edf"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/b.csv"));
+    EXPECT_TRUE(window->windowTitle().endsWith(" [pianta_a.txt]"));
+
+    Find<QCheckBox>(*window, "ch_mark").setChecked(true);
+    dialogs_.answerNo();  // no comment
+    Find<Canvas>(*window, "Picture1").clicked(QPointF(10, 10));
+    auto marksOf = [&](const char* title) {
+        auto rows = db.ListMarks(title);
+        EXPECT_TRUE(rows.ok());
+        return rows.ok() ? rows.value().size() : 0u;
+    };
+    EXPECT_EQ(marksOf("pianta_a.txt"), 1u);
+    EXPECT_EQ(marksOf("pianta_b.txt"), 0u);
+    Find<QPushButton>(*window, "Command2").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
+    EXPECT_EQ(dialogs_.messages().back(), "Fine della lettura");
+}
+
+// The caption names the current recording through all that changes it: a
+// playback, a recording, a file that cannot be played, a start whose save
+// dialog was cancelled (no recording is current then).
+TEST_F(MainWindowTest, TheCaptionFollowsEveryChangeOfTheCurrentRecording) {
+    auto window = start();
+    const std::string folder = folder_.path().toStdString();
+    WriteRecordingFixture(folder + "/menta.txt", 1, testing::DefaultFixtureByte);
+    Find<QLineEdit>(*window, "txt_velocita").setText("0");
+    dialogs_.answerFile(QString::fromStdString(folder + "/menta.txt"));
+    Find<QPushButton>(*window, "cmd_leggiFile").click();
+    EXPECT_EQ(window->windowTitle(), CaptionWithFile("menta.txt"));
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs_.messages().isEmpty(); }));
+
+    std::ofstream(folder + "/rotto.txt") << "meno di un record";
+    dialogs_.answerFile(QString::fromStdString(folder + "/rotto.txt"));
+    Find<QPushButton>(*window, "cmd_leggiFile").click();
+    EXPECT_EQ(window->windowTitle(), CaptionWithFile("rotto.txt"));
+    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
+
+    for (int n = 0; n <= 20; ++n)
+        device_->queueChannels(100, 100, 100, 100);
+    dialogs_.answerYes();
+    dialogs_.answerFile(QString::fromStdString(folder + "/salvia.txt"));
+    dialogs_.answerText("");
+    dialogs_.answerNo();
+    Find<QPushButton>(*window, "cmd_point").click();
+    EXPECT_EQ(window->windowTitle(), CaptionWithFile("salvia_25-12-2006@0.txt"));
+    Find<QPushButton>(*window, "cmd_ferma").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
+
+    dialogs_.answerYes();
+    dialogs_.answerCancel();
+    Find<QPushButton>(*window, "cmd_point").click();
+    EXPECT_EQ(window->windowTitle(), VersionTitle());
     EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
 }
 

@@ -17,8 +17,11 @@ namespace {
 class MarkControllerTest : public ::testing::Test {
   protected:
     MarkControllerTest()
-        : db_(folder_.path().toStdString()), marks_(MarkController::Parts{state_, dialogs_, db_}) {
+        : db_(folder_.path().toStdString()),
+          book_(db_),
+          marks_(MarkController::Parts{run_, current_, dialogs_, book_, pager_}) {
         EXPECT_TRUE(db_.CheckAnnotationDb().ok());
+        QObject::connect(&marks_, &MarkController::blockFlagWanted, [this] { ++flags_; });
         QObject::connect(&marks_, &MarkController::markLineWanted, [this] { ++lines_; });
         QObject::connect(&marks_, &MarkController::jumpWanted,
                          [this](int64_t record) { jumps_.push_back(record); });
@@ -31,9 +34,7 @@ class MarkControllerTest : public ::testing::Test {
         play("l'uva.txt");
     }
     void play(const std::string& title) {
-        state_.current = {};
-        state_.current.path = folder_.path().toStdString() + "/" + title;
-        state_.current.title = title;
+        current_.choose(folder_.path().toStdString() + "/" + title, title);
     }
     std::vector<int32_t> stored(const std::string& title) {
         auto rows = db_.ListMarks(title);
@@ -51,10 +52,14 @@ class MarkControllerTest : public ::testing::Test {
     };
 
     QTemporaryDir folder_;
-    ProgramState state_;
+    RunState run_;
+    CurrentRecording current_;
+    ScreenPager pager_;
     ScriptedDialogs dialogs_;
     AnnotationDb db_;
+    MarkBook book_;
     MarkController marks_;
+    int flags_ = 0;  // blockFlagWanted
     int lines_ = 0;
     std::vector<int64_t> jumps_;
     QString note_ = "prima";
@@ -62,51 +67,51 @@ class MarkControllerTest : public ::testing::Test {
 };
 
 TEST_F(MarkControllerTest, TwoClicksOnOneScreenAddThenOpenTheCommentWindow) {
-    state_.screenStartRecord = 1;  // the first screen of a playback
+    pager_.setScreenStartRecord(1);  // the first screen of a playback
     dialogs_.answerNo();
     marks_.traceClicked(true);
     EXPECT_EQ(lines_, 1);
-    EXPECT_TRUE(state_.markPending);
+    EXPECT_EQ(flags_, 1);
     EXPECT_EQ(dialogs_.questions(), QStringList{"Vuoi inserire anche un commento?"});
     EXPECT_EQ(stored("l'uva.txt"), std::vector<int32_t>{1});
     EXPECT_TRUE(windows_.empty());
-    EXPECT_FALSE(state_.paused);
+    EXPECT_FALSE(run_.paused());
 
     marks_.traceClicked(true);
     EXPECT_EQ(dialogs_.questions().size(), 1);  // no second question
     EXPECT_EQ(stored("l'uva.txt"), std::vector<int32_t>{1});
-    EXPECT_TRUE(state_.paused);
+    EXPECT_TRUE(run_.paused());
     EXPECT_EQ(windows_, (std::vector<Window>{{"l'uva.txt", 1, false}}));
 
     // Yes to the question pauses and opens the window at once.
-    state_.paused = false;
-    state_.screenStartRecord = 7;
+    run_.setPaused(false);
+    pager_.setScreenStartRecord(7);
     dialogs_.answerYes();
     marks_.traceClicked(true);
-    EXPECT_TRUE(state_.paused);
+    EXPECT_TRUE(run_.paused());
     EXPECT_EQ(windows_.back(), (Window{"l'uva.txt", 7, false}));
 }
 
 TEST_F(MarkControllerTest, WithMarkUncheckedOrNoRecordingOrAnUnrecordedLiveView) {
     marks_.traceClicked(false);
     EXPECT_EQ(lines_, 0);
-    EXPECT_FALSE(state_.markPending);
+    EXPECT_EQ(flags_, 0);
 
     // A live view that is not recorded: the line and the flag for the next
     // recording, but no mark under another recording's title.
-    marks_.setLiveSession(true);
+    run_.beginLive();
     marks_.traceClicked(true);
     EXPECT_EQ(lines_, 1);
-    EXPECT_TRUE(state_.markPending);
+    EXPECT_EQ(flags_, 1);
     EXPECT_TRUE(stored("l'uva.txt").empty());
     EXPECT_TRUE(dialogs_.shown().empty());
     // Recorded, it is a mark of the recording.
-    state_.recording = true;
+    run_.setRecording(true);
     dialogs_.answerNo();
     marks_.traceClicked(true);
     EXPECT_EQ(stored("l'uva.txt"), std::vector<int32_t>{1});
 
-    state_.current = {};
+    current_.clear();
     marks_.traceClicked(true);
     EXPECT_EQ(lines_, 3);
     EXPECT_EQ(dialogs_.questions().size(), 1);
@@ -125,7 +130,7 @@ TEST_F(MarkControllerTest, JumpsFromTheScreenInViewToTheNearestMarks) {
                           {31, false, 30}};
     for (const Case& c : cases) {
         jumps_.clear();
-        state_.screenStartRecord = c.screen;
+        pager_.setScreenStartRecord(c.screen);
         c.forward ? marks_.jumpToNextMark() : marks_.jumpToPreviousMark();
         std::vector<int64_t> expected;
         if (c.target)
@@ -133,7 +138,7 @@ TEST_F(MarkControllerTest, JumpsFromTheScreenInViewToTheNearestMarks) {
         EXPECT_EQ(jumps_, expected) << c.screen << (c.forward ? " forward" : " back");
     }
     jumps_.clear();
-    state_.current = {};
+    current_.clear();
     marks_.jumpToNextMark();
     EXPECT_TRUE(jumps_.empty());
 }
@@ -142,16 +147,16 @@ TEST_F(MarkControllerTest, TheNoteOfEachScreensMarkShowsOnceAndANullNoteLeavesTh
     ASSERT_TRUE(db_.AddMark("l'uva.txt", 10).ok());
     ASSERT_TRUE(db_.SetMarkNote("l'uva.txt", 10, "foglia mossa\nal vento").ok());
     ASSERT_TRUE(db_.AddMark("l'uva.txt", 14).ok());
-    state_.screenStartRecord = 10;
+    pager_.setScreenStartRecord(10);
     marks_.recordRead(true, "10:00:45");
     EXPECT_EQ(note_, QString::fromUtf8("n° Record 10 alle 10:00:45\nfoglia mossa\nal vento"));
     note_ = "cambiata";
     marks_.recordRead(true, "10:00:50");  // the same screen: no second look
     EXPECT_EQ(note_, "cambiata");
-    state_.screenStartRecord = 14;  // a mark without a note
+    pager_.setScreenStartRecord(14);  // a mark without a note
     marks_.recordRead(true, "10:01:10");
     EXPECT_EQ(note_, "cambiata");
-    state_.screenStartRecord = 10;
+    pager_.setScreenStartRecord(10);
     marks_.recordRead(false, "10:00:45");  // notes switched off
     EXPECT_EQ(note_, "cambiata");
     marks_.recordRead(true, "10:00:45");
@@ -178,14 +183,18 @@ TEST_F(MarkControllerTest, DeletingAllMarksAndListingThem) {
     for (int32_t record : {3, 9})
         ASSERT_TRUE(db_.AddMark("l'uva.txt", record).ok());
     ASSERT_TRUE(db_.AddMark("altro.txt", 3).ok());
-    // A cancelled file dialog deletes nothing and leaves no recording.
+    // The recording is chosen for the deletion only: a cancel, a No or a
+    // deletion leave the current recording as it is.
+    play("altro.txt");
     dialogs_.answerCancel();
     marks_.deleteAllMarks();
-    EXPECT_TRUE(state_.current.empty());
+    EXPECT_EQ(current_.title(), "altro.txt");
     EXPECT_EQ(stored("l'uva.txt").size(), 2u);
+    current_.clear();
     marks_.listMarks();
     EXPECT_EQ(dialogs_.messages(), QStringList{"Per vedere i mark devi prima aprire un file"});
 
+    play("altro.txt");
     const QString chosen = folder_.path() + "/l'uva.txt";
     dialogs_.answerFile(chosen);
     dialogs_.answerNo();
@@ -200,11 +209,11 @@ TEST_F(MarkControllerTest, DeletingAllMarksAndListingThem) {
     EXPECT_EQ(stored("altro.txt"), std::vector<int32_t>{3});
     EXPECT_EQ(dialogs_.messages().back(),
               "Tutti i marker sono stati eliminati dal file di registrazione: l'uva.txt");
-    EXPECT_EQ(state_.current.title, "l'uva.txt");
+    EXPECT_EQ(current_.title(), "altro.txt");
 
-    state_.screenStartRecord = 9;
+    pager_.setScreenStartRecord(9);
     marks_.listMarks();
-    EXPECT_EQ(windows_, (std::vector<Window>{{"l'uva.txt", 9, true}}));
+    EXPECT_EQ(windows_, (std::vector<Window>{{"altro.txt", 9, true}}));
 }
 
 TEST_F(MarkControllerTest, AMarkThatCannotBeStoredIsToldOnce) {
@@ -217,7 +226,7 @@ TEST_F(MarkControllerTest, AMarkThatCannotBeStoredIsToldOnce) {
     EXPECT_TRUE(dialogs_.messages()[0].startsWith(QString::fromUtf8(
         "Il mark (o il suo commento) non è stato salvato nel database delle annotazioni: ")));
     EXPECT_TRUE(dialogs_.questions().isEmpty());
-    EXPECT_TRUE(state_.markPending);  // the recording's flag is not lost
+    EXPECT_EQ(flags_, 1);  // the recording's flag is not lost
 }
 
 }  // namespace

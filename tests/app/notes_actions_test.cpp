@@ -51,27 +51,22 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-struct NoSink : TraceSink {
-    explicit NoSink(TraceCursor& c) : cursor(c) {}
-    TraceCursor& cursor;
-    void startNewScreen() override {}
-    void drawSampleStep(const SampleFrame&) override { cursor.advance(); }
-};
-
 class NotesActionsTest : public ::testing::Test {
   protected:
     NotesActionsTest()
-        : actions_(NotesActions::Parts{state_, dialogs_, db_, &mainWindow_, &bandGraph_,
-                                       [this] { stop(); }}) {
+        : actions_(NotesActions::Parts{run_, current_, dialogs_, db_, &mainWindow_, &bandGraph_}) {
         EXPECT_TRUE(db_.CheckAnnotationDb());
         mainWindow_.setGeometry(50, 40, 950, 475);
-        QObject::connect(&actions_, &NotesActions::currentRecordingChanged,
-                         [this] { ++recordingChanges_; });
-    }
-    void stop() {
-        ++stops_;
-        dialogsAtStop_ = dialogs_.shown().size();
-        db_.Release();  // as Stop releases the connection
+        QObject::connect(&current_, &CurrentRecording::changed, [this] { ++recordingChanges_; });
+        // Something runs, so that a Stop shows: it is asked of the run state.
+        run_.beginPlayback();
+        QObject::connect(&run_, &RunState::changed, [this] {
+            if (!run_.stopRequested())
+                return;
+            ++stops_;
+            dialogsAtStop_ = dialogs_.shown().size();
+            db_.Release();  // as the end of a playback releases the connection
+        });
     }
     std::string recording(const std::string& name, int dataRecords = 2) {
         std::string path = files_ / name;
@@ -100,7 +95,8 @@ class NotesActionsTest : public ::testing::Test {
     TempFolder home_;   // the program's folder: the database
     TempFolder files_;  // recordings and exports
     AnnotationDb db_{home_.path()};
-    ProgramState state_;
+    RunState run_;
+    CurrentRecording current_;
     ScriptedDialogs dialogs_;
     QWidget mainWindow_;
     QWidget bandGraph_;
@@ -118,7 +114,7 @@ TEST_F(NotesActionsTest, NoteWithoutARecordingTellsTheUser) {
 }
 
 TEST_F(NotesActionsTest, NoteOpensOneWindowThatFollowsTheRecording) {
-    state_.current = {"/dati/a.txt", "a.txt", "Nome del file:a.txt"};
+    current_.adopt("/dati/a.txt", "a.txt", "Nome del file:a.txt");
     actions_.openNotes();
     NotesWindow* first = window<NotesWindow>("frm_note");
     ASSERT_NE(first, nullptr);
@@ -126,8 +122,7 @@ TEST_F(NotesActionsTest, NoteOpensOneWindowThatFollowsTheRecording) {
     EXPECT_EQ(mainWindow_.findChildren<NotesWindow*>().size(), 1);
     EXPECT_TRUE(first->isVisible());
 
-    state_.current.infoText = "Nome del file:a.txt\r\ncommento: nuovo";
-    actions_.followCurrentRecording();
+    current_.setInfoText("Nome del file:a.txt\r\ncommento: nuovo");
     EXPECT_EQ(Find<QLabel>(*first, "lb_FileInfo").text(), "Nome del file:a.txt\ncommento: nuovo");
 }
 
@@ -150,7 +145,8 @@ TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     ASSERT_TRUE(SaveRecordingNote(db_, "l'orto.txt",
                                   "Nota con accenti: \xC3\xA8 \xC3\xA0 \xC3\xB9\r\nseconda riga"));
     ASSERT_TRUE(db_.AddMark("altro.txt", 2));
-    state_.current = {"/dati/altro.txt", "altro.txt", "Nome del file:altro.txt"};
+    current_.adopt("/dati/altro.txt", "altro.txt", "Nome del file:altro.txt");
+    recordingChanges_ = 0;
 
     const std::string out = files_ / "note orto.txt";
     exportAs(path, out);
@@ -167,12 +163,12 @@ TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     EXPECT_EQ(dialogsAtStop_, 1u);
 
     // The recording stays current: the next mark goes to its title.
-    EXPECT_EQ(state_.current.path, path);
-    EXPECT_EQ(state_.current.title, "l'orto.txt");
-    EXPECT_EQ(state_.current.infoText, "Nome del file:l'orto.txt\r\ndata e ora creazione file: " +
-                                           kFixtureCreation + "\r\ncommento: fixture");
+    EXPECT_EQ(current_.path(), path);
+    EXPECT_EQ(current_.title(), "l'orto.txt");
+    EXPECT_EQ(current_.infoText(), "Nome del file:l'orto.txt\r\ndata e ora creazione file: " +
+                                       kFixtureCreation + "\r\ncommento: fixture");
     EXPECT_EQ(recordingChanges_, 1);
-    ASSERT_TRUE(db_.AddMark(state_.current.title, 9));
+    ASSERT_TRUE(db_.AddMark(current_.title(), 9));
     auto marks = db_.ListMarks("l'orto.txt");
     ASSERT_TRUE(marks.ok());
     EXPECT_EQ(marks.value().size(), 3u);
@@ -201,13 +197,13 @@ TEST_F(NotesActionsTest, ARecordingWithNeitherNoteNorMarksExportsFourLines) {
 
 TEST_F(NotesActionsTest, CancellingEitherDialogWritesNothing) {
     const std::string path = recording("serra.txt");
-    state_.current = {"/dati/prima.txt", "prima.txt", "Nome del file:prima.txt"};
+    current_.adopt("/dati/prima.txt", "prima.txt", "Nome del file:prima.txt");
     const std::vector<std::string> before = files_.names();
 
     dialogs_.answerCancel();
     actions_.exportNotesAndMarks();
     EXPECT_EQ(stops_, 0);
-    EXPECT_EQ(state_.current.title, "prima.txt") << "a cancel leaves the current recording";
+    EXPECT_EQ(current_.title(), "prima.txt") << "a cancel leaves the current recording";
 
     // An export file that exists, not replaced when the save dialog is
     // cancelled (its own question answered No).
@@ -219,7 +215,7 @@ TEST_F(NotesActionsTest, CancellingEitherDialogWritesNothing) {
     EXPECT_EQ(ReadFile(existing), "gi\xE0 qui\r\n");
     EXPECT_EQ(files_.names().size(), before.size() + 1);
     EXPECT_TRUE(dialogs_.messages().isEmpty());
-    EXPECT_EQ(state_.current.title, "serra.txt");
+    EXPECT_EQ(current_.title(), "serra.txt");
 
     // The save dialog gave an existing file: it has asked, and the file is
     // replaced by the export.
@@ -245,7 +241,7 @@ TEST_F(NotesActionsTest, AnExportFileWithTheRecordingsTitleIsRefusedInAnyFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedDialogs dialogs;
-        NotesActions actions({state_, dialogs, db_, &mainWindow_, nullptr, [] {}});
+        NotesActions actions({run_, current_, dialogs, db_, &mainWindow_, nullptr});
         dialogs.answerFile(QString::fromStdString(path));
         dialogs.answerFile(QString::fromStdString(c.out));
         actions.exportNotesAndMarks();
@@ -279,12 +275,12 @@ TEST_F(NotesActionsTest, AFileThatIsNotARecordingIsToldAndNothingIsWritten) {
         {earlierExport, "non \xC3\xA8 una registrazione"},
         {files_ / "cartella.txt", "non \xC3\xA8 una registrazione"},
     };
-    state_.current = {"/dati/prima.txt", "prima.txt", "Nome del file:prima.txt"};
+    current_.adopt("/dati/prima.txt", "prima.txt", "Nome del file:prima.txt");
     const std::vector<std::string> before = files_.names();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ScriptedDialogs dialogs;
-        NotesActions actions({state_, dialogs, db_, &mainWindow_, nullptr, [this] { stop(); }});
+        NotesActions actions({run_, current_, dialogs, db_, &mainWindow_, nullptr});
         dialogs.answerFile(QString::fromStdString(c.path));
         dialogs.answerFile(QString::fromStdString(files_ / "uscita.txt"));
         actions.exportNotesAndMarks();
@@ -299,7 +295,7 @@ TEST_F(NotesActionsTest, AFileThatIsNotARecordingIsToldAndNothingIsWritten) {
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
     EXPECT_EQ(stops_, 0);
-    EXPECT_EQ(state_.current.title, "prima.txt");
+    EXPECT_EQ(current_.title(), "prima.txt");
     EXPECT_EQ(files_.names(), before);
 }
 
@@ -331,12 +327,12 @@ TEST_F(NotesActionsTest, KnobSalvaWithoutARecordingTakesAChosenRecording) {
     dialogs_.answerFile(QString::fromStdString(files_ / "lettera.txt"));
     Find<QPushButton>(*knobs, "cmd_salva").click();
     EXPECT_TRUE(dialogs_.messages().last().contains(QString::fromUtf8("non è una registrazione")));
-    EXPECT_TRUE(state_.current.empty());
+    EXPECT_TRUE(current_.empty());
     EXPECT_EQ(recordingChanges_, 0);
 
     dialogs_.answerFile(QString::fromStdString(path));
     Find<QPushButton>(*knobs, "cmd_salva").click();
-    EXPECT_EQ(state_.current.title, "scelta.txt");
+    EXPECT_EQ(current_.title(), "scelta.txt");
     EXPECT_EQ(recordingChanges_, 1);
     EXPECT_EQ(dialogs_.messages().last(), "Regolazioni salvate");
     auto stored = LoadKnobSettings(db_, "scelta.txt");
@@ -345,23 +341,16 @@ TEST_F(NotesActionsTest, KnobSalvaWithoutARecordingTakesAChosenRecording) {
 }
 
 // Playback wired as the main window wires it: its knob settings go to the
-// knob window, its start to the notes window.
+// knob window; the notes window follows the current recording by itself.
 class NotesWithPlaybackTest : public NotesActionsTest {
   protected:
     NotesWithPlaybackTest()
         : elapsed_(clock_),
-          sink_(cursor_),
-          playback_(PlaybackController::Parts{state_, dialogs_, db_, elapsed_, sink_, cursor_,
-                                              [this] { stopPlayback(); }}) {
+          playback_(PlaybackController::Parts{run_, current_, dialogs_, db_, elapsed_, pager_}) {
+        run_.becomeIdle();
         playback_.setSpeed(0);
         QObject::connect(&playback_, &PlaybackController::knobSettingsFound, &actions_,
                          &NotesActions::applyPlaybackKnobs);
-        QObject::connect(&playback_, &PlaybackController::startTimeShown, &actions_,
-                         &NotesActions::followCurrentRecording);
-    }
-    void stopPlayback() {
-        state_.stopRequested = true;
-        playback_.poke();
     }
     void play(const std::string& path) {
         dialogs_.answerFile(QString::fromStdString(path));
@@ -377,15 +366,14 @@ class NotesWithPlaybackTest : public NotesActionsTest {
 
     FakeClock clock_;
     ElapsedClock elapsed_;
-    TraceCursor cursor_;
-    NoSink sink_;
+    ScreenPager pager_;
     PlaybackController playback_;
 };
 
 TEST_F(NotesWithPlaybackTest, PlaybackPutsTheStoredKnobsBackAndZeroWithoutARow) {
     const std::string first = recording("prima.txt");
     const std::string second = recording("seconda.txt");
-    state_.current = {first, "prima.txt", ""};
+    current_.adopt(first, "prima.txt", "");
     actions_.showKnobWindow();
     QPointer<KnobWindow> knobs = window<KnobWindow>("frm_regolazioni");
     ASSERT_TRUE(knobs);

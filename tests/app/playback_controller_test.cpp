@@ -23,22 +23,17 @@ using testing::WriteRecordingFixture;
 
 const QString kEnd = QStringLiteral("Fine della lettura");
 
-struct StepSink : TraceSink {
-    explicit StepSink(TraceCursor& c) : cursor(c) {}
-    TraceCursor& cursor;
+struct StepCounter : TraceDrawer {
     int64_t steps = 0;
     void startNewScreen() override {}
-    void drawSampleStep(const SampleFrame&) override {
-        ++steps;
-        cursor.advance();
-    }
+    void drawStep(const SampleFrame&, TraceCursor&) override { ++steps; }
 };
 
 // What the controller told the window.
 struct Shown {
-    int stops = 0;
+    int stops = 0;  // the run state went back to idle
     int starting = 0;
-    int recordingChosen = 0;
+    int recordingChanges = 0;
     int markNoteCleared = 0;
     int zoomCorrections = 0;
     QString startTime;
@@ -55,15 +50,20 @@ class PlaybackControllerTest : public ::testing::Test {
     PlaybackControllerTest()
         : annotations_(folder_.path().toStdString()),
           elapsed_(clock_),
-          sink_(cursor_),
-          playback_(PlaybackController::Parts{state_, dialogs_, annotations_, elapsed_, sink_,
-                                              cursor_, [this] { stop(); }, &wait_}) {
+          pager_(&sink_),
+          playback_(PlaybackController::Parts{run_, current_, dialogs_, annotations_, elapsed_,
+                                              pager_, &wait_}) {
         EXPECT_TRUE(annotations_.CheckAnnotationDb().ok());
         playback_.setSpeed(0);
+        QObject::connect(&run_, &RunState::changed, [this] {
+            if (run_.idle() && wasRunning_)
+                ++shown_.stops;
+            wasRunning_ = !run_.idle();
+        });
+        QObject::connect(&current_, &CurrentRecording::changed,
+                         [this] { ++shown_.recordingChanges; });
         PlaybackController* p = &playback_;
         QObject::connect(p, &PlaybackController::starting, [this] { ++shown_.starting; });
-        QObject::connect(p, &PlaybackController::recordingChosen,
-                         [this] { ++shown_.recordingChosen; });
         QObject::connect(p, &PlaybackController::markNoteCleared,
                          [this] { ++shown_.markNoteCleared; });
         QObject::connect(p, &PlaybackController::zoomCorrected,
@@ -85,13 +85,8 @@ class PlaybackControllerTest : public ::testing::Test {
                              shown_.knobsStored = stored;
                          });
     }
-    // Stop as the window runs it.
-    void stop() {
-        ++shown_.stops;
-        state_.stopRequested = true;
-        state_.paused = false;
-        playback_.poke();
-    }
+    // Stop as the window asks for it.
+    void stop() { run_.requestStop(); }
     std::string file(const std::string& name) const {
         return folder_.path().toStdString() + "/" + name;
     }
@@ -105,13 +100,15 @@ class PlaybackControllerTest : public ::testing::Test {
 
     QTemporaryDir folder_;
     WaitWindow wait_;
-    ProgramState state_;
+    RunState run_;
+    CurrentRecording current_;
+    bool wasRunning_ = false;
     ScriptedDialogs dialogs_;
     FakeClock clock_;
     AnnotationDb annotations_;
     ElapsedClock elapsed_;
-    TraceCursor cursor_;
-    StepSink sink_;
+    StepCounter sink_;
+    ScreenPager pager_;
     PlaybackController playback_;
     Shown shown_;
 };
@@ -120,21 +117,21 @@ TEST_F(PlaybackControllerTest, PlayingToTheEnd) {
     WriteRecordingFixture(file("basilico.txt"), 3, DefaultFixtureByte);
     play(file("basilico.txt"));
     EXPECT_EQ(dialogs_.shown()[0].text, "Text files (*.TXT)|*.txt");
-    EXPECT_EQ(state_.current.title, "basilico.txt");
-    EXPECT_EQ(shown_.recordingChosen, 1);
+    EXPECT_EQ(current_.title(), "basilico.txt");
+    EXPECT_EQ(shown_.recordingChanges, 2);  // chosen, then its information
     EXPECT_EQ(shown_.starting, 1);
     EXPECT_EQ(shown_.startTime, "10:00:00");
     EXPECT_EQ(shown_.recordCount, 4);
     EXPECT_EQ(shown_.knobs, (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_FALSE(shown_.knobsStored);
-    EXPECT_EQ(state_.current.infoText.rfind("Nome del file:basilico.txt\r\n", 0), 0u);
+    EXPECT_EQ(current_.infoText().rfind("Nome del file:basilico.txt\r\n", 0), 0u);
     ASSERT_TRUE(ended());
     EXPECT_EQ(dialogs_.messages(), QStringList{kEnd});
     EXPECT_EQ(shown_.nextRecord, 5);
     EXPECT_EQ(shown_.recordTime, "10:00:15");
     EXPECT_EQ(sink_.steps, 3 * 512);
     EXPECT_EQ(shown_.stops, 1);
-    EXPECT_TRUE(state_.stopRequested);
+    EXPECT_TRUE(run_.idle());
 }
 
 TEST_F(PlaybackControllerTest, StoredKnobSettingsComeBackAndANoteOnlyRowGivesZeros) {
@@ -179,7 +176,7 @@ TEST_F(PlaybackControllerTest, RePlayBeforePlayAndACancelledPlay) {
     dialogs_.answerCancel();
     playback_.play();
     EXPECT_FALSE(playback_.running());
-    EXPECT_EQ(state_.current.path, file("uno.txt"));
+    EXPECT_EQ(current_.path(), file("uno.txt"));
     playback_.replay();
     EXPECT_EQ(shown_.markNoteCleared, 1);
     ASSERT_TRUE(ended());
@@ -203,7 +200,7 @@ TEST_F(PlaybackControllerTest, StopWhilePausedShowsTheEndMessage) {
     playback_.setSpeed(1);
     play(file("tre.txt"));
     ASSERT_TRUE(PumpUntil([&] { return playback_.engine().position().blockPosition > 5; }));
-    state_.paused = true;
+    run_.setPaused(true);
     // A pause that lasts: the loop goes idle and draws nothing more.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -212,7 +209,7 @@ TEST_F(PlaybackControllerTest, StopWhilePausedShowsTheEndMessage) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(playback_.engine().steps(), held);
     stop();
-    EXPECT_FALSE(state_.paused);
+    EXPECT_FALSE(run_.paused());
     ASSERT_TRUE(ended());
     EXPECT_EQ(dialogs_.messages(), QStringList{kEnd});
 }
@@ -222,17 +219,16 @@ TEST_F(PlaybackControllerTest, JumpsMoveTheNextRecordAndShowIt) {
     playback_.setSpeed(1);
     play(file("lunga.txt"));
     ASSERT_TRUE(PumpUntil([&] { return shown_.nextRecord == 3; }));
-    state_.paused = true;
+    run_.setPaused(true);
     playback_.jumpForward();  // 3 + 4
     playback_.jumpForward();  // 7 + 4
     playback_.jumpForward();  // 11 + 4 > 13: nothing
     playback_.jumpBack();     // 11 - 4
     playback_.scrollTo(9);
     EXPECT_EQ(shown_.jumps, (std::vector<int64_t>{7, 11, 7, 9}));
-    state_.paused = false;
-    playback_.poke();
+    run_.setPaused(false);
     ASSERT_TRUE(PumpUntil([&] { return shown_.nextRecord == 10; }));
-    EXPECT_EQ(state_.screenStartRecord, 9);
+    EXPECT_EQ(pager_.screenStartRecord(), 9);
     stop();
     ASSERT_TRUE(ended());
 }
@@ -251,7 +247,7 @@ TEST_F(PlaybackControllerTest, AZoomOfOneHalfIsTakenAsOneAndTold) {
 // without a peak lets playback end with its message.
 TEST_F(PlaybackControllerTest, PeakSearchWaitWindowAndItsEnds) {
     playback_.searchPeak(4);
-    EXPECT_FALSE(state_.paused);
+    EXPECT_FALSE(run_.paused());
     EXPECT_FALSE(wait_.isVisible());
 
     WriteRecordingFixture(file("picchi.txt"), 30, [](int record, int channel, int j) {
@@ -267,7 +263,7 @@ TEST_F(PlaybackControllerTest, PeakSearchWaitWindowAndItsEnds) {
     ASSERT_TRUE(PumpUntil([&] { return !playback_.searching(); }));
     EXPECT_TRUE(waitSeen);
     EXPECT_FALSE(wait_.isVisible());
-    EXPECT_FALSE(state_.paused);
+    EXPECT_FALSE(run_.paused());
     EXPECT_EQ(shown_.jumps.back(), 20);
 
     // Searched again at once: the same peak, in the screen's first record,

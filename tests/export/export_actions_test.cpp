@@ -24,8 +24,6 @@ using testing::WriteFixtureRecording;
 class ExportActionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        QObject::connect(&actions_, &ExportActions::recordingChosen,
-                         [this](const QString& path) { chosen_ << path; });
         QObject::connect(&actions_, &ExportActions::finished,
                          [this](bool exported) { finished_.push_back(exported); });
         WriteFixtureRecording(recording_, FixtureRecording{});
@@ -53,7 +51,6 @@ class ExportActionsTest : public ::testing::Test {
     ScriptedDialogs dialogs_;
     WaitWindow wait_;
     ExportActions actions_{dialogs_, wait_, db_};
-    QStringList chosen_;          // recordingChosen
     std::vector<bool> finished_;  // finished
 };
 
@@ -65,7 +62,6 @@ TEST_F(ExportActionsTest, EdfExportRunsBehindThePleaseWaitWindowAndSaysWhereItWe
     EXPECT_TRUE(actions_.busy());
     ASSERT_TRUE(waitForEnd());
 
-    EXPECT_EQ(chosen_, QStringList{path("prova.txt")});
     ASSERT_EQ(dialogs_.shown().size(), 3u);
     EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Shown::Kind::OpenFile);
     EXPECT_EQ(dialogs_.shown()[0].text, "Text files (*.txt)|*.txt");

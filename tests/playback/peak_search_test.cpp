@@ -31,22 +31,18 @@ TEST(RipplePeak, TheLevelsInSampleValues) {
     EXPECT_TRUE(RipplePeak(0, 4));
 }
 
-// Counts steps and advances the cursor as the trace display does.
-struct StepSink : TraceSink {
-    explicit StepSink(TraceCursor& c) : cursor(c) {}
-    TraceCursor& cursor;
+// The ripple sample of every step drawn.
+struct RippleDrawer : TraceDrawer {
     std::vector<int> ripple;
     void startNewScreen() override {}
-    void drawSampleStep(const SampleFrame& frame) override {
+    void drawStep(const SampleFrame& frame, TraceCursor&) override {
         ripple.push_back(ChannelSample(frame, 1));
-        cursor.advance();
     }
 };
 
 class PeakSearchTest : public ::testing::Test {
   protected:
-    PeakSearchTest() : engine_(state_, cursor_), sink_(cursor_), search_(state_, engine_) {
-        engine_.setTraceSink(&sink_);
+    PeakSearchTest() : pager_(&sink_), engine_(run_, pager_), search_(run_, engine_) {
         QObject::connect(&search_, &PeakSearch::finished, [this](std::optional<int64_t> record) {
             found_ = record;
             ended_ = true;
@@ -72,26 +68,26 @@ class PeakSearchTest : public ::testing::Test {
     void playAndHoldAfter(size_t steps) {
         engine_.setSpeed(1);
         ASSERT_TRUE(engine_.open(file("r.txt")).ok());
-        state_.stopRequested = false;
+        run_.beginPlayback();
         engine_.run();
         ASSERT_TRUE(PumpUntil([&] { return sink_.ripple.size() >= steps; }));
-        state_.paused = true;
+        run_.setPaused(true);
         QCoreApplication::processEvents();
     }
     std::optional<int64_t> search(int level) {
         ended_ = false;
         EXPECT_TRUE(search_.start(level));
-        EXPECT_TRUE(state_.paused);
+        EXPECT_TRUE(run_.paused());
         EXPECT_TRUE(PumpUntil([&] { return ended_; }));
-        EXPECT_FALSE(state_.paused);
+        EXPECT_FALSE(run_.paused());
         return found_;
     }
 
     QTemporaryDir folder_;
-    ProgramState state_;
-    TraceCursor cursor_;
+    RunState run_;
+    RippleDrawer sink_;
+    ScreenPager pager_;
     PlaybackEngine engine_;
-    StepSink sink_;
     PeakSearch search_;
     std::optional<int64_t> found_;
     bool ended_ = false;
@@ -102,11 +98,9 @@ TEST_F(PeakSearchTest, APeakInALaterRecordStartsTheScreenThereAndIsDrawnInPlace)
     write(8, {{6, 300, 205}});
     playAndHoldAfter(10);  // drawing record 2
     EXPECT_EQ(search(3), 6);
-    state_.paused = false;
     size_t before = sink_.ripple.size();
-    engine_.poke();
     ASSERT_TRUE(PumpUntil([&] { return sink_.ripple.size() > before; }));
-    EXPECT_EQ(state_.screenStartRecord, 6);
+    EXPECT_EQ(pager_.screenStartRecord(), 6);
     engine_.setSpeed(0);
     ASSERT_TRUE(PumpUntil([&] { return sink_.ripple.size() >= before + 300; }));
     EXPECT_EQ(sink_.ripple[before + 299], 205);  // sample 300 of record 6
@@ -132,8 +126,6 @@ TEST_F(PeakSearchTest, BelowTheLevelATideOrTheEndIsNoPeakAndPlaybackEnds) {
     write(4, {{3, 5, 204}, {4, 6, 52}});
     playAndHoldAfter(10);
     EXPECT_EQ(search(3), std::nullopt);
-    state_.paused = false;
-    engine_.poke();
     ASSERT_TRUE(PumpUntil([&] { return playbackEnded_; }));
     // Nothing after the sample where the search began was drawn.
     EXPECT_LE(sink_.ripple.size(), 12u);
@@ -141,11 +133,11 @@ TEST_F(PeakSearchTest, BelowTheLevelATideOrTheEndIsNoPeakAndPlaybackEnds) {
 
 TEST_F(PeakSearchTest, StopEndsTheSearchAndNoPlaybackMeansNoSearch) {
     EXPECT_FALSE(search_.start(3));
-    EXPECT_FALSE(state_.paused);
+    EXPECT_FALSE(run_.paused());
     write(3000, {});
     playAndHoldAfter(5);
     ASSERT_TRUE(search_.start(0));
-    state_.stopRequested = true;
+    run_.requestStop();
     ASSERT_TRUE(PumpUntil([&] { return ended_; }));
     EXPECT_EQ(found_, std::nullopt);
 }

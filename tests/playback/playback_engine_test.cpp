@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/trace_geometry.h"
 #include "playback/playback_engine.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 namespace {
@@ -29,11 +29,10 @@ struct Drawn {
     SampleFrame frame;
 };
 
-// Records what playback drew and told; each step advances the cursor as
-// the trace display does.
-class ProbeView : public TraceSink {
+// Records what playback drew through the screen pager, and what it told.
+class ProbeView : public TraceDrawer {
   public:
-    ProbeView(PlaybackEngine& engine, TraceCursor& cursor) : engine_(&engine), cursor_(&cursor) {
+    explicit ProbeView(PlaybackEngine& engine) : engine_(&engine) {
         QObject::connect(engine_, &PlaybackEngine::recordRead,
                          [this](int64_t next, const std::string& hhmmss) {
                              shownRecord = next;
@@ -45,10 +44,9 @@ class ProbeView : public TraceSink {
     }
 
     void startNewScreen() override { screenStarts.push_back(engine_->position().recordCounter); }
-    void drawSampleStep(const SampleFrame& frame) override {
+    void drawStep(const SampleFrame& frame, TraceCursor&) override {
         const PlaybackPosition& p = engine_->position();
         drawn.push_back({p.recordCounter - 1, p.blockPosition, frame});
-        cursor_->advance();
     }
 
     std::vector<int64_t> screenStarts;
@@ -60,13 +58,12 @@ class ProbeView : public TraceSink {
 
   private:
     PlaybackEngine* engine_;
-    TraceCursor* cursor_;
 };
 
 class PlaybackEngineTest : public ::testing::Test {
   protected:
-    PlaybackEngineTest() : engine_(state_, cursor_), view_(engine_, cursor_) {
-        engine_.setTraceSink(&view_);
+    PlaybackEngineTest() : engine_(run_, pager_), view_(engine_) {
+        pager_.setDrawer(&view_);
         engine_.setSpeed(0);
         QObject::connect(&engine_, &PlaybackEngine::finished,
                          [this](PlaybackEngine::End end) { ended_ = end; });
@@ -76,7 +73,7 @@ class PlaybackEngineTest : public ::testing::Test {
     void play(const std::string& path, double secondsPerScreen = 20) {
         engine_.setTimeScale(TimeScale{100, secondsPerScreen});
         ASSERT_TRUE(engine_.open(path).ok());
-        state_.stopRequested = false;
+        run_.beginPlayback();
         engine_.run();
     }
     bool finish() {
@@ -84,8 +81,8 @@ class PlaybackEngineTest : public ::testing::Test {
     }
 
     QTemporaryDir folder_;
-    ProgramState state_;
-    TraceCursor cursor_;
+    RunState run_;
+    ScreenPager pager_;
     PlaybackEngine engine_;
     ProbeView view_;
     std::optional<PlaybackEngine::End> ended_;
@@ -139,7 +136,7 @@ TEST_F(PlaybackEngineTest, ScreensBeginWithAWholeRecord) {
     EXPECT_EQ(perRecord[5], 465);
     EXPECT_EQ(view_.drawn[2001].record, 6);
     EXPECT_EQ(view_.drawn[2001].position, 1);
-    EXPECT_EQ(state_.screenStartRecord, 6);
+    EXPECT_EQ(pager_.screenStartRecord(), 6);
     // The last record is drawn to its end and nothing after it.
     EXPECT_EQ(view_.drawn.back().record, 7);
     EXPECT_EQ(view_.drawn.back().position, 512);
@@ -199,7 +196,7 @@ TEST_F(PlaybackEngineTest, ShortScreensAtSmallSecondsPerScreen) {
         ended_.reset();
         play(file("breve.txt"), seconds);
         ASSERT_TRUE(finish());
-        EXPECT_EQ(cursor_.xStep, xStep);
+        EXPECT_EQ(pager_.cursor().xStep, xStep);
         ASSERT_GE(view_.screenStarts.size(), 1u);
         // The first screen ends when a step lands beyond the right edge.
         size_t firstScreen = 0;
@@ -218,15 +215,13 @@ TEST_F(PlaybackEngineTest, StopWhilePausedEndsThePlayback) {
     engine_.setSpeed(1);
     play(file("pausa.txt"));
     ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() >= 3; }));
-    state_.paused = true;
+    run_.setPaused(true);
     QCoreApplication::processEvents();
     size_t drawnWhilePaused = view_.drawn.size();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_LE(view_.drawn.size(), drawnWhilePaused + 1);
-    state_.paused = false;
-    state_.stopRequested = true;
-    engine_.poke();
+    run_.requestStop();
     ASSERT_TRUE(finish());
     EXPECT_EQ(*ended_, PlaybackEngine::End::Stopped);
 }
@@ -238,8 +233,7 @@ TEST_F(PlaybackEngineTest, StopDuringALongSleepBetweenStepsEndsAtOnce) {
     ASSERT_TRUE(PumpUntil([&] { return view_.drawn.size() == 1; }));
     QElapsedTimer waited;
     waited.start();
-    state_.stopRequested = true;
-    engine_.poke();
+    run_.requestStop();
     ASSERT_TRUE(PumpUntil([&] { return ended_.has_value(); }, 5000));
     EXPECT_EQ(*ended_, PlaybackEngine::End::Stopped);
     EXPECT_LT(waited.elapsed(), 5000);
@@ -258,7 +252,7 @@ TEST_F(PlaybackEngineTest, AJumpStartsANewScreenAtTheTargetRecordNeverAtTheHeade
     EXPECT_EQ(view_.screenStarts.back(), 2);
     EXPECT_EQ(view_.drawn[before].record, 2);
     EXPECT_EQ(view_.drawn[before].position, 1);
-    state_.stopRequested = true;
+    run_.requestStop();
     ASSERT_TRUE(finish());
 }
 

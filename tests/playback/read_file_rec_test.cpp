@@ -164,14 +164,13 @@ TEST_F(ReadFileRecTest, EsciClosesTheWindow) {
 }
 
 // What a playback draws: the record and position of every step.
-class StepProbe : public TraceSink {
+class StepProbe : public TraceDrawer {
   public:
-    StepProbe(PlaybackEngine& engine, TraceCursor& cursor) : engine_(engine), cursor_(cursor) {}
+    explicit StepProbe(PlaybackEngine& engine) : engine_(engine) {}
     void startNewScreen() override {}
-    void drawSampleStep(const SampleFrame& frame) override {
+    void drawStep(const SampleFrame& frame, TraceCursor&) override {
         steps.push_back({engine_.position().recordCounter, engine_.position().blockPosition,
                          frame[2], frame[3]});
-        cursor_.advance();
         if (steps.size() == duringStep && during)
             during();
     }
@@ -189,24 +188,23 @@ class StepProbe : public TraceSink {
 
   private:
     PlaybackEngine& engine_;
-    TraceCursor& cursor_;
 };
 
 // Plays path to its end; during(), when given, runs inside the 700th step.
 std::vector<StepProbe::Step> Play(const std::string& path, std::function<void()> during = {}) {
-    ProgramState state;
-    TraceCursor cursor;
-    PlaybackEngine engine(state, cursor);
-    StepProbe probe(engine, cursor);
+    RunState run;
+    ScreenPager pager;
+    PlaybackEngine engine(run, pager);
+    StepProbe probe(engine);
     probe.duringStep = 700;
     probe.during = std::move(during);
-    engine.setTraceSink(&probe);
+    pager.setDrawer(&probe);
     engine.setSpeed(0);
     std::optional<PlaybackEngine::End> ended;
     QObject::connect(&engine, &PlaybackEngine::finished,
                      [&](PlaybackEngine::End end) { ended = end; });
     EXPECT_TRUE(engine.open(path).ok());
-    state.stopRequested = false;
+    run.beginPlayback();
     engine.run();
     EXPECT_TRUE(PumpUntil([&] { return ended.has_value(); }));
     EXPECT_EQ(ended, PlaybackEngine::End::Finished);

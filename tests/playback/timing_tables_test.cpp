@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/trace_geometry.h"
 #include "playback/timing_tables.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 namespace {

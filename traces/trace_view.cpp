@@ -1,10 +1,10 @@
-#include "app/trace_view.h"
+#include "traces/trace_view.h"
 
 namespace virelo {
 
 TraceView::TraceView(TraceFrame& frame, ChannelsWindow& channels, AlertLampsWidget& lamps)
     : lampsWidget_(lamps),
-      display_(frame.panel().surfaces(), channels.tracePanel().surfaces(), cursor_, lamps_) {}
+      display_(frame.panel().surfaces(), channels.tracePanel().surfaces(), lamps_) {}
 
 void TraceView::drawGrid() {
     display_.drawGrid();
@@ -18,8 +18,8 @@ void TraceView::startNewScreen() {
     showLamps();
 }
 
-void TraceView::drawSampleStep(const SampleFrame& frame) {
-    display_.drawSampleStep(frame, settings_);
+void TraceView::drawStep(const SampleFrame& frame, TraceCursor& cursor) {
+    display_.drawSampleStep(frame, settings_, cursor);
     if (lamps_.changed)
         showLamps();
 }

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <array>
 
-#include "acquisition/trace_display.h"
+#include "traces/trace_display.h"
 
 namespace virelo {
 

@@ -1,7 +1,7 @@
-#include "acquisition/trace_display.h"
+#include "traces/trace_display.h"
 
-#include "common/trace_geometry.h"
 #include "common/vb_colour.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 
@@ -19,9 +19,8 @@ void AlertLamps::resetPermanent() {
     }
 }
 
-TraceDisplay::TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, TraceCursor& cursor,
-                           AlertLamps& lamps)
-    : main_(main), channels34_(channels34), cursor_(cursor), lamps_(lamps) {}
+TraceDisplay::TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, AlertLamps& lamps)
+    : main_(main), channels34_(channels34), lamps_(lamps) {}
 
 QFont TraceDisplay::gridFont() {
     QFont font(QStringLiteral("Arial"));
@@ -81,17 +80,17 @@ void TraceDisplay::drawMarkLine() {
     main_.trace.line(middle, main_.trace.scaleHeight(), middle, 0, FromVbColour(vbcolour::kRed), 1);
 }
 
-void TraceDisplay::drawSampleStep(const SampleFrame& frame, const StepSettings& settings) {
+void TraceDisplay::drawSampleStep(const SampleFrame& frame, const StepSettings& settings,
+                                  TraceCursor& cursor) {
     for (int channel = 1; channel <= 4; ++channel) {
         if (settings.channelEnabled[static_cast<size_t>(channel - 1)]) {
-            drawChannel(channel, frame, settings);
+            drawChannel(channel, frame, settings, cursor);
         }
     }
-    cursor_.advance();
 }
 
-void TraceDisplay::drawChannel(int channel, const SampleFrame& frame,
-                               const StepSettings& settings) {
+void TraceDisplay::drawChannel(int channel, const SampleFrame& frame, const StepSettings& settings,
+                               TraceCursor& cursor) {
     const size_t k = static_cast<size_t>(channel - 1);
     const bool ripple = channel == 1 || channel == 3;
     int y = SampleY(ChannelSample(frame, channel));
@@ -107,9 +106,9 @@ void TraceDisplay::drawChannel(int channel, const SampleFrame& frame,
         }
     }
     y = kTraceHeight - y;
-    cursor_.currentY[k] = y;
-    if (!cursor_.prevY[k]) {
-        cursor_.prevY[k] = y;
+    cursor.currentY[k] = y;
+    if (!cursor.prevY[k]) {
+        cursor.prevY[k] = y;
     }
     uint32_t colour = ripple ? settings.rippleColour : settings.tideColour;
     if (ripple && settings.triggerOn && settings.triggerCells >= 0 && settings.triggerCells < 6 &&
@@ -117,7 +116,7 @@ void TraceDisplay::drawChannel(int channel, const SampleFrame& frame,
         colour = vbcolour::kAlertOrange;
     }
     CanvasImage& target = (channel >= 3 && channelsWindowShown_) ? channels34_.trace : main_.trace;
-    target.line(cursor_.traceX, *cursor_.prevY[k], cursor_.traceXNext, y, FromVbColour(colour), 1);
+    target.line(cursor.traceX, *cursor.prevY[k], cursor.traceXNext, y, FromVbColour(colour), 1);
 }
 
 }  // namespace virelo

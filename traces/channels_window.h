@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "acquisition/trace_panel.h"
+#include "traces/trace_panel.h"
 
 namespace virelo {
 

@@ -1,8 +1,8 @@
-#include "acquisition/trace_panel.h"
+#include "traces/trace_panel.h"
 
-#include "common/trace_geometry.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 

@@ -4,13 +4,14 @@
 #include <optional>
 
 #include "common/sample_frame.h"
-#include "common/trace_geometry.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 
 // Where the next step of the traces is drawn: the segment from traceX to
 // traceXNext, xStep units apart, and each channel's previous point (none at
-// the start of a screen). Live drawing and playback share one cursor.
+// the start of a screen). The screen pager owns the one cursor that live
+// drawing and playback share.
 struct TraceCursor {
     int xStep = 6;
     int traceX = 0;
@@ -41,16 +42,6 @@ struct TraceCursor {
     }
     // The last step lies beyond the trace area: the next one starts a screen.
     bool pastRightEdge() const { return traceX > kTraceWidth; }
-};
-
-// Where the loops draw: the live session and playback hand each step to it.
-class TraceSink {
-  public:
-    virtual ~TraceSink() = default;
-    // The trace area was cleared for a new screen: grid, screen lamps.
-    virtual void startNewScreen() = 0;
-    // One step of every enabled channel from frame; advances the cursor.
-    virtual void drawSampleStep(const SampleFrame& frame) = 0;
 };
 
 }  // namespace virelo

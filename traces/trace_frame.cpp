@@ -1,12 +1,12 @@
-#include "app/trace_frame.h"
+#include "traces/trace_frame.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/widget_style.h"
 #include "common/locale_number.h"
+#include "common/widget_style.h"
 
 namespace virelo {
 namespace {

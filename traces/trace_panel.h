@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "acquisition/trace_display.h"
 #include "common/canvas.h"
+#include "traces/trace_display.h"
 
 namespace virelo {
 

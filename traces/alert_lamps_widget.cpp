@@ -1,4 +1,4 @@
-#include "app/alert_lamps_widget.h"
+#include "traces/alert_lamps_widget.h"
 
 #include <QGridLayout>
 

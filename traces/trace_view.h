@@ -2,23 +2,23 @@
 
 #include <functional>
 
-#include "acquisition/channels_window.h"
-#include "acquisition/trace_display.h"
-#include "app/alert_lamps_widget.h"
-#include "app/trace_frame.h"
-#include "common/trace_cursor.h"
+#include "traces/alert_lamps_widget.h"
+#include "traces/channels_window.h"
+#include "traces/screen_pager.h"
+#include "traces/trace_display.h"
+#include "traces/trace_frame.h"
 
 namespace virelo {
 
-// The drawing of the traces as both loops use it: the main trace area and
-// the channels 3 and 4 window, the trace cursor they share, and the alert
-// lamps. The step settings (channel boxes, trigger, colours) are handed in
-// when they change, so a step reads no widget.
-class TraceView final : public TraceSink {
+// The traces as both loops draw them: the screen pager they hand their
+// steps to, the main trace area and the channels 3 and 4 window it draws
+// on, and the alert lamps. The step settings (channel boxes, trigger,
+// colours) are handed in when they change, so a step reads no widget.
+class TraceView final : public TraceDrawer {
   public:
     TraceView(TraceFrame& frame, ChannelsWindow& channels, AlertLampsWidget& lamps);
 
-    TraceCursor& cursor() { return cursor_; }
+    ScreenPager& pager() { return pager_; }
     const StepSettings& stepSettings() const { return settings_; }
     void setStepSettings(const StepSettings& settings) { settings_ = settings; }
     // Called after every grid drawing (the scale labels follow it).
@@ -28,7 +28,7 @@ class TraceView final : public TraceSink {
     // window is switched on).
     void drawGrid();
     void startNewScreen() override;
-    void drawSampleStep(const SampleFrame& frame) override;
+    void drawStep(const SampleFrame& frame, TraceCursor& cursor) override;
     void drawMarkLine() { display_.drawMarkLine(); }
     // The right-hand lamps keep what happened until a playback starts.
     void resetPermanentLamps();
@@ -41,7 +41,7 @@ class TraceView final : public TraceSink {
   private:
     void showLamps();
 
-    TraceCursor cursor_;
+    ScreenPager pager_{this};
     AlertLamps lamps_;
     AlertLampsWidget& lampsWidget_;
     TraceDisplay display_;

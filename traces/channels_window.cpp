@@ -1,4 +1,4 @@
-#include "acquisition/channels_window.h"
+#include "traces/channels_window.h"
 
 #include <QCloseEvent>
 

@@ -27,9 +27,6 @@ constexpr int kTraceTopTwips = 249;
 // lower half.
 constexpr std::array<int, 6> kTriggerLevels{3000, 3600, 4200, 4800, 5400, 6000};
 
-// Full-scale volts of a sample: volts = kVoltRange / 256 x sample.
-constexpr double kVoltRange = 6;
-
 // Whole scale units between two samples: the trace width over the samples of
 // one screen, halves to even (12000 / (100 x 20) = 6).
 inline int XStepFor(double samplesPerSecond, double secondsPerScreen) {
@@ -43,11 +40,6 @@ struct TimeScale {
     double secondsPerScreen = 20;
     int xStep() const { return XStepFor(samplesPerSecond, secondsPerScreen); }
 };
-
-// The milliseconds between two ticks of a live session, halves to even.
-inline int TickPeriodMs(double samplesPerSecond) {
-    return static_cast<int>(RoundHalfEven(1000.0 / samplesPerSecond));
-}
 
 // y of a sample 0..255 before the mirror about the centre line.
 inline int SampleY(int sample) {

@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "acquisition/trace_panel.h"
-#include "common/trace_geometry.h"
+#include "traces/trace_geometry.h"
+#include "traces/trace_panel.h"
 
 namespace virelo {
 

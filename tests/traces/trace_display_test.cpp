@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "acquisition/trace_display.h"
-#include "common/trace_geometry.h"
 #include "common/vb_colour.h"
+#include "traces/trace_display.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 namespace {
@@ -23,7 +23,7 @@ class TraceDisplayTest : public ::testing::Test {
           trace_(QSize(853, 200), kTraceWidth, kTraceHeight, FromVbColour(vbcolour::kDarkGreen)),
           panel34_(QSize(933, 253), kPanelScaleWidth, kPanelScaleHeight, Qt::black),
           trace34_(QSize(853, 200), kTraceWidth, kTraceHeight, FromVbColour(vbcolour::kDarkGreen)),
-          display_({panel_, trace_, 0}, {panel34_, trace34_, 0}, cursor_, lamps_) {
+          display_({panel_, trace_, 0}, {panel34_, trace34_, 0}, lamps_) {
         cursor_.reset(6);
     }
 
@@ -50,10 +50,15 @@ class TraceDisplayTest : public ::testing::Test {
         s.tideColour = kWhite;
         return s;
     }
+    // One step as the screen pager takes it: drawn, then the cursor moves on.
+    void step(const SampleFrame& f, const StepSettings& s) {
+        display_.drawSampleStep(f, s, cursor_);
+        cursor_.advance();
+    }
     // Steps a constant frame until TraceX reaches x.
     void stepTo(int x, const SampleFrame& f, const StepSettings& s) {
         while (cursor_.traceX < x)
-            display_.drawSampleStep(f, s);
+            step(f, s);
     }
 
     TraceCursor cursor_;
@@ -154,7 +159,7 @@ TEST_F(TraceDisplayTest, TheTriggerColoursSegmentsBeyondItsLevel) {
 
 TEST_F(TraceDisplayTest, TheFirstSegmentOfAScreenIsHorizontal) {
     display_.drawGrid();
-    display_.drawSampleStep(frame(200), only(1));
+    step(frame(200), only(1));
     int y = kTraceHeight - SampleY(200);
     EXPECT_EQ(cursor_.prevY[0], y);
     EXPECT_EQ(cursor_.traceX, 6);
@@ -172,7 +177,7 @@ TEST_F(TraceDisplayTest, AnUncheckedChannelIsNotDrawnAndResumesFromItsLastPoint)
     EXPECT_NE(tracePixel(1200, kTraceHeight - SampleY(60)), Rgb(kWhite));
     EXPECT_EQ(cursor_.prevY[1], tideY);
     // Checked again: the next segment starts where the trace stopped.
-    display_.drawSampleStep(frame(128, 60), only(2));
+    step(frame(128, 60), only(2));
     EXPECT_EQ(cursor_.currentY[1], kTraceHeight - SampleY(60));
     EXPECT_EQ(tracePixel(cursor_.traceX - 6, tideY), Rgb(kWhite));
 }

@@ -6,7 +6,7 @@
 
 #include "common/canvas_image.h"
 #include "common/sample_frame.h"
-#include "common/trace_cursor.h"
+#include "traces/trace_cursor.h"
 
 namespace virelo {
 
@@ -42,8 +42,7 @@ struct TraceSurfaces {
 // channels 3 and 4 window. Needs no window of its own: it draws on images.
 class TraceDisplay {
   public:
-    TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, TraceCursor& cursor,
-                 AlertLamps& lamps);
+    TraceDisplay(TraceSurfaces main, TraceSurfaces channels34, AlertLamps& lamps);
 
     // Clears and redraws the main grid (and the channels 3 and 4 grid while
     // that window is switched on). The scale labels are the caller's.
@@ -52,8 +51,10 @@ class TraceDisplay {
     // The red line of a mark at the middle of the main trace area, from the
     // bottom edge to the top; it stays until the screen is cleared.
     void drawMarkLine();
-    // One step of every enabled channel from frame; advances the cursor.
-    void drawSampleStep(const SampleFrame& frame, const StepSettings& settings);
+    // One step of every enabled channel from frame, from the cursor's
+    // previous points; sets its latest points (the caller moves it on).
+    void drawSampleStep(const SampleFrame& frame, const StepSettings& settings,
+                        TraceCursor& cursor);
 
     // While the channels 3 and 4 window is switched on, channels 3 and 4
     // are drawn there and its grid with the main one.
@@ -65,11 +66,11 @@ class TraceDisplay {
 
   private:
     void drawGridOn(TraceSurfaces& surfaces, bool withScaleBar);
-    void drawChannel(int channel, const SampleFrame& frame, const StepSettings& settings);
+    void drawChannel(int channel, const SampleFrame& frame, const StepSettings& settings,
+                     TraceCursor& cursor);
 
     TraceSurfaces main_;
     TraceSurfaces channels34_;
-    TraceCursor& cursor_;
     AlertLamps& lamps_;
     bool channelsWindowShown_ = false;
 };

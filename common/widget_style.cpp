@@ -1,4 +1,4 @@
-#include "app/widget_style.h"
+#include "common/widget_style.h"
 
 #include "common/vb_colour.h"
 

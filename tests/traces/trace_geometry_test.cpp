@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/trace_geometry.h"
+#include "common/sample_frame.h"
+#include "traces/trace_geometry.h"
 
 namespace virelo {
 namespace {

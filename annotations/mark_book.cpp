@@ -1,0 +1,61 @@
+#include "annotations/mark_book.h"
+
+namespace virelo {
+
+template <typename Step>
+auto MarkBook::retried(Step&& step) -> decltype(step()) {
+    auto outcome = step();
+    if (!outcome.ok()) {
+        (void)annotations_.OpenAnnotationDb();
+        outcome = step();
+    }
+    return outcome;
+}
+
+Result<MarkBook::Placed> MarkBook::place(const std::string& title, int32_t record) {
+    auto found = retried([&] { return annotations_.FindMark(title, record); });
+    if (!found.ok())
+        return found.status();
+    if (!found.value().empty())
+        return Placed::AlreadyThere;
+    if (Status added = retried([&] { return annotations_.AddMark(title, record); }); !added.ok())
+        return added;
+    return Placed::Added;
+}
+
+Result<std::optional<int32_t>> MarkBook::previous(const std::string& title, int32_t record) {
+    return nearest(false, title, record);
+}
+
+Result<std::optional<int32_t>> MarkBook::next(const std::string& title, int32_t record) {
+    return nearest(true, title, record);
+}
+
+Result<std::optional<int32_t>> MarkBook::nearest(bool forward, const std::string& title,
+                                                 int32_t record) {
+    auto rows = retried([&] {
+        return forward ? annotations_.NextMark(title, record)
+                       : annotations_.PreviousMark(title, record);
+    });
+    if (!rows.ok())
+        return rows.status();
+    if (rows.value().empty())
+        return std::optional<int32_t>();
+    return std::optional<int32_t>(rows.value().front().record);
+}
+
+Result<std::optional<MarkBook::Note>> MarkBook::noteAt(const std::string& title, int32_t record) {
+    auto rows = retried([&] { return annotations_.FindMark(title, record); });
+    if (!rows.ok())
+        return rows.status();
+    if (rows.value().empty() || !rows.value().front().note)
+        return std::optional<Note>();
+    const MarkRow& row = rows.value().front();
+    return std::optional<Note>(Note{row.record, *row.note});
+}
+
+Status MarkBook::deleteAll(const std::string& title) {
+    return retried([&] { return annotations_.DeleteAllMarks(title); });
+}
+
+}  // namespace virelo
