@@ -133,16 +133,6 @@ void LiveSession::pass(const TickFrame& frame) {
         }
     }
     emit frameDrawn();
-    if (recorder_ != nullptr && recorder_->recording()) {
-        FrameWriteResult written = recorder_->writeFrame(currentFrame_, clock_.localNow());
-        if (!written.status.ok()) {
-            emit recordingFailed(QString::fromStdString(written.status.message()));
-            finish(End::WriteFailed);
-            return;
-        }
-        if (written.writtenRecord > 0)
-            emit recordWritten(written.writtenRecord);
-    }
     checkLimit();
 }
 

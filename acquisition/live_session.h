@@ -19,8 +19,8 @@ namespace virelo {
 // The sampling loop of a live session. A reader thread reads a frame at
 // every tick; the loop runs one pass per frame on the thread that owns it,
 // returning to the event loop between passes: it hands the frame, labelled
-// with the record a mark on it belongs to, to each of its sinks (the screen
-// pager and its drawing), then to the recorder while that records. It
+// with the record a mark on it belongs to, to each of its sinks in turn
+// (the screen pager and its drawing, the recorder). It
 // follows the run state: a pause holds the passes (frames wait), never the
 // reads; Stop ends the loop at once. No pass runs while the hold test says
 // so (a modal dialog is open).
@@ -43,9 +43,8 @@ class LiveSession : public QObject {
 
     // Takes every step, in the order added.
     void addSink(StepSink* sink) { sinks_.push_back(sink); }
-    // Labels the frames with its last record and writes them while it
-    // records.
-    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+    // Each frame is labelled with the recorder's last record written.
+    void setRecorder(const SessionRecorder* recorder) { recorder_ = recorder; }
     void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // The session ends by itself this long after its start (0: never).
     void setLimitMs(int64_t limitMs) { limitMs_ = limitMs; }
@@ -76,11 +75,10 @@ class LiveSession : public QObject {
   signals:
     // A frame was drawn (the window shows the time of day of the tick).
     void frameDrawn();
-    // The recorder wrote this record.
-    void recordWritten(int64_t record);
     // The loop has ended; the reader thread has been joined.
     void finished(LiveSession::End end);
-    // A frame could not be recorded; the loop ends after it.
+    // A sink could not take a frame (it could not be recorded); the loop
+    // ends after it.
     void recordingFailed(const QString& message);
     // Frames read while the passes were held did not fit in the waiting
     // room and are lost: the traces and the recording jump over them.
@@ -112,7 +110,7 @@ class LiveSession : public QObject {
     QTimer silenceWatch_;
     bool silenceShown_ = false;
     std::vector<StepSink*> sinks_;
-    SessionRecorder* recorder_ = nullptr;
+    const SessionRecorder* recorder_ = nullptr;
     std::function<bool()> hold_;
     double samplesPerSecond_ = 100;
     SampleFrame currentFrame_{};

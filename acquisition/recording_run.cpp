@@ -39,7 +39,7 @@ Status CheckRecorder(DeviceLink& device) {
 }
 
 RecordingRun::RecordingRun(DeviceLink& device, RunState& run, const Clock& clock, TickTimer* timer)
-    : recorder_(device), session_(run, device, clock, timer) {
+    : recorder_(device, clock), session_(run, device, clock, timer) {
     session_.setRecorder(&recorder_);
 }
 
@@ -50,6 +50,7 @@ Status RecordingRun::startRecording(const std::string& path, ReplacePolicy polic
 }
 
 void RecordingRun::begin(double samplesPerSecond, int64_t limitMs) {
+    session_.addSink(&recorder_);
     session_.setSamplesPerSecond(samplesPerSecond);
     session_.setLimitMs(limitMs);
     session_.begin();

@@ -46,7 +46,8 @@ class RecordingRun {
     // Lights the LED: from the next pass on, frames are written.
     void beginRecording() { recorder_.begin(); }
 
-    // Starts the reads and the passes.
+    // Starts the reads and the passes; the recorder takes each step after
+    // the sinks added to the session before.
     void begin(double samplesPerSecond, int64_t limitMs);
 
     // Closes the file with its complete records and puts the LED out; the

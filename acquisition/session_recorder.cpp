@@ -8,7 +8,8 @@ Status SessionRecorder::start(const std::string& path, ReplacePolicy policy,
                               std::string_view commentUtf8, const RecordingSettings& settings,
                               const LocalDateTime& now) {
     policy_ = policy;
-    return writer_.start(path, policy, commentUtf8, settings, now, counters_);
+    assembler_ = BlockAssembler();
+    return writer_.start(path, policy, commentUtf8, settings, now);
 }
 
 Status SessionRecorder::createWavFiles() {
@@ -21,15 +22,27 @@ void SessionRecorder::begin() {
     ledLit_ = true;
 }
 
-FrameWriteResult SessionRecorder::writeFrame(const SampleFrame& frame, const LocalDateTime& now) {
-    ChannelSamples channels{ChannelSample(frame, 1), ChannelSample(frame, 2),
-                            ChannelSample(frame, 3), ChannelSample(frame, 4)};
-    FrameWriteResult result =
-        writer_.writeFrame(channels, counters_, now, wavFiles_.isOpen() ? &wavFiles_ : nullptr);
-    if (result.status.ok() && result.writtenRecord > 0) {
-        result.status = checkStillInPlace();
-    }
-    return result;
+Status SessionRecorder::takeStep(const SampleStep& step) {
+    if (!begun_)
+        return {};
+    const SampleFrame& frame = step.frame;
+    const RecordingRecord* complete =
+        assembler_.add({ChannelSample(frame, 1), ChannelSample(frame, 2), ChannelSample(frame, 3),
+                        ChannelSample(frame, 4)});
+    return complete != nullptr ? writeBlock(*complete) : Status();
+}
+
+Status SessionRecorder::writeBlock(const RecordingRecord& block) {
+    emit blockCompleted(CopyChannelBlock(block, 1));
+    if (Status written = writer_.writeBlock(block, blockFlagged_, clock_.localNow(),
+                                            wavFiles_.isOpen() ? &wavFiles_ : nullptr);
+        !written.ok())
+        return written;
+    blockFlagged_ = false;
+    if (Status inPlace = checkStillInPlace(); !inPlace.ok())
+        return inPlace;
+    emit recordWritten(writer_.recordCounter());
+    return {};
 }
 
 // Writing to a file that was deleted or moved away succeeds but keeps

@@ -1,26 +1,33 @@
 #pragma once
 
+#include <QObject>
 #include <string>
 
 #include "acquisition/device_link.h"
 #include "common/clock.h"
+#include "common/sample_step.h"
+#include "recording/block_assembler.h"
 #include "recording/channel_wav_files.h"
 #include "recording/recording_writer.h"
 
 namespace virelo {
 
-// The recorder of a live session: the recording file, the four optional WAV
-// files and the recorder's LED, driven frame by frame. It owns its counters
-// (the last record written, the position in the block being filled, the mark
-// flag of the block being filled). Widget-free: the window and the command
-// line drive it alike.
-class SessionRecorder {
+// The recorder of a live session, one of the session's sinks: while it
+// records, every step's samples go into the block being filled; each
+// complete block is told (its channel 1, for the spectrum), then written as
+// the next record of the recording and appended to the four optional WAV
+// files; the recorder's LED is lit meanwhile. It owns its counters (the
+// last record written, the place in the block being filled, the mark flag
+// of that block). Widget-free: the window and the command line drive it
+// alike.
+class SessionRecorder : public QObject, public StepSink {
+    Q_OBJECT
   public:
-    explicit SessionRecorder(DeviceLink& device) : device_(device) {}
+    SessionRecorder(DeviceLink& device, const Clock& clock) : device_(device), clock_(clock) {}
 
     // Creates the recording at path with its header; an existing file of
     // that name is replaced only with ReplaceExisting (the user confirmed
-    // it). The record counter becomes 1 and the block position 0.
+    // it). The record counter becomes 1.
     Status start(const std::string& path, ReplacePolicy policy, std::string_view commentUtf8,
                  const RecordingSettings& settings, const LocalDateTime& now);
     // Creates the four WAV files beside the recording, under the same
@@ -29,20 +36,21 @@ class SessionRecorder {
     // Gives up a recording that has not begun: closes it and removes the
     // file, which holds nothing but its header.
     void discard() { writer_.discard(); }
-    // Lights the recorder's LED: from now on frames are written.
+    // Lights the recorder's LED: from now on steps are recorded.
     void begin();
     // Between begin() and stop().
     bool recording() const { return begun_; }
 
     // A mark was set: the next record written carries the mark flag.
-    void flagNextBlock() { counters_.markPending = true; }
-    void clearBlockFlag() { counters_.markPending = false; }
-    bool nextBlockFlagged() const { return counters_.markPending; }
+    void flagNextBlock() { blockFlagged_ = true; }
+    void clearBlockFlag() { blockFlagged_ = false; }
+    bool nextBlockFlagged() const { return blockFlagged_; }
 
-    // Stores one frame; every 512 frames writes a record (and appends it to
-    // the WAV files). A failed write, or a recording file that was removed
-    // from its folder, comes back as a failure.
-    FrameWriteResult writeFrame(const SampleFrame& frame, const LocalDateTime& now);
+    // While recording: stores the step's samples; a block that completes is
+    // written (see above). A failed write, or a recording file that was
+    // removed from its folder, comes back as a failure. Not recording:
+    // nothing.
+    Status takeStep(const SampleStep& step) override;
 
     // Stops recording: closes the file (the block being filled is not
     // written) and puts the LED out.
@@ -52,19 +60,27 @@ class SessionRecorder {
 
     bool wavFilesOpen() const { return wavFiles_.isOpen(); }
     // The last record written: 1 after the header.
-    int64_t recordCounter() const { return counters_.recordCounter; }
-    void setBlockHook(RecordingWriter::BlockHook hook) { writer_.setBlockHook(std::move(hook)); }
+    int64_t recordCounter() const { return writer_.recordCounter(); }
     const RecordingRecord& header() const { return writer_.header(); }
     const std::string& path() const { return writer_.path(); }
 
+  signals:
+    // A block is complete: its channel 1 samples, before it is written.
+    void blockCompleted(const SampleBlock& channel1);
+    // The block was written as this record.
+    void recordWritten(int64_t record);
+
   private:
+    Status writeBlock(const RecordingRecord& block);
     Status checkStillInPlace() const;
 
     DeviceLink& device_;
-    RecorderCounters counters_;
+    const Clock& clock_;
+    BlockAssembler assembler_;
     RecordingWriter writer_;
     ReplacePolicy policy_ = ReplacePolicy::KeepExisting;
     ChannelWavFiles wavFiles_;
+    bool blockFlagged_ = false;
     bool ledLit_ = false;
     bool begun_ = false;
 };

@@ -79,10 +79,13 @@ void LiveController::start() {
     LiveSession& session = run_->session();
     session.addSink(&parts_.pager);
     session.setHold(hold_);
-    run_->recorder().setBlockHook([this](BlockBytes channel1) {
-        if (settings_.fourier)
-            emit blockRecorded(channel1);
-    });
+    connect(&run_->recorder(), &SessionRecorder::blockCompleted, this,
+            [this](const SampleBlock& channel1) {
+                if (settings_.fourier)
+                    emit blockRecorded(channel1);
+            });
+    connect(&run_->recorder(), &SessionRecorder::recordWritten, this,
+            &LiveController::recordWritten);
     if (recordOption_) {
         if (!startRecording()) {
             finish();
@@ -98,7 +101,6 @@ void LiveController::start() {
 
     connect(&session, &LiveSession::frameDrawn, this,
             [this] { emit tickTimeShown(timeOfDayText()); });
-    connect(&session, &LiveSession::recordWritten, this, &LiveController::recordWritten);
     connect(&session, &LiveSession::recordingFailed, this,
             [this](const QString& message) { parts_.dialogs.inform(message, box::kCritical); });
     connect(&session, &LiveSession::finished, this, &LiveController::finish);

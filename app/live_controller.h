@@ -81,7 +81,7 @@ class LiveController : public QObject {
     void tickTimeShown(const QString& hhmmss);
     void recordWritten(int64_t record);
     // The block of 512 channel 1 samples just recorded.
-    void blockRecorded(BlockBytes channel1);
+    void blockRecorded(const SampleBlock& channel1);
     // The channels 3 and 4 window comes up with every session.
     void channelsWindowWanted();
     // The session (or a Start that did not get as far) has ended: its

@@ -71,7 +71,7 @@ class MainWindow : public QMainWindow {
     void updateStepSettings();
     void toggleChannelsWindow();
     void showChannelsWindow();
-    void updateSpectrum(BlockBytes channel1);
+    void updateSpectrum(const SampleBlock& channel1);
     // What the window shows of the run state: the Pause button, and the
     // buttons a running loop disables.
     void followRunState();

@@ -212,7 +212,7 @@ void MainWindow::followRunState() {
     }
 }
 
-void MainWindow::updateSpectrum(BlockBytes channel1) {
+void MainWindow::updateSpectrum(const SampleBlock& channel1) {
     SessionSettings settings = live_ ? live_->sessionSettings() : SessionSettings{};
     if (!settings.fourier)
         return;

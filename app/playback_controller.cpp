@@ -93,7 +93,7 @@ void PlaybackController::playRecording() {
     if (count >= 2) {
         RecordingRecord last;
         if (engine_.readRecord(count, last).ok()) {
-            emit blockToAnalyse(ChannelBlock(last, 1));
+            emit blockToAnalyse(CopyChannelBlock(last, 1));
         }
     }
     parts_.elapsed.start();

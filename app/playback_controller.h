@@ -84,7 +84,7 @@ class PlaybackController : public QObject {
     void recordShown(int64_t nextRecord, const QString& hhmmss);
     // The record number moved by a jump.
     void recordNumberShown(int64_t record);
-    void blockToAnalyse(BlockBytes channel1);
+    void blockToAnalyse(const SampleBlock& channel1);
     // The knob positions stored for the recording (0 where none are
     // stored); stored tells whether the recording has a row at all.
     void knobSettingsFound(const std::array<int, 4>& knobs, bool stored);

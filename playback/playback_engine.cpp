@@ -142,7 +142,7 @@ bool PlaybackEngine::step() {
             return false;
         }
         if (p.blockPosition == kBlockLength) {
-            emit recordFollowed(ChannelBlock(buffer_, 1));
+            emit recordFollowed(CopyChannelBlock(buffer_, 1));
         }
         p.blockPosition = 0;
         p.recordCounter += 1;

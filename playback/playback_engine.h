@@ -80,7 +80,7 @@ class PlaybackEngine : public QObject {
     void recordRead(int64_t nextRecord, const std::string& time);
     // The channel 1 samples of a record read after its predecessor was drawn
     // to its end (not of a screen's first record).
-    void recordFollowed(BlockBytes channel1);
+    void recordFollowed(const SampleBlock& channel1);
     // A zoom below 1, or none, was taken as 1.
     void zoomCorrected();
     void finished(PlaybackEngine::End end);

@@ -54,6 +54,12 @@ BlockBytes ChannelBlock(const RecordingRecord& record, int channel) {
     return record.field(FieldOfChannel(channel)).first<kBlockLength>();
 }
 
+SampleBlock CopyChannelBlock(const RecordingRecord& record, int channel) {
+    SampleBlock copy;
+    std::ranges::copy(ChannelBlock(record, channel), copy.begin());
+    return copy;
+}
+
 void FillFieldWithSpaces(RecordingRecord& record, int field) {
     std::ranges::fill(record.field(field), static_cast<uint8_t>(' '));
 }

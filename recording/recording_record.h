@@ -25,6 +25,8 @@ using FieldBytes = std::span<uint8_t, kFieldSize>;
 using ConstFieldBytes = std::span<const uint8_t, kFieldSize>;
 // The 512 stored sample bytes of one channel in a data record.
 using BlockBytes = std::span<const uint8_t, kBlockLength>;
+// The same bytes held by value, as a signal carries them.
+using SampleBlock = std::array<uint8_t, kBlockLength>;
 // One sample of each channel, channels 1 to 4, each 0..255.
 using ChannelSamples = std::array<int32_t, kChannelCount>;
 
@@ -58,6 +60,8 @@ void PutSample(RecordingRecord& record, int channel, int j, int value);
 
 // The 512 sample bytes (characters 1 to 512) of a channel.
 BlockBytes ChannelBlock(const RecordingRecord& record, int channel);
+// A copy of them.
+SampleBlock CopyChannelBlock(const RecordingRecord& record, int channel);
 
 void FillFieldWithSpaces(RecordingRecord& record, int field);
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <filesystem>
 
 #include "acquisition/live_session.h"
 #include "acquisition/recording_run.h"
@@ -149,19 +150,33 @@ TEST_F(LiveSessionTest, ScreensOfTwoThousandAndOneTicksAtTheDefaults) {
     EXPECT_EQ(framesShown_, 2002);
 }
 
+// The recorder as the session's last sink: each complete block is told
+// before it is written, and the screen that wraps during the recording
+// begins with the last record written.
 TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord) {
-    SessionRecorder recorder(device_);
+    SessionRecorder recorder(device_, clock_);
     TempFolder folder;
-    Status started = recorder.start(folder.path() + "/wrap.txt", ReplacePolicy::KeepExisting, "",
-                                    {}, clock_.localNow());
+    const std::string path = folder.path() + "/wrap.txt";
+    Status started = recorder.start(path, ReplacePolicy::KeepExisting, "", {}, clock_.localNow());
     ASSERT_TRUE(started.ok()) << started.message();
+    std::vector<uintmax_t> sizesWhenTold;
+    std::vector<int64_t> written;
+    QObject::connect(&recorder, &SessionRecorder::blockCompleted, [&](const SampleBlock&) {
+        sizesWhenTold.push_back(std::filesystem::file_size(path));
+    });
+    QObject::connect(&recorder, &SessionRecorder::recordWritten,
+                     [&](int64_t record) { written.push_back(record); });
     recorder.begin();
     session_.setRecorder(&recorder);
+    session_.addSink(&recorder);
     begin();
-    // 2002 ticks: four records written (1 + 4 after the header), then the wrap.
+    // 2002 ticks: three records written (2, 3, 4 after the header), then the
+    // wrap.
     ASSERT_TRUE(runTicks(2002));
     EXPECT_EQ(drawer_.newScreens, 1);
     EXPECT_EQ(pager_.screenStartRecord(), 4);
+    EXPECT_EQ(written, (std::vector<int64_t>{2, 3, 4}));
+    EXPECT_EQ(sizesWhenTold, (std::vector<uintmax_t>{4104, 2 * 4104, 3 * 4104}));
     recorder.stop();
 }
 

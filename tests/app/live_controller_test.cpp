@@ -80,7 +80,7 @@ class LiveControllerTest : public ::testing::Test {
                          [this](const QString& time) { shown_.startTime = time; });
         QObject::connect(&live_, &LiveController::recordWritten,
                          [this](int64_t record) { shown_.lastRecord = record; });
-        QObject::connect(&live_, &LiveController::blockRecorded, [this](BlockBytes block) {
+        QObject::connect(&live_, &LiveController::blockRecorded, [this](const SampleBlock& block) {
             shown_.lastBlock.assign(block.begin(), block.end());
         });
     }

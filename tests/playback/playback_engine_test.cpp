@@ -39,7 +39,7 @@ class ProbeView : public TraceDrawer {
                              time = hhmmss;
                          });
         QObject::connect(engine_, &PlaybackEngine::recordFollowed,
-                         [this](BlockBytes channel1) { analysed.push_back(channel1[0]); });
+                         [this](const SampleBlock& channel1) { analysed.push_back(channel1[0]); });
         QObject::connect(engine_, &PlaybackEngine::zoomCorrected, [this] { ++zoomResets; });
     }
 

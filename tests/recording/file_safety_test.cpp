@@ -42,8 +42,7 @@ struct PlantedNames {
 
 Status StartRecording(const std::string& path, ReplacePolicy policy) {
     RecordingWriter writer;
-    RecorderCounters counters;
-    Status status = writer.start(path, policy, "commento", RecordingSettings{}, kStart, counters);
+    Status status = writer.start(path, policy, "commento", RecordingSettings{}, kStart);
     writer.stop();
     return status;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/block_assembler.h"
 #include "recording/block_stamp.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
@@ -21,14 +22,31 @@ ChannelSamples FrameAt(int64_t k) {
     return {FrameValue(k, 1), FrameValue(k, 2), FrameValue(k, 3), FrameValue(k, 4)};
 }
 
-// A recorder session in a temporary folder, fed frame by frame.
+// A recorder session in a temporary folder, fed frame by frame as the
+// recorder feeds it: the blocks gathered, each complete one written.
 class RecorderSession {
   public:
     explicit RecorderSession(const std::string& comment = "prova") {
         path = folder.file("prova_13-12-2005@0.txt");
-        Status status = writer.start(path, ReplacePolicy::KeepExisting, comment,
-                                     RecordingSettings{}, kStart, counters);
+        Status status =
+            writer.start(path, ReplacePolicy::KeepExisting, comment, RecordingSettings{}, kStart);
         EXPECT_TRUE(status.ok()) << status.message();
+    }
+
+    // Frame k; a failure, or the record it completed (0: none).
+    struct Taken {
+        Status status;
+        int64_t record = 0;
+    };
+    Taken take(int64_t k, ChannelWavFiles* wav) {
+        const RecordingRecord* block = blocks.add(FrameAt(k));
+        if (block == nullptr)
+            return {};
+        if (Status written = writer.writeBlock(*block, marked, TimeAtFrame(kStart, k), wav);
+            !written.ok())
+            return {written, 0};
+        marked = false;
+        return {{}, writer.recordCounter()};
     }
 
     // Feeds frames up to frame `last`; returns the records written on the way.
@@ -36,19 +54,19 @@ class RecorderSession {
         std::vector<int64_t> written;
         for (; frame < last;) {
             ++frame;
-            FrameWriteResult result =
-                writer.writeFrame(FrameAt(frame), counters, TimeAtFrame(kStart, frame), wav);
-            EXPECT_TRUE(result.status.ok()) << result.status.message();
-            if (result.writtenRecord != 0)
-                written.push_back(result.writtenRecord);
+            Taken taken = take(frame, wav);
+            EXPECT_TRUE(taken.status.ok()) << taken.status.message();
+            if (taken.record != 0)
+                written.push_back(taken.record);
         }
         return written;
     }
 
     TempFolder folder;
     std::string path;
+    BlockAssembler blocks;
     RecordingWriter writer;
-    RecorderCounters counters;
+    bool marked = false;  // the mark flag of the block being filled
     int64_t frame = 0;
 };
 
@@ -64,8 +82,8 @@ TEST(Recorder, AnIncompleteBlockIsNeverWritten) {
         session.writer.stop();
         const std::vector<uint8_t> bytes = ReadBytes(session.path);
         ASSERT_EQ(bytes.size(), 4104u) << frames << " frames";
-        EXPECT_EQ(session.counters.recordCounter, 1);
-        EXPECT_EQ(session.counters.blockPosition, frames);
+        EXPECT_EQ(session.writer.recordCounter(), 1);
+        EXPECT_EQ(session.blocks.position(), frames);
     }
 }
 
@@ -88,8 +106,8 @@ TEST(Recorder, HeaderHoldsTheCommentCutToAHundredCharacters) {
 TEST(Recorder, EachBlockOf512SamplesBecomesTheNextRecord) {
     RecorderSession session;
     EXPECT_EQ(session.feed(1000), (std::vector<int64_t>{2}));
-    EXPECT_EQ(session.counters.recordCounter, 2);
-    EXPECT_EQ(session.counters.blockPosition, 1000 - 512);
+    EXPECT_EQ(session.writer.recordCounter(), 2);
+    EXPECT_EQ(session.blocks.position(), 1000 - 512);
     session.writer.stop();
 
     const std::vector<uint8_t> file = ReadBytes(session.path);
@@ -118,9 +136,9 @@ TEST(Recorder, EachBlockOf512SamplesBecomesTheNextRecord) {
 TEST(Recorder, AMarkFlagsOnlyTheRecordOfTheBlockItWasSetIn) {
     RecorderSession session;
     session.feed(1100);  // inside the third block (samples 1025..1536)
-    session.counters.markPending = true;
+    session.marked = true;
     EXPECT_EQ(session.feed(2100), (std::vector<int64_t>{4, 5}));
-    EXPECT_FALSE(session.counters.markPending);
+    EXPECT_FALSE(session.marked);
     session.writer.stop();
 
     RecordingFile file;
@@ -133,21 +151,27 @@ TEST(Recorder, AMarkFlagsOnlyTheRecordOfTheBlockItWasSetIn) {
     }
 }
 
-TEST(Recorder, TheHookSeesChannelOneBeforeTheRecordIsWritten) {
-    RecorderSession session;
-    int calls = 0;
-    session.writer.setBlockHook([&](BlockBytes channel1) {
-        ++calls;
-        const int64_t record = session.counters.recordCounter + 1;
-        RecordingFile file;
-        ASSERT_TRUE(file.openForReading(session.path).ok());
-        EXPECT_EQ(file.countRecords(), record - 1) << "the record is not written yet";
-        for (int j = 1; j <= 512; ++j) {
-            ASSERT_EQ(channel1[static_cast<size_t>(j - 1)], Expected(record, 1, j));
+// A block comes out whole when the sample after its 512th goes in, that
+// sample beginning the next block; nothing comes out before.
+TEST(Recorder, TheAssemblerHandsOnABlockWhenTheNextOneBegins) {
+    BlockAssembler blocks;
+    std::vector<int64_t> completedAt;
+    for (int64_t k = 1; k <= 3 * 512 + 1; ++k) {
+        const RecordingRecord* block = blocks.add(FrameAt(k));
+        if (block == nullptr)
+            continue;
+        completedAt.push_back(k);
+        const int64_t record = 1 + k / 512;  // the record it becomes
+        for (int channel = 1; channel <= 4; ++channel) {
+            for (int j = 1; j <= 512; ++j) {
+                ASSERT_EQ(GetSample(*block, channel, j), Expected(record, channel, j))
+                    << "channel " << channel << " sample " << j;
+            }
         }
-    });
-    EXPECT_EQ(session.feed(3 * 512 + 1), (std::vector<int64_t>{2, 3, 4}));
-    EXPECT_EQ(calls, 3);
+        EXPECT_EQ(FieldText(*block, kStampField), std::string(513, ' '));
+        EXPECT_EQ(blocks.position(), 1);
+    }
+    EXPECT_EQ(completedAt, (std::vector<int64_t>{513, 1025, 1537}));
 }
 
 TEST(Recorder, WavFilesReceiveEachChannelAndStayPlayableWhileRecording) {
@@ -197,12 +221,11 @@ TEST(Recorder, WriteFailuresAreReportedAndTheNextBlockTakesTheSameNumber) {
         // so the name stays free.
         TempFolder folder;
         RecordingWriter writer;
-        RecorderCounters counters;
         Status status;
         {
             FileSizeLimit limit(1000);
             status = writer.start(folder.file("piena.txt"), ReplacePolicy::KeepExisting, "",
-                                  RecordingSettings{}, kStart, counters);
+                                  RecordingSettings{}, kStart);
         }
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.systemError(), EFBIG);
@@ -218,20 +241,19 @@ TEST(Recorder, WriteFailuresAreReportedAndTheNextBlockTakesTheSameNumber) {
         FileSizeLimit limit(2 * 4104);
         for (int64_t k = session.frame + 1; k <= 1025; ++k) {
             if (k == 1000)
-                session.counters.markPending = true;  // during the second block
-            FrameWriteResult result = session.writer.writeFrame(FrameAt(k), session.counters,
-                                                                TimeAtFrame(kStart, k), nullptr);
+                session.marked = true;  // during the second block
+            RecorderSession::Taken taken = session.take(k, nullptr);
             if (k == 1025) {
-                ASSERT_FALSE(result.status.ok());
-                EXPECT_EQ(result.status.systemError(), EFBIG);
-                EXPECT_NE(result.status.message().find(session.path), std::string::npos);
-                EXPECT_EQ(result.writtenRecord, 0);
+                ASSERT_FALSE(taken.status.ok());
+                EXPECT_EQ(taken.status.systemError(), EFBIG);
+                EXPECT_NE(taken.status.message().find(session.path), std::string::npos);
+                EXPECT_EQ(taken.record, 0);
             }
         }
         session.frame = 1025;
     }
-    EXPECT_EQ(session.counters.recordCounter, 2);
-    EXPECT_TRUE(session.counters.markPending) << "the mark waits for a record that is written";
+    EXPECT_EQ(session.writer.recordCounter(), 2);
+    EXPECT_TRUE(session.marked) << "the mark waits for a record that is written";
     EXPECT_EQ(session.feed(1537), (std::vector<int64_t>{3}));
     session.writer.stop();
 
@@ -261,13 +283,12 @@ TEST(Recorder, ADiskThatFillsLeavesWholeRecordsAndWavFilesThatAgree) {
         {
             FileSizeLimit limit(c.limit);
             for (int64_t k = session.frame + 1; k <= 1025; ++k) {
-                FrameWriteResult result = session.writer.writeFrame(FrameAt(k), session.counters,
-                                                                    TimeAtFrame(kStart, k), &wav);
-                EXPECT_EQ(result.status.ok(), k != 1025) << c.what << ", frame " << k;
+                EXPECT_EQ(session.take(k, &wav).status.ok(), k != 1025)
+                    << c.what << ", frame " << k;
             }
             session.frame = 1025;
         }
-        EXPECT_EQ(session.counters.recordCounter, 2) << c.what;
+        EXPECT_EQ(session.writer.recordCounter(), 2) << c.what;
         EXPECT_EQ(ReadBytes(session.path).size(), 2u * 4104) << c.what;
         for (int channel = 1; channel <= 4; ++channel) {
             const std::vector<uint8_t> bytes = ReadBytes(wav.path(channel));

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "recording/block_assembler.h"
 #include "recording/recording_writer.h"
 
 extern char** environ;
@@ -75,17 +76,18 @@ LocalDateTime TimeAtFrame(const LocalDateTime& start, int64_t k) {
 void MakeRecording(const std::string& path, int64_t frames, const std::string& commentUtf8) {
     const LocalDateTime start{2005, 12, 13, 14, 30, 15};
     RecordingWriter writer;
-    RecorderCounters counters;
-    Status status = writer.start(path, ReplacePolicy::KeepExisting, commentUtf8,
-                                 RecordingSettings{}, start, counters);
+    BlockAssembler blocks;
+    Status status =
+        writer.start(path, ReplacePolicy::KeepExisting, commentUtf8, RecordingSettings{}, start);
     ASSERT_TRUE(status.ok()) << status.message();
     for (int64_t k = 1; k <= frames; ++k) {
         ChannelSamples samples;
         for (int c = 1; c <= kChannelCount; ++c)
             samples[static_cast<size_t>(c - 1)] = FrameValue(k, c);
-        FrameWriteResult result =
-            writer.writeFrame(samples, counters, TimeAtFrame(start, k), nullptr);
-        ASSERT_TRUE(result.status.ok()) << result.status.message();
+        if (const RecordingRecord* block = blocks.add(samples)) {
+            Status written = writer.writeBlock(*block, false, TimeAtFrame(start, k), nullptr);
+            ASSERT_TRUE(written.ok()) << written.message();
+        }
     }
     writer.stop();
 }
