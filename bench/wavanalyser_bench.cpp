@@ -90,7 +90,7 @@ double MedianOpenMs(WavForm& form, const std::string& path, int runs) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         const auto started = Clock::now();
-        form.LoadFileData(QString::fromStdString(path));
+        form.loadFile(QString::fromStdString(path));
         ms.push_back(bench::MsSince(started));
         QCoreApplication::processEvents();
     }

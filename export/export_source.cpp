@@ -11,8 +11,10 @@ static_assert(sizeof(RecordingRecord) == kRecordSize, "records are read straight
 
 Status ExportSource::open(const std::string& path) {
     close();
-    if (Status status = OpenForReading(path, fd_); !status.ok())
-        return status;
+    Result<UniqueFd> opened = OpenForReading(path);
+    if (!opened.ok())
+        return opened.status();
+    fd_ = std::move(opened.value());
     const int64_t size = FileSize(fd_.get());
     if (size < 0) {
         Status failure = ReadFailure(path, errno);

@@ -28,9 +28,10 @@ std::string ListingHeaderText(const std::string& path, const std::string& commen
 }
 
 Result<RecordingListing> RecordingListing::Read(const std::string& path) {
-    UniqueFd fd;
-    if (Status status = OpenForReading(path, fd); !status.ok())
-        return status;
+    Result<UniqueFd> opened = OpenForReading(path);
+    if (!opened.ok())
+        return opened.status();
+    UniqueFd fd = std::move(opened.value());
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         return ReadFailure(path, errno);

@@ -4,41 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_reading.h"
 #include "common/status.h"
+#include "common/unique_fd.h"
 
 namespace virelo {
-
-// An open file descriptor, closed when the owner goes away.
-class UniqueFd {
-  public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release();
-    // Closes the descriptor; returns 0 or the errno of a failed close.
-    int reset();
-
-  private:
-    int fd_ = -1;
-};
 
 // What to do when a file the program writes already has its name.
 enum class ReplacePolicy {
     KeepExisting,     // fail (EEXIST) and leave the existing file as it is
     ReplaceExisting,  // replace it: the user has been asked
 };
-
-// Opens an existing regular file for reading. A directory, a named pipe, a
-// socket or a device is refused at once (EISDIR, ESPIPE, ENODEV) with a
-// message that says what it is; opening one never waits.
-Status OpenForReading(const std::string& path, UniqueFd& fd);
 
 // Creates a new file for reading and writing. A name that is taken, also by
 // a symbolic link (dangling or not), fails with EEXIST: no link is followed
@@ -62,11 +38,8 @@ int TruncateTo(int fd, int64_t size);
 // not a link to it): a file is removed by name only when this holds.
 bool NameLeadsTo(const std::string& path, int fd);
 
-// The reason behind a system error number, in Italian.
-std::string SystemErrorText(int errorNumber);
-
-// Failure messages that name the file concerned.
-Status OpenFailure(const std::string& path, int errorNumber);
+// Failure messages that name the file concerned (OpenFailure beside
+// OpenForReading).
 Status CreateFailure(const std::string& path, int errorNumber);
 Status WriteFailure(const std::string& path, int errorNumber);
 Status ReadFailure(const std::string& path, int errorNumber);

@@ -4,10 +4,12 @@ namespace virelo {
 
 Status RecordingFile::openForReading(const std::string& path) {
     close();
-    Status status = OpenForReading(path, fd_);
-    if (status.ok())
-        path_ = path;
-    return status;
+    Result<UniqueFd> opened = OpenForReading(path);
+    if (!opened.ok())
+        return opened.status();
+    fd_ = std::move(opened.value());
+    path_ = path;
+    return {};
 }
 
 Status RecordingFile::create(const std::string& path) {

@@ -44,11 +44,14 @@ WavConversion::~WavConversion() {
 Status WavConversion::begin(const WavOutputNames& outputs, const std::string& recordingPath) {
     abandon();
     recordingPath_ = recordingPath;
-    if (Status status = OpenForReading(recordingPath, recording_); !status.ok()) {
-        return Status::Failure("Impossibile aprire la registrazione " + recordingPath + ": " +
-                                   SystemErrorText(status.systemError()),
-                               status.systemError());
+    Result<UniqueFd> opened = OpenForReading(recordingPath);
+    if (!opened.ok()) {
+        const int error = opened.status().systemError();
+        return Status::Failure(
+            "Impossibile aprire la registrazione " + recordingPath + ": " + SystemErrorText(error),
+            error);
     }
+    recording_ = std::move(opened.value());
     int64_t size = FileSize(recording_.get());
     if (size < 0)
         return fail(ReadFailure(recordingPath, errno));

@@ -63,7 +63,7 @@ WavForm* MDIMain::openViewer(const QString& path) {
     connect(form, &WavForm::analysisRequested, this, &MDIMain::analyse);
     window->show();
     area_->setActiveSubWindow(window);
-    form->LoadFileData(path);
+    form->loadFile(path);
     return form;
 }
 

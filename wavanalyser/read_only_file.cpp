@@ -1,56 +1,46 @@
 #include "wavanalyser/read_only_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
+
+#include "common/file_reading.h"
 
 namespace virelo {
+namespace {
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(std::move(other.error_)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-        error_ = std::move(other.error_);
+std::string ReasonText(int errorNumber) {
+    switch (errorNumber) {
+        case EISDIR:
+            return "It is a folder, not a file.";
+        case ESPIPE:
+            return "It is a pipe or a socket, not a file.";
+        case ENODEV:
+            return "It is a device, not a file.";
+        default:
+            return std::strerror(errorNumber);
     }
-    return *this;
 }
+
+}  // namespace
 
 bool ReadOnlyFile::open(const std::string& path) {
     close();
     error_.clear();
-    do {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-        error_ = std::strerror(errno);
+    Result<UniqueFd> opened = OpenForReading(path);
+    if (!opened.ok()) {
+        error_ = ReasonText(opened.status().systemError());
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close();
-        error_ = std::strerror(EISDIR);
-        return false;
-    }
+    fd_ = std::move(opened.value());
     return true;
-}
-
-void ReadOnlyFile::close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
 }
 
 int64_t ReadOnlyFile::size() const {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+    if (!fd_.valid() || ::fstat(fd_.get(), &info) != 0)
         return -1;
     return static_cast<int64_t>(info.st_size);
 }
@@ -59,7 +49,7 @@ int64_t ReadOnlyFile::readAt(int64_t offset, void* data, size_t n) {
     auto* out = static_cast<char*>(data);
     size_t done = 0;
     while (done < n) {
-        ssize_t got = ::pread(fd_, out + done, n - done,
+        ssize_t got = ::pread(fd_.get(), out + done, n - done,
                               static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR)

@@ -4,24 +4,22 @@
 #include <cstdint>
 #include <string>
 
+#include "common/unique_fd.h"
+
 namespace virelo {
 
 // A file opened read-only through a descriptor of its own, closed when the
 // object goes. The analyser opens a WAV file only for as long as it reads
-// it, and never shares a handle with the rest of the program.
+// it, and never shares a handle with the rest of the program. It opens as
+// every reader of the program does: a folder, a named pipe or a device is
+// refused at once.
 class ReadOnlyFile {
   public:
-    ReadOnlyFile() = default;
-    ~ReadOnlyFile() { close(); }
-    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    // Opens the file; on failure returns false and error() says why.
+    // Opens the file; on failure returns false and error() says why (in
+    // English, as the analyser speaks).
     bool open(const std::string& path);
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
+    void close() { fd_.reset(); }
+    bool isOpen() const { return fd_.valid(); }
 
     // The file's length in bytes now (it may grow while a recording writes
     // it), or -1 when it cannot be known.
@@ -35,7 +33,7 @@ class ReadOnlyFile {
     const std::string& error() const { return error_; }
 
   private:
-    int fd_ = -1;
+    UniqueFd fd_;
     std::string error_;
 };
 

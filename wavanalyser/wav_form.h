@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "common/canvas.h"
 #include "common/dialogs.h"
 #include "wavanalyser/audio_output.h"
 #include "wavanalyser/read_only_file.h"
 #include "wavanalyser/view_selection.h"
 #include "wavanalyser/wav_layout.h"
+#include "wavanalyser/waveform_view.h"
 
 namespace virelo {
 
@@ -27,10 +26,10 @@ struct AnalysisRequest {
     int64_t framesInFile = 0;  // of the N, the frames the file holds
 };
 
-// `WavForm`, the waveform viewer: one WAV file, drawn whole (left above
-// right for stereo), with a mouse selection, zoom, playback and the
-// analysis of a selection. Messages go through the Dialogs given; sound
-// through the player given.
+// `WavForm`, the waveform viewer: one WAV file, drawn whole in one view per
+// channel (left above right for stereo), with a mouse selection, zoom,
+// playback and the analysis of a selection. Messages go through the Dialogs
+// given; sound through the player given.
 class WavForm : public QWidget {
     Q_OBJECT
   public:
@@ -39,7 +38,7 @@ class WavForm : public QWidget {
 
     // Reads the file from its start and draws it; on a fault the viewer
     // says so and is left empty and usable.
-    void LoadFileData(const QString& path);
+    void loadFile(const QString& path);
 
     const QString& path() const { return path_; }
     bool fileLoaded() const { return fileLoaded_; }
@@ -51,30 +50,44 @@ class WavForm : public QWidget {
     void analysisRequested(const AnalysisRequest& request);
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    struct Channel {
-        Canvas* picture = nullptr;        // Picture2 / Picture5
-        QWidget* strip = nullptr;         // Picture3 / Picture6
-        Canvas* highlight = nullptr;      // Picture4 / Picture7
-        QFrame* line = nullptr;           // Line1 / Line2
-        QFrame* highlightLine = nullptr;  // Line3 / Line4
+    // What the player does with the selection.
+    enum class PlayState { Stopped, Playing, PlayingLoop };
+
+    // The six values of the selection table.
+    struct SelectionTable {
+        QLabel* beginning = nullptr;  // frames
+        QLabel* end = nullptr;
+        QLabel* total = nullptr;
+        QLabel* startSeconds = nullptr;  // seconds
+        QLabel* endSeconds = nullptr;
+        QLabel* totalSeconds = nullptr;
     };
 
-    void buildControls();
-    void InitStart();
+    QWidget* buildFileRow();
+    QWidget* buildWaveArea();
+    QWidget* buildDetails();
+    QWidget* buildButtons();
+    void connectControls();
+
+    void empty();
     bool failLoad(const QString& message);
+    void showFileDetails(const QString& path);
     void showFormat(const WavReadResult& read);
-    void setPictureHeights(bool stereo);
-    void clearPictures();
-    bool GraphWaver(ReadOnlyFile& file, int64_t firstFrame, int64_t frames);
-    void DrawTickMarks();
-    void showSelection();
-    void PosChange();
-    void placeStrips();
+    bool stereo() const { return layout_.format.channels == 2; }
+    void setViewHeights(bool stereo);
+    bool drawTraces(ReadOnlyFile& file, int64_t firstFrame, int64_t frames);
     bool redraw(const ViewRange& view);
+    void tellUnreadable(ReadOnlyFile& file, int flags);
+
+    void pressed(int channel, MouseButton button, bool onStrip, double x);
+    void dragged(bool leftHeld, bool rightHeld, double x);
+    void released();
+    void showSelection();
+    void showAnalysisSize();
+    void showStrips();
 
     void cancelClicked();
     void zoomClicked();
@@ -85,44 +98,41 @@ class WavForm : public QWidget {
     void stopClicked();
     void analyzeClicked();
 
-    bool prepare(bool loop);
-    void placeLines(double msIntoView);
+    bool startPlaying(PlayState state);
+    void showPlayLine(double msIntoView);
     void positionChanged(double ms);
     void loopWrapped();
     void playFailed(const QString& message);
-    void endOfPlay();
-    void focusPicture();
+    void playEnded();
+    void focusWave();
 
     Dialogs& dialogs_;
     std::unique_ptr<AudioOutput> player_;
 
-    // State.
     QString path_;
     bool fileLoaded_ = false;
-    bool mouseEnabled_ = true;
-    bool loopPlay_ = false;
-    bool playing_ = false;
     WavLayout layout_;
     double fileSeconds_ = 0;
-    SelectionModel model_;
+    SelectionModel selection_;
     std::optional<int> analysisSize_;
-    double twipsPerMs_ = 0;
+    PlayState playState_ = PlayState::Stopped;
+    // The play line: where it starts, how fast it moves, whether it shows
+    // at all (not for a short play) and inside the highlight.
     double playStartMs_ = 0;
-    bool linesInHighlight_ = false;
-    bool linesShown_ = false;
+    double twipsPerMs_ = 0;
+    bool playLineShown_ = false;
+    bool playLineInHighlight_ = false;
 
-    // Controls.
-    QLabel* label1_ = nullptr;  // "File: "
-    QLabel* label2_ = nullptr;  // "Size: "
-    QLabel* label3_ = nullptr;  // "Last modified: "
-    Canvas* picture1_ = nullptr;
-    std::array<Channel, 2> channels_;
-    QLabel* label10_ = nullptr;  // bits
-    QLabel* label9_ = nullptr;   // Mono / Stereo
-    QLabel* label8_ = nullptr;   // sample rate
-    QLabel* label6_ = nullptr;   // frames
-    QLabel* label14_ = nullptr;  // length
-    std::array<QLabel*, 12> label16_{};
+    QLabel* fileName_ = nullptr;
+    QLabel* fileSize_ = nullptr;
+    QLabel* fileModified_ = nullptr;
+    std::array<WaveformView*, 2> views_{};
+    QLabel* bits_ = nullptr;
+    QLabel* channels_ = nullptr;
+    QLabel* sampleRate_ = nullptr;
+    QLabel* frames_ = nullptr;
+    QLabel* length_ = nullptr;
+    SelectionTable table_;
     QPushButton* play_ = nullptr;
     QPushButton* pause_ = nullptr;
     QPushButton* stop_ = nullptr;
@@ -130,12 +140,12 @@ class WavForm : public QWidget {
     QPushButton* zoom_ = nullptr;
     QPushButton* restore_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
+    QGroupBox* analysis_ = nullptr;
     QPushButton* analyze_ = nullptr;
-    QLabel* label19_ = nullptr;
-    QGroupBox* frame2_ = nullptr;
-    QRadioButton* option1_ = nullptr;
-    QRadioButton* option2_ = nullptr;
+    QLabel* analysisSizeText_ = nullptr;
+    QGroupBox* channelChoice_ = nullptr;
+    QRadioButton* leftChannel_ = nullptr;
+    QRadioButton* rightChannel_ = nullptr;
 };
 
 }  // namespace virelo

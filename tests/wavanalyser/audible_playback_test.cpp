@@ -79,7 +79,7 @@ TEST_F(AudiblePlayback, AOneSecondSelectionOfA1kHzToneIsHeardForOneSecond) {
     MDIMain frame(dialogs);
     WavForm* form = frame.openViewer(QString::fromStdString(wav));
     ASSERT_NE(form, nullptr);
-    Canvas* left = Child<Canvas>(form, "Picture2");
+    WaveformView* left = Child<WaveformView>(form, "Picture2");
     Press(left, 10040.0 / 3);
     Drag(left, 2 * 10040.0 / 3);
     Release(left, 2 * 10040.0 / 3);

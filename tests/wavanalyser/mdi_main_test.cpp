@@ -31,7 +31,7 @@ class FrameTest : public ::testing::Test {
     }
     // Selects frames [1000, 2025) of a 1-second 8000-frame view: N = 1024.
     void select1025(WavForm& form) {
-        Canvas* left = Child<Canvas>(&form, "Picture2");
+        WaveformView* left = Child<WaveformView>(&form, "Picture2");
         Press(left, 1255.5);
         Drag(left, 2541);
         Release(left, 2541);
@@ -171,7 +171,7 @@ TEST_F(FrameTest, ClosingTheAnalyserStartsTheNextOneAfresh) {
 
 TEST_F(FrameTest, ASelectionPastTheEndOfTheFileSaysWhatIsSilence) {
     WavForm* form = frame.openViewer(QString::fromStdString(tone(1000, 20)));
-    Canvas* left = Child<Canvas>(form, "Picture2");
+    WaveformView* left = Child<WaveformView>(form, "Picture2");
     Press(left, 0);
     Release(left, 0);
     ASSERT_EQ(Text(form, "Label19"), "32");

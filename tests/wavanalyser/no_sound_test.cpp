@@ -33,7 +33,7 @@ TEST(NoSound, PlayTellsTheUserAndTheViewerStaysUsable) {
     EXPECT_TRUE(play->isEnabled());
     Child<QPushButton>(form, "Command4")->click();
     EXPECT_EQ(dialogs.script.messages().size(), 2);
-    Canvas* left = Child<Canvas>(form, "Picture2");
+    WaveformView* left = Child<WaveformView>(form, "Picture2");
     Press(left, 5020);
     Release(left, 5020);
     EXPECT_EQ(Text(form, "Label16(4)"), "3999");

@@ -13,6 +13,7 @@
 #include "common/canvas.h"
 #include "tests/support/scripted_dialogs.h"
 #include "wavanalyser/audio_output.h"
+#include "wavanalyser/waveform_view.h"
 
 // Texts in test failures as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -114,34 +115,57 @@ inline QString Text(QWidget* parent, const char* name) {
     return Child<QLabel>(parent, name)->text();
 }
 
-// Sends a mouse event to a picture at x, y in its own twips (fractions of
-// a pixel included, as a real pointer can give).
-inline void Mouse(Canvas* picture, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-                  double xTwips, double yTwips = 300) {
-    const QPointF local = picture->surface().toPixel(xTwips, yTwips);
+// The pixel of a picture's own units (twips for the waveform views).
+inline QPointF PixelOf(Canvas* picture, double x, double y) {
+    return picture->surface().toPixel(x, y);
+}
+inline QPointF PixelOf(WaveformView* view, double x, double y) {
+    return view->toPixel(x, y);
+}
+
+// Sends a mouse event to a picture at x, y in its own units (fractions of a
+// pixel included, as a real pointer can give).
+template <typename Picture>
+void Mouse(Picture* picture, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+           double x, double y = 300) {
+    const QPointF local = PixelOf(picture, x, y);
     QMouseEvent event(type, local, picture->mapToGlobal(local), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &event);
 }
 
-inline void Press(Canvas* picture, double x, Qt::MouseButton button = Qt::LeftButton) {
+template <typename Picture>
+void Press(Picture* picture, double x, Qt::MouseButton button = Qt::LeftButton) {
     Mouse(picture, QEvent::MouseButtonPress, button, button, x);
 }
-inline void Drag(Canvas* picture, double x, Qt::MouseButton held = Qt::LeftButton) {
+template <typename Picture>
+void Drag(Picture* picture, double x, Qt::MouseButton held = Qt::LeftButton) {
     Mouse(picture, QEvent::MouseMove, Qt::NoButton, held, x);
 }
-inline void Release(Canvas* picture, double x, Qt::MouseButton button = Qt::LeftButton) {
+template <typename Picture>
+void Release(Picture* picture, double x, Qt::MouseButton button = Qt::LeftButton) {
     Mouse(picture, QEvent::MouseButtonRelease, button, Qt::NoButton, x);
 }
 
-// The pixels of a picture's drawing in the given colour, per column.
-inline int CountColour(Canvas* picture, QColor colour, int column) {
-    const QImage& image = picture->surface().image();
+// The pixels of an image in the given colour, in one column.
+inline int CountColour(const QImage& image, QColor colour, int column) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         if (image.pixelColor(column, y) == colour)
             ++count;
     }
     return count;
+}
+// The same in a picture's drawing, and in a waveform view's drawn trace.
+inline int CountColour(Canvas* picture, QColor colour, int column) {
+    return CountColour(picture->surface().image(), colour, column);
+}
+inline int CountColour(WaveformView* view, QColor colour, int column) {
+    return CountColour(view->pictureImage(), colour, column);
+}
+
+// What a widget shows on the screen now.
+inline QImage Painted(QWidget* widget) {
+    return widget->grab().toImage();
 }
 
 }  // namespace virelo::testing

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "common/twips.h"
 #include "tests/support/temp_folder.h"
@@ -27,7 +30,7 @@ class ViewerTest : public ::testing::Test {
     std::unique_ptr<WavForm> open(const std::string& path) {
         auto form = std::make_unique<WavForm>(dialogs, players.factory()());
         form->show();
-        form->LoadFileData(QString::fromStdString(path));
+        form->loadFile(QString::fromStdString(path));
         return form;
     }
     // An 8-bit mono 8000 Hz file of n frames, 128 but where `value` says.
@@ -36,8 +39,8 @@ class ViewerTest : public ::testing::Test {
         WriteWav(path, {}, frames, [&](int64_t f, int) { return value ? value(f) : 128; });
         return path;
     }
-    Canvas* picture(WavForm& form, const char* name = "Picture2") {
-        return Child<Canvas>(&form, name);
+    WaveformView* picture(WavForm& form, const char* name = "Picture2") {
+        return Child<WaveformView>(&form, name);
     }
     QStringList tableValues(WavForm& form) {
         QStringList values;
@@ -72,7 +75,7 @@ TEST_F(ViewerTest, TheConversionsFileShowsItsFormat) {
     EXPECT_EQ(Child<QGroupBox>(form.get(), "Frame1")->height(), TwipsToPixels(800));
     // The square wave fills the picture from top to bottom in the
     // highlight colour (its 8-bit scale reaches past the edges).
-    Canvas* left = picture(*form);
+    WaveformView* left = picture(*form);
     EXPECT_EQ(left->height(), TwipsToPixels(2480));
     int inked = 0;
     for (int x = 0; x < left->width(); ++x)
@@ -88,7 +91,7 @@ TEST_F(ViewerTest, AStereoFileShowsBothChannelsAndTheChannelChoice) {
     EXPECT_EQ(Text(form.get(), "Label9"), "Stereo");
     EXPECT_EQ(Text(form.get(), "Label10"), "16 bits");
     EXPECT_EQ(Text(form.get(), "Label14"), "Length: 1 seconds");
-    Canvas* right = picture(*form, "Picture5");
+    WaveformView* right = picture(*form, "Picture5");
     EXPECT_TRUE(right->isVisibleTo(form.get()));
     EXPECT_EQ(right->height(), TwipsToPixels(1240));
     EXPECT_EQ(picture(*form)->height(), TwipsToPixels(1240));
@@ -97,8 +100,9 @@ TEST_F(ViewerTest, AStereoFileShowsBothChannelsAndTheChannelChoice) {
     EXPECT_EQ(Child<QGroupBox>(form.get(), "Frame1")->height(), TwipsToPixels(1335));
     // The right channel at 9000 / 35 = 257 twips above its centre line, in
     // the desktop colour.
-    const int row = right->surface().pixelAt(0, 620 - 257).y();
-    EXPECT_EQ(right->surface().image().pixelColor(right->width() / 2, row), QColor(0, 128, 128));
+    const int row = right->pixelAt(0, 620 - 257).y();
+    EXPECT_EQ(right->pictureImage().pixelColor(right->width() / 2, row), QColor(0, 128, 128));
+    EXPECT_EQ(Painted(right).pixelColor(right->width() / 2, row), QColor(0, 128, 128));
 }
 
 // The label that names the fault shows while the message is up; then the
@@ -120,7 +124,7 @@ TEST_F(ViewerTest, FormatFaultsNameTheirLabelThenEmptyTheViewer) {
         auto form = std::make_unique<WavForm>(dialogs, players.factory()());
         QString shownWithMessage;
         dialogs.onMessage = [&](const QString&) { shownWithMessage = Text(form.get(), c.label); };
-        form->LoadFileData(QString::fromStdString(path));
+        form->loadFile(QString::fromStdString(path));
         EXPECT_EQ(shownWithMessage, c.text) << c.name;
         EXPECT_EQ(dialogs.script.messages().last(), "Error!!") << c.name;
         EXPECT_FALSE(form->fileLoaded()) << c.name;
@@ -199,13 +203,33 @@ TEST_F(ViewerTest, BadFilesNeverCrash) {
     }
 }
 
+// A named pipe or a folder is refused at once, as every reader of the
+// program refuses it: opening a pipe would wait for a writer for good.
+TEST_F(ViewerTest, ANamedPipeOrAFolderIsRefusedAtOnce) {
+    const std::string pipe = folder / "tubo.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string cartella = folder / "cartella.wav";
+    std::filesystem::create_directory(cartella);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{pipe, "It is a pipe or a socket, not a file."},
+                          Case{cartella, "It is a folder, not a file."}}) {
+        auto form = open(c.path);
+        EXPECT_FALSE(form->fileLoaded()) << c.path;
+        EXPECT_EQ(dialogs.script.messages().last(),
+                  QString("The file cannot be opened:\n%1\n\n%2").arg(c.path.c_str(), c.reason));
+    }
+}
+
 TEST_F(ViewerTest, SilenceIsDrawnOnTheCentreLine) {
     const std::string path = folder / "zeros.wav";
     WriteWav(path, {1, 1, 8000, 16, {}}, 30000, [](int64_t, int) { return 0; });
     auto form = open(path);
-    Canvas* left = picture(*form);
-    const int mid = left->surface().pixelAt(0, 1240).y();
-    const QImage& image = left->surface().image();
+    WaveformView* left = picture(*form);
+    const int mid = left->pixelAt(0, 1240).y();
+    const QImage& image = left->pictureImage();
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
             if (image.pixelColor(x, y) == Highlight()) {
@@ -227,13 +251,21 @@ TEST_F(ViewerTest, PressAndReleaseSelectsFromThereToTheEnd) {
     Drag(picture(*form), 4016);
     Release(picture(*form), 4016);
     EXPECT_EQ(tableValues(*form), QStringList({"1599", "3199", "1601", "0.2", "0.4", "0.2"}));
-    QWidget* strip = Child(form.get(), "Picture3");
-    EXPECT_TRUE(strip->isVisibleTo(form.get()));
-    EXPECT_EQ(strip->x(), picture(*form)->surface().pixelAt(2008, 0).x());
-    EXPECT_EQ(strip->x() + strip->width() - 1, picture(*form)->surface().pixelAt(4016, 0).x());
+    WaveformView* left = picture(*form);
+    const QRect strip = left->stripPixels();
+    EXPECT_EQ(strip.left(), left->pixelAt(2008, 0).x());
+    EXPECT_EQ(strip.right(), left->pixelAt(4016, 0).x());
+    // Painted over the picture: the highlight's background inside, the
+    // picture's outside.
+    const int quiet = left->pixelAt(0, 100).y();  // above the guide lines
+    const QImage shown = Painted(left);
+    EXPECT_EQ(shown.pixelColor(strip.left() + 2, quiet), Highlight());
+    EXPECT_EQ(shown.pixelColor(strip.right() + 3, quiet),
+              QApplication::palette().color(QPalette::Base));
     // "&Cancel" selects the whole view again.
     click(*form, "Command8");
-    EXPECT_FALSE(strip->isVisibleTo(form.get()));
+    EXPECT_TRUE(left->stripPixels().isEmpty());
+    EXPECT_NE(Painted(left).pixelColor(strip.left() + 2, quiet), Highlight());
     EXPECT_EQ(tableValues(*form), QStringList({"0", "7999", "8000", "0", "1", "1"}));
     EXPECT_EQ(Text(form.get(), "Label19"), "4096");
 }
@@ -243,12 +275,13 @@ TEST_F(ViewerTest, RightButtonOnTheHighlightMovesAnEdge) {
     Press(picture(*form), 3000);
     Drag(picture(*form), 6000);
     Release(picture(*form), 6000);
-    Canvas* highlight = Child<Canvas>(form.get(), "Picture4");
-    Press(highlight, 5950, Qt::RightButton);
-    EXPECT_EQ(highlight->cursor().shape(), Qt::SizeHorCursor);
-    Drag(highlight, 8032, Qt::RightButton);
-    Release(highlight, 8032, Qt::RightButton);
-    EXPECT_EQ(highlight->cursor().shape(), Qt::ArrowCursor);
+    // On the highlighted selection, near its right edge.
+    WaveformView* left = picture(*form);
+    Press(left, 5950, Qt::RightButton);
+    EXPECT_EQ(left->cursor().shape(), Qt::SizeHorCursor);
+    Drag(left, 8032, Qt::RightButton);
+    Release(left, 8032, Qt::RightButton);
+    EXPECT_EQ(left->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(Text(form.get(), "Label16(2)"), "0.8");
     EXPECT_EQ(Text(form.get(), "Label16(5)"), "6399");
 }
@@ -264,16 +297,16 @@ TEST_F(ViewerTest, ZoomRedrawsTotalPlusOneFramesFromBeginning) {
     Release(picture(*form), 1882);
     ASSERT_EQ(Text(form.get(), "Label16(4)"), "1000");
     ASSERT_EQ(Text(form.get(), "Label16(6)"), "500");
-    Canvas* left = picture(*form);
-    const int peakBefore = left->surface().pixelAt(1255.5, 0).x();
+    WaveformView* left = picture(*form);
+    const int peakBefore = left->pixelAt(1255.5, 0).x();
     EXPECT_GT(CountColour(left, Highlight(), peakBefore), 0);
     click(*form, "Command6");
-    EXPECT_FALSE(Child(form.get(), "Picture3")->isVisibleTo(form.get()));
+    EXPECT_TRUE(left->stripPixels().isEmpty());
     EXPECT_EQ(Text(form.get(), "Label16(4)"), "1000") << "the table keeps its values";
-    const QImage& image = left->surface().image();
+    const QImage& image = left->pictureImage();
     const QColor top = image.pixelColor(0, 0);
     EXPECT_EQ(top, Highlight()) << "frame 1000 at x = 0 reaches the top";
-    const int dip = left->surface().pixelAt(std::floor(10040.0 / 501 * 500), 0).x();
+    const int dip = left->pixelAt(std::floor(10040.0 / 501 * 500), 0).x();
     bool bottom = false;
     for (int x = dip - 1; x <= dip + 1; ++x)
         bottom = bottom || image.pixelColor(x, image.height() - 1) == Highlight();
@@ -303,13 +336,16 @@ TEST_F(ViewerTest, PlayingTheWholeFileMovesTheLineAndEnds) {
     EXPECT_EQ(player.interval, 50);
     EXPECT_FALSE(Child<QPushButton>(form.get(), "Command1")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>(form.get(), "Command4")->isEnabled());
-    QWidget* line = Child(form.get(), "Line1");
-    EXPECT_TRUE(line->isVisibleTo(form.get()));
-    EXPECT_EQ(line->x(), 0);
+    WaveformView* left = picture(*form);
+    EXPECT_EQ(left->playLinePixel(), 0);
+    EXPECT_FALSE(left->playLineInHighlight());
     player.reach(1000);  // half of two seconds
-    EXPECT_EQ(line->x(), picture(*form)->surface().pixelAt(5020, 0).x());
+    const int x = left->pixelAt(5020, 0).x();
+    EXPECT_EQ(left->playLinePixel(), x);
+    EXPECT_EQ(Painted(left).pixelColor(x, 1), QColor(Qt::black));
     player.end();
-    EXPECT_FALSE(line->isVisibleTo(form.get()));
+    EXPECT_FALSE(left->playLinePixel().has_value());
+    EXPECT_NE(Painted(left).pixelColor(x, 1), QColor(Qt::black));
     EXPECT_TRUE(Child<QPushButton>(form.get(), "Command1")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(form.get(), "Command4")->isEnabled());
 }
@@ -325,9 +361,13 @@ TEST_F(ViewerTest, DuringPlayTheMouseAndTheViewButtonsDoNothing) {
     ASSERT_EQ(player.plays.size(), 1u);
     EXPECT_EQ(player.plays[0].frames.first, 1600);
     EXPECT_EQ(player.plays[0].frames.count, 4800);
-    // A selection wider than 100 twips: the line inside the highlight.
-    EXPECT_TRUE(Child(form.get(), "Line3")->isVisibleTo(form.get()));
-    EXPECT_FALSE(Child(form.get(), "Line1")->isVisibleTo(form.get()));
+    // A selection wider than 100 twips: the line inside the highlight, in
+    // the picture's background colour.
+    WaveformView* left = picture(*form);
+    ASSERT_TRUE(left->playLinePixel().has_value());
+    EXPECT_TRUE(left->playLineInHighlight());
+    EXPECT_EQ(Painted(left).pixelColor(*left->playLinePixel(), 1),
+              QApplication::palette().color(QPalette::Base));
     Press(picture(*form), 500);
     Release(picture(*form), 500);
     for (const char* button : {"Command6", "Command7", "Command8", "Command5"})
@@ -357,8 +397,7 @@ TEST_F(ViewerTest, ALoopStartsAgainUntilStopped) {
     EXPECT_TRUE(player.plays[0].loop);
     EXPECT_EQ(player.plays[0].frames.first, 800);
     EXPECT_EQ(player.plays[0].frames.count, 40);
-    for (const char* line : {"Line1", "Line3"})
-        EXPECT_FALSE(Child(form.get(), line)->isVisibleTo(form.get())) << line;
+    EXPECT_FALSE(picture(*form)->playLinePixel().has_value());
     player.wrap();
     EXPECT_TRUE(player.playing);
     click(*form, "Command3");
