@@ -29,7 +29,8 @@
 
 #include "acquisition/library_device_link.h"
 #include "bench/bench_report.h"
-#include "device/block.h"
+#include "device/handshake.h"
+#include "device/shared_block.h"
 
 namespace {
 
@@ -161,11 +162,12 @@ class Bench {
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }
-        observer_ = vx310::SharedBlock::Open(vx310::BlockName(), &error);
-        if (!observer_) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        auto observer = vx310::SharedBlock::Open(vx310::BlockName());
+        if (!observer.ok()) {
+            std::fprintf(stderr, "%s\n", observer.message().c_str());
             return false;
         }
+        observer_ = std::move(observer.value());
         return true;
     }
 

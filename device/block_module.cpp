@@ -24,21 +24,22 @@ constexpr const char* kServerFile = "VX310E";
 // library.
 struct BlockModule {
     BlockModule() : name(BlockName()) {
-        std::string error;
-        block = SharedBlock::Open(name, &error);
-        if (!block) {
-            std::fprintf(stderr, "Error creating memory mapped file (%s)\n", error.c_str());
-            problem = error.find("not this user's own") != std::string::npos ? kProblemBlockNotOwn
-                                                                             : kProblemNone;
+        Result<std::unique_ptr<SharedBlock>> opened = SharedBlock::Open(name);
+        if (opened.ok()) {
+            block = std::move(opened.value());
+        } else {
+            std::fprintf(stderr, "Error creating memory mapped file (%s)\n",
+                         opened.message().c_str());
+            problem = opened.status().systemError() == EPERM ? kProblemBlockNotOwn : kProblemNone;
         }
         takeProgramLock();
     }
     void takeProgramLock() {
         if (!block || programLock.held())
             return;
-        std::string error;
-        if (programLock.take(ProgramLockName(name), &error) == NamedLock::Outcome::Refused) {
-            std::fprintf(stderr, "vx310d: %s\n", error.c_str());
+        if (Result<NamedLock::Outcome> taken = programLock.take(ProgramLockName(name));
+            !taken.ok()) {
+            std::fprintf(stderr, "vx310d: %s\n", taken.message().c_str());
         }
     }
     ~BlockModule() { programLock.release(true); }
@@ -154,8 +155,8 @@ int32_t LaunchServer() {
 
 void RemoveDeadServerLock() {
     NamedLock lock;
-    std::string error;
-    if (lock.take(ServerLockName(Module().name), &error) == NamedLock::Outcome::Taken)
+    Result<NamedLock::Outcome> taken = lock.take(ServerLockName(Module().name));
+    if (taken.ok() && taken.value() == NamedLock::Outcome::Taken)
         lock.release(true);
 }
 

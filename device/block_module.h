@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "device/block.h"
+#include "device/shared_block.h"
 
 namespace vx310 {
 

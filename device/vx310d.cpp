@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "device/block_module.h"
+#include "device/handshake.h"
 #include "device/vx310d_api.h"
 
 #define VX310_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,8 +1,5 @@
 // VX310E: serves the recorder's command block from a source of samples.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,11 +8,11 @@
 #include <vector>
 
 #include "common/program_folder.h"
-#include "device/block.h"
 #include "device/server/protocol_loop.h"
 #include "device/server/server_log.h"
 #include "device/server/source_factory.h"
 #include "device/server/source_text.h"
+#include "device/shared_block.h"
 
 int main() {
     using namespace vx310;
@@ -24,23 +21,22 @@ int main() {
     // One server per block. The lock dies with the process; its name goes
     // with a normal end (and the library removes a killed server's).
     NamedLock serverLock;
-    std::string error;
-    switch (serverLock.take(ServerLockName(name), &error)) {
-        case NamedLock::Outcome::Taken:
-            break;
-        case NamedLock::Outcome::HeldElsewhere:
-            ServerLog("another server already serves %s; leaving", name.c_str());
-            return 0;
-        case NamedLock::Outcome::Refused:
-            ServerLog("cannot take the server lock of %s: %s", name.c_str(), error.c_str());
-            return 1;
+    Result<NamedLock::Outcome> taken = serverLock.take(ServerLockName(name));
+    if (!taken.ok()) {
+        ServerLog("cannot take the server lock of %s: %s", name.c_str(), taken.message().c_str());
+        return 1;
     }
-    auto block = SharedBlock::Open(name, &error);
-    if (!block) {
-        ServerLog("cannot open the command block %s: %s", name.c_str(), error.c_str());
+    if (taken.value() == NamedLock::Outcome::HeldElsewhere) {
+        ServerLog("another server already serves %s; leaving", name.c_str());
+        return 0;
+    }
+    Result<std::unique_ptr<SharedBlock>> opened = SharedBlock::Open(name);
+    if (!opened.ok()) {
+        ServerLog("cannot open the command block %s: %s", name.c_str(), opened.message().c_str());
         serverLock.release(true);
         return 1;
     }
+    std::unique_ptr<SharedBlock> block = std::move(opened.value());
     SourceChoice choice = MakeSource(ChooseSourceText(virelo::ExecutableFolder()));
     if (!choice.source) {
         // Told where the program looks while it waits for a server.

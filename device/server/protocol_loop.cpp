@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "device/handshake.h"
 #include "device/server/server_log.h"
 
 namespace vx310 {

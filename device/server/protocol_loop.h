@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "device/block.h"
 #include "device/server/frame_source.h"
+#include "device/shared_block.h"
 
 namespace vx310 {
 

@@ -48,9 +48,11 @@ TEST(BlockOwnership, ABlockAnotherUserMadeIsRefused) {
     });
     if (!made)
         GTEST_SKIP() << "cannot act as another user here (not root, or no user nobody)";
+    auto opened = SharedBlock::Open(blockName.name());
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.status().systemError(), EPERM);
+    EXPECT_NE(opened.message().find("not this user's own"), std::string::npos) << opened.message();
     std::string error;
-    EXPECT_EQ(SharedBlock::Open(blockName.name(), &error), nullptr);
-    EXPECT_NE(error.find("not this user's own"), std::string::npos) << error;
     auto link = LibraryDeviceLink::Load(&error);
     EXPECT_FALSE(link);
     EXPECT_NE(error.find("non appartiene a questo utente"), std::string::npos) << error;
@@ -63,9 +65,10 @@ TEST(BlockOwnership, AnOwnBlockWithLooseModeIsRefused) {
     ASSERT_GE(fd, 0);
     fchmod(fd, 0666);
     close(fd);
-    std::string error;
-    EXPECT_EQ(SharedBlock::Open(blockName.name(), &error), nullptr);
-    EXPECT_NE(error.find("mode 0600"), std::string::npos) << error;
+    auto opened = SharedBlock::Open(blockName.name());
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.status().systemError(), EPERM);
+    EXPECT_NE(opened.message().find("mode 0600"), std::string::npos) << opened.message();
     shm_unlink(blockName.name().c_str());
 }
 
@@ -90,11 +93,12 @@ TEST(BlockOwnership, ALockHeldForGoodIsRefusedWithinTheBound) {
         return held;
     }));
     auto started = std::chrono::steady_clock::now();
-    std::string error;
-    EXPECT_EQ(SharedBlock::Open(blockName.name(), &error), nullptr);
+    auto opened = SharedBlock::Open(blockName.name());
     auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(opened.ok());
     EXPECT_LT(waited, std::chrono::milliseconds(kLockWaitMs + 2000));
-    EXPECT_NE(error.find("held the block's lock"), std::string::npos) << error;
+    EXPECT_NE(opened.message().find("held the block's lock"), std::string::npos)
+        << opened.message();
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     shm_unlink(blockName.name().c_str());

@@ -73,8 +73,10 @@ LoadedLibrary LoadLibraryAndObserve(const std::string& blockName) {
     std::string error;
     loaded.link = LibraryDeviceLink::Load(&error);
     EXPECT_TRUE(loaded.link) << error;
-    loaded.observer = vx310::SharedBlock::Open(blockName, &error);
-    EXPECT_TRUE(loaded.observer) << error;
+    auto observer = vx310::SharedBlock::Open(blockName);
+    EXPECT_TRUE(observer.ok()) << observer.message();
+    if (observer.ok())
+        loaded.observer = std::move(observer.value());
     return loaded;
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "acquisition/library_device_link.h"
-#include "device/block.h"
+#include "device/handshake.h"
+#include "device/shared_block.h"
 
 namespace virelo::testing {
 

@@ -80,8 +80,8 @@ TEST_F(LibraryWithoutServer, ASecondProcessSeesTheSameSlots) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::string error;
-        auto block = SharedBlock::Open(blockName_.name(), &error);
+        auto opened = SharedBlock::Open(blockName_.name());
+        SharedBlock* block = opened.ok() ? opened.value().get() : nullptr;
         bool same = block && block->load(kArgument1Slot) == 2 && block->load(kArgument2Slot) == 9;
         if (block)
             block->store(kFrameFirstSlot + 3, 77);

@@ -141,9 +141,9 @@ TEST_F(LibraryWithServer, AServerThatStallsAndComesBackIsWaitedForAgain) {
 TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {
     ScopedBlockName blockName;
     ScopedEnv source("VX310E_SOURCE", "sim");
-    std::string error;
-    auto observer = SharedBlock::Open(blockName.name(), &error);
-    ASSERT_TRUE(observer) << error;
+    auto opened = SharedBlock::Open(blockName.name());
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    std::unique_ptr<SharedBlock> observer = std::move(opened.value());
     pid_t program = fork();
     ASSERT_GE(program, 0);
     if (program == 0) {

@@ -1,0 +1,158 @@
+#include "device/shared_block.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vx310 {
+
+std::string BlockName() {
+    const char* name = std::getenv(kBlockNameVariable);
+    if (name == nullptr || *name == '\0') {
+        return "/ShareVX310Data." + std::to_string(geteuid());
+    }
+    std::string result(name);
+    if (result.front() != '/') {
+        result.insert(result.begin(), '/');
+    }
+    return result;
+}
+
+namespace {
+
+Status SystemFailure(const char* what, int error = errno) {
+    return Status::Failure(std::string(what) + ": " + std::strerror(error), error);
+}
+
+UniqueFd OpenShm(const std::string& name, int flags, mode_t mode = 0) {
+    return UniqueFd(shm_open(name.c_str(), flags | O_CLOEXEC, mode));
+}
+
+bool SameObject(int fd, const std::string& name) {
+    UniqueFd again = OpenShm(name, O_RDWR);
+    struct stat a {
+    }, b{};
+    return again.valid() && fstat(fd, &a) == 0 && fstat(again.get(), &b) == 0 &&
+           a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+// Takes a shared lock, waiting at most kLockWaitMs for a holder of the
+// exclusive one (an opener setting the block up, a last holder removing it).
+Status SharedLockInTime(int fd) {
+    for (int waited = 0;; waited += 5) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return {};
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return SystemFailure("flock");
+        if (waited >= kLockWaitMs) {
+            return Status::Failure("another process has held the block's lock for " +
+                                       std::to_string(kLockWaitMs) + " ms",
+                                   EWOULDBLOCK);
+        }
+        usleep(5000);
+    }
+}
+
+}  // namespace
+
+Result<OwnShm> OpenOwnShm(const std::string& name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        UniqueFd fd = OpenShm(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd.valid()) {
+            fchmod(fd.get(), 0600);
+            return OwnShm{std::move(fd), true};
+        }
+        if (errno != EEXIST)
+            return SystemFailure("shm_open");
+        fd = OpenShm(name, O_RDWR);
+        if (!fd.valid()) {
+            if (errno == ENOENT)
+                continue;  // removed meanwhile: create it again
+            return SystemFailure("shm_open");
+        }
+        struct stat st {};
+        if (fstat(fd.get(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 07777) != 0600)
+            return Status::Failure(name + " exists but is not this user's own with mode 0600",
+                                   EPERM);
+        return OwnShm{std::move(fd), false};
+    }
+    return Status::Failure("shm_open: " + name + " keeps disappearing", ENOENT);
+}
+
+Result<NamedLock::Outcome> NamedLock::take(const std::string& name) {
+    release(false);
+    Result<OwnShm> opened = OpenOwnShm(name);
+    if (!opened.ok())
+        return opened.status();
+    UniqueFd& fd = opened.value().fd;
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return Outcome::HeldElsewhere;
+    fd_ = std::move(fd);
+    name_ = name;
+    return Outcome::Taken;
+}
+
+bool NamedLock::HeldByOthers(const std::string& name) {
+    UniqueFd fd = OpenShm(name, O_RDONLY);
+    return fd.valid() && flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+void NamedLock::release(bool removeName) {
+    if (!fd_.valid())
+        return;
+    if (removeName)
+        shm_unlink(name_.c_str());
+    fd_.reset();
+}
+
+Result<std::unique_ptr<SharedBlock>> SharedBlock::Open(const std::string& name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Result<OwnShm> opened = OpenOwnShm(name);
+        if (!opened.ok())
+            return opened.status();
+        UniqueFd fd = std::move(opened.value().fd);
+        const bool alone = flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+        if (!alone) {
+            if (Status locked = SharedLockInTime(fd.get()); !locked.ok())
+                return locked;
+        }
+        // The last holder of an older object may have removed its name while
+        // we waited for the lock: start again with the current one.
+        if (!SameObject(fd.get(), name))
+            continue;
+        struct stat st {};
+        if (fstat(fd.get(), &st) != 0 || (static_cast<size_t>(st.st_size) < kBlockBytes &&
+                                          ftruncate(fd.get(), kBlockBytes) != 0))
+            return SystemFailure("ftruncate");
+        void* map = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+        if (map == MAP_FAILED)
+            return SystemFailure("mmap");
+        if (alone) {
+            // Nobody else holds it: whatever it holds is left over from a
+            // process that is gone.
+            std::memset(map, 0, kBlockBytes);
+            flock(fd.get(), LOCK_SH);
+        }
+        return std::unique_ptr<SharedBlock>(
+            new SharedBlock(name, std::move(fd), static_cast<int32_t*>(map)));
+    }
+    return Status::Failure("shm_open: the block keeps disappearing", ENOENT);
+}
+
+SharedBlock::SharedBlock(std::string name, UniqueFd fd, int32_t* slots)
+    : name_(std::move(name)), fd_(std::move(fd)), slots_(slots) {}
+
+SharedBlock::~SharedBlock() {
+    munmap(slots_, kBlockBytes);
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+        shm_unlink(name_.c_str());
+    }
+}
+
+}  // namespace vx310
