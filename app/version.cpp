@@ -1,5 +1,7 @@
 #include "app/version.h"
 
+#include "common/build_info.h"
+
 namespace virelo {
 namespace {
 const QString kPurpose =
@@ -7,10 +9,7 @@ const QString kPurpose =
 }
 
 QString VersionText() {
-    return QStringLiteral("%1.%2.%3")
-        .arg(VIRELO_VERSION_MAJOR)
-        .arg(VIRELO_VERSION_MINOR)
-        .arg(VIRELO_VERSION_PATCH);
+    return QString::fromLatin1(build::kVersionText);
 }
 
 QString VersionTitle() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct Command {
     const char* usage;                  // e.g. "info FILE"
     int (*run)(const Arguments& args);  // null: run by virelo-cli-full
 };
+
+// Every command of this executable, in the order the usage text lists
+// them: virelo-cli's table leaves out (null run) what virelo-cli-full runs.
+std::span<const Command> CommandTable();
 
 // The executable that runs every command, beside virelo-cli.
 constexpr const char* kFullCommandLine = "virelo-cli-full";

@@ -23,12 +23,9 @@ int Fail(const std::string& message) {
 
 namespace {
 
-// Every command, in the order the usage text lists them.
-const virelo::cli::Command kCommands[] = {VIRELO_CLI_COMMANDS};
-
 void PrintUsage(std::FILE* out) {
     std::fputs("usage: virelo-cli COMMAND [ARGUMENTS]\ncommands:\n", out);
-    for (const auto& command : kCommands) {
+    for (const auto& command : virelo::cli::CommandTable()) {
         std::fprintf(out, "  virelo-cli %s\n", command.usage);
     }
 }
@@ -54,7 +51,7 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
-    for (const auto& command : kCommands) {
+    for (const auto& command : virelo::cli::CommandTable()) {
         if (std::strcmp(argv[1], command.name) == 0) {
             if (command.run == nullptr)
                 return RunInFullCommandLine(argv);

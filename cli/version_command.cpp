@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "common/build_info.h"
 
 namespace virelo::cli {
 
@@ -8,7 +9,7 @@ int RunVersion(const Arguments& args) {
     if (!args.empty()) {
         return Fail("usage: virelo-cli version");
     }
-    std::printf("%d.%d.%d\n", VIRELO_VERSION_MAJOR, VIRELO_VERSION_MINOR, VIRELO_VERSION_PATCH);
+    std::printf("%s\n", build::kVersionText);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/build_info.h"
+
 namespace virelo {
 
 std::string ExecutableFolder() {
@@ -24,7 +26,7 @@ std::string ExecutableFolder() {
 
 std::string InstalledLibraryFolder() {
     const std::filesystem::path folder =
-        std::filesystem::path(ExecutableFolder()) / VIRELO_INSTALLED_LIBRARY_FOLDER;
+        std::filesystem::path(ExecutableFolder()) / build::kInstalledLibraryFolder;
     return folder.lexically_normal().string();
 }
 

@@ -10,8 +10,12 @@ lines of every CMakeLists.txt. Fails (exit 1) when:
     and server, the recording, playback and acquisition logic, ...) includes
     a Qt Widgets or Qt Gui header, directly or through a project header, or
     links a library that does.
+
+With --as FOLDER FILE...: checks only the includes of the files given, as if
+they lay in FOLDER (the build's probe of a wrong include uses it).
 """
 
+import argparse
 import os
 import re
 import sys
@@ -46,7 +50,7 @@ WIDGET_FREE_TARGETS = {
     "virelo_common_core", "virelo_run_state", "virelo_traces_core", "vx310_block", "vx310d", "vx310e_core", "VX310E",
     "virelo_recording", "virelo_wav", "virelo_analysis", "virelo_annotations",
     "virelo_acquisition", "virelo_playback", "virelo_export", "virelo_wavanalyser_core",
-    "virelo-cli",
+    "virelo-cli", "virelo_cli_light",
 }
 
 QT_WIDGET_MODULES = ("QtWidgets", "QtGui")
@@ -94,7 +98,47 @@ def folder_of(path):
     return path.split("/", 1)[0]
 
 
+def include_problems(path, folder, found):
+    problems = []
+    for kind, name in found:
+        if kind != '"' or "/" not in name:
+            continue
+        target = folder_of(name)
+        if target not in ALLOWED or target == folder:
+            continue
+        if target not in ALLOWED[folder]:
+            problems.append(f"{path} includes {name}: {folder}/ may not depend on {target}/")
+        elif target == "device" and name not in DEVICE_HEADERS_FOR_OTHERS:
+            problems.append(f"{path} includes {name}: only the device library's public "
+                            f"header is for other folders")
+    return problems
+
+
+def report(problems):
+    print("check-layers: dependencies that point the wrong way:", file=sys.stderr)
+    for p in problems:
+        print("  " + p, file=sys.stderr)
+
+
+def check_as(folder, paths):
+    problems = []
+    for path in paths:
+        problems += include_problems(os.path.relpath(path, ROOT), folder, includes_of(path))
+    if problems:
+        report(problems)
+        return 1
+    print(f"check-layers: {len(paths)} files, as in {folder}/, all includes point down")
+    return 0
+
+
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--as", dest="as_folder", choices=sorted(ALLOWED))
+    parser.add_argument("files", nargs="*")
+    arguments = parser.parse_args()
+    if arguments.as_folder:
+        return check_as(arguments.as_folder, arguments.files)
+
     problems = []
     files = sorted(project_files())
     widget_headers = qt_widget_headers()
@@ -105,18 +149,7 @@ def main():
     # 1. Includes across folders.
     includes = {path: includes_of(path) for path in files}
     for path, found in includes.items():
-        folder = folder_of(path)
-        for kind, name in found:
-            if kind != '"' or "/" not in name:
-                continue
-            target = folder_of(name)
-            if target not in ALLOWED or target == folder:
-                continue
-            if target not in ALLOWED[folder]:
-                problems.append(f"{path} includes {name}: {folder}/ may not depend on {target}/")
-            elif target == "device" and name not in DEVICE_HEADERS_FOR_OTHERS:
-                problems.append(f"{path} includes {name}: only the device library's public "
-                                f"header is for other folders")
+        problems += include_problems(path, folder_of(path), found)
 
     # 2. Which project headers pull in widgets (directly or through others).
     widgety = set()
@@ -178,9 +211,7 @@ def main():
                 problems.append(f"{source} (in {name}) pulls in Qt Widgets or Qt Gui")
 
     if problems:
-        print("check-layers: dependencies that point the wrong way:", file=sys.stderr)
-        for p in problems:
-            print("  " + p, file=sys.stderr)
+        report(problems)
         return 1
     print(f"check-layers: {len(files)} files, {len(targets)} targets, all dependencies point down")
     return 0

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "common/build_info.h"
+
 namespace virelo {
 namespace {
 
@@ -56,7 +58,7 @@ QUrl UpdateSite::withPath(const QString& path) const {
 }
 
 QString DefaultUpdateSiteAddress() {
-    return QStringLiteral(VIRELO_DEFAULT_UPDATE_SITE);
+    return QString::fromUtf8(build::kDefaultUpdateSite);
 }
 
 UpdateSiteSetting ReadUpdateSite(const QString& programFolder) {

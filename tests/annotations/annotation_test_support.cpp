@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace virelo::test {
+namespace virelo::testing {
 
 namespace fs = std::filesystem;
 
@@ -90,68 +90,6 @@ long RowCount(const std::string& path, const std::string& table) {
     return count;
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-namespace {
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return text;
-}
-
-}  // namespace
-
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& home) {
-    // Standard error goes to a file, so that neither pipe can fill up while
-    // the other is read.
-    TempFolder scratch;
-    std::string errPath = scratch / "stderr";
-    int out[2];
-    if (pipe(out) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        if (!home.empty()) {
-            setenv("VIRELO_HOME", home.c_str(), 1);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(out[1]);
-    ProgramRun run;
-    run.out = ReadAll(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadBytes(errPath);
-    return run;
-}
-
 bool PermissionsAreIgnored(const std::string& scratchFolder) {
     std::string probeFolder = scratchFolder + "/probe";
     fs::create_directory(probeFolder);
@@ -168,4 +106,4 @@ bool PermissionsAreIgnored(const std::string& scratchFolder) {
     return ignored;
 }
 
-}  // namespace virelo::test
+}  // namespace virelo::testing

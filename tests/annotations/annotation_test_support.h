@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "common/status.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
-namespace virelo::test {
-
-using virelo::testing::TempFolder;
+namespace virelo::testing {
 
 // The value of a database result; a failure fails the test and gives an
 // empty value, so that the test goes on without touching what is not there.
@@ -38,21 +37,8 @@ std::string TableSql(const std::string& path, const std::string& table);
 // The number of rows of a table, -1 when the file has no such table.
 long RowCount(const std::string& path, const std::string& table);
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-
-struct ProgramRun {
-    int status = -1;  // exit status, -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// Runs a program (looked up on PATH) with arguments, without a shell, with
-// VIRELO_HOME set to home when home is not empty.
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& home = "");
-
 // Whether this process may write into a folder whose permissions forbid it
 // (it runs as root): then a read-only folder cannot make creation fail.
 bool PermissionsAreIgnored(const std::string& scratchFolder);
 
-}  // namespace virelo::test
+}  // namespace virelo::testing

@@ -19,10 +19,10 @@ namespace virelo {
 namespace {
 
 namespace fs = std::filesystem;
-using test::DatabaseIn;
-using test::TempFolder;
 using ::testing::AllOf;
+using testing::DatabaseIn;
 using ::testing::HasSubstr;
+using testing::TempFolder;
 
 // Every kind of operation fails with the same kind of message and leaves the
 // object ready for the next try.
@@ -38,7 +38,7 @@ void ExpectEveryOperationFails(AnnotationDb& db, const ::testing::Matcher<std::s
 
 TEST(AnnotationFailures, AFolderWhereTheFileCannotBeCreatedGivesAMessage) {
     TempFolder scratch;
-    test::WriteBytes(scratch / "a-file", "not a folder");
+    testing::WriteText(scratch / "a-file", "not a folder");
     fs::create_directory(scratch / "with-a-folder");
     fs::create_directory(scratch / "with-a-folder/virelo.db");
     struct Case {
@@ -58,12 +58,12 @@ TEST(AnnotationFailures, AFolderWhereTheFileCannotBeCreatedGivesAMessage) {
         ExpectEveryOperationFails(db, AllOf(HasSubstr("database delle annotazioni"),
                                             HasSubstr(db.FilePath()), HasSubstr(c.why)));
     }
-    EXPECT_EQ(test::ReadBytes(scratch / "a-file"), "not a folder");
+    EXPECT_EQ(testing::ReadText(scratch / "a-file"), "not a folder");
 }
 
 TEST(AnnotationFailures, AReadOnlyFolderGivesAMessageAndKeepsAnExistingFileReadable) {
     TempFolder scratch;
-    if (test::PermissionsAreIgnored(scratch.path())) {
+    if (testing::PermissionsAreIgnored(scratch.path())) {
         GTEST_SKIP() << "this process writes into read-only folders (it runs as root), so folder "
                         "permissions cannot make creation fail; the other failure tests cover it";
     }
@@ -87,9 +87,9 @@ TEST(AnnotationFailures, AReadOnlyFolderGivesAMessageAndKeepsAnExistingFileReada
     // The file itself is writable, but its journal cannot be made beside it.
     AnnotationDb existing(filled);
     ASSERT_TRUE(existing.CheckAnnotationDb());
-    EXPECT_EQ(test::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
     EXPECT_THAT(existing.AddMark("a.txt", 4).message(), HasSubstr(existing.FilePath()));
-    EXPECT_EQ(test::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
 }
 
 TEST(AnnotationFailures, AFileThatIsNotADatabaseKeepsItsBytes) {
@@ -105,12 +105,12 @@ TEST(AnnotationFailures, AFileThatIsNotADatabaseKeepsItsBytes) {
         SCOPED_TRACE(content.substr(0, 20));
         TempFolder folder;
         const std::string path = DatabaseIn(folder.path());
-        test::WriteBytes(path, content);
+        testing::WriteText(path, content);
         AnnotationDb db(folder.path());
 
         ExpectEveryOperationFails(db, AllOf(HasSubstr(path), HasSubstr("è stato lasciato com'è")));
 
-        EXPECT_EQ(test::ReadBytes(path), content);
+        EXPECT_EQ(testing::ReadText(path), content);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
                   1);  // no journal or other file left beside it
     }
@@ -154,7 +154,7 @@ TEST(AnnotationFailures, ALockedFileGivesAMessageAndKeepsItsRows) {
     ASSERT_EQ(marks.value().size(), 2u);
     EXPECT_EQ(marks.value().at(0).record, 10);
     EXPECT_EQ(marks.value()[1].record, 30);
-    EXPECT_EQ(test::ValueOf(db.ListMarks("other.txt")).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.ListMarks("other.txt")).size(), 1u);
 }
 
 TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
@@ -173,7 +173,7 @@ TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
 
     other.join();
     ASSERT_TRUE(added) << added.message();
-    EXPECT_EQ(test::ValueOf(db.ListMarks("a.txt")).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.ListMarks("a.txt")).size(), 1u);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
-using test::ValueOf;
 using testing::Find;
+using testing::TempFolder;
+using testing::ValueOf;
 
 struct KnobNames {
     KnobWindow::Knob knob;
@@ -160,7 +160,7 @@ TEST_F(KnobWindowTest, WithoutARecordingSalvaAsksForOne) {
     EXPECT_EQ(current_.title(), "scelta.txt");
     EXPECT_EQ(rows("scelta.txt"),
               (std::vector<RecordingInfoRow>{{"scelta.txt", std::nullopt, 3, 3, 3, 3}}));
-    EXPECT_EQ(test::RowCount(test::DatabaseIn(folder_.path()), "RegInfo"), 1);
+    EXPECT_EQ(testing::RowCount(testing::DatabaseIn(folder_.path()), "RegInfo"), 1);
     EXPECT_EQ(dialogs_.messages(), QStringList{"Regolazioni salvate"});
 }
 

@@ -14,8 +14,8 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
-using test::ValueOf;
+using testing::TempFolder;
+using testing::ValueOf;
 
 const std::string kPrompt(markcomment::kNoCommentPrompt);
 
@@ -93,8 +93,8 @@ TEST_F(MarkListTest, CommentedMarksInRecordOrderSeparatedByAnEmptyLine) {
 TEST_F(MarkListTest, ARowWithoutRecordNumberIsListedAndAnOldHeaderShownOnce) {
     ASSERT_TRUE(db_.AddMark("a.txt", 4));
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 4, "n\xC2\xB0 record=4\r\nvecchio\r\n"));
-    test::ExecuteSql(test::DatabaseIn(folder_.path()),
-                     "INSERT INTO marker VALUES ('a.txt', NULL, 'senza numero')");
+    testing::ExecuteSql(testing::DatabaseIn(folder_.path()),
+                        "INSERT INTO marker VALUES ('a.txt', NULL, 'senza numero')");
 
     EXPECT_EQ(ValueOf(ListMarkComments(db_, "A.TXT")),
               "n\xC2\xB0 record=\nsenza numero\n"

@@ -24,9 +24,9 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
-using test::ValueOf;
 using testing::Find;
+using testing::TempFolder;
+using testing::ValueOf;
 using Mode = MarkCommentWindow::Mode;
 
 const std::string kTitle = "l'orto di \"Nonna\".txt";

@@ -18,14 +18,14 @@
 namespace virelo {
 namespace {
 
-using test::RunProgram;
-using test::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::RunProgram;
+using testing::TempFolder;
 
 std::string Shell(const std::string& path, const std::string& sql) {
-    test::ProgramRun run = RunProgram({"sqlite3", "-batch", "-bail", path, sql});
+    testing::ProgramRun run = RunProgram({"sqlite3", "-batch", "-bail", path, sql});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     return run.out;
@@ -74,26 +74,26 @@ TEST(MarkIndex, PreviousAndNextReadTheirRowsFromTheIndexInItsOrder) {
 
 TEST(MarkIndex, AnOlderFilesIndexIsReplacedAndItsMarksFoundAsBefore) {
     TempFolder folder;
-    const std::string path = test::DatabaseIn(folder.path());
-    test::ExecuteSql(path,
-                     "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER, "
-                     "MarkNote TEXT);"
-                     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT, mG1 SMALLINT, "
-                     "mG2 SMALLINT, mR1 SMALLINT, mR2 SMALLINT);"
-                     "CREATE INDEX marker_title_record ON marker (" +
-                         TitleKeyExpression() +
-                         ", NumeroRecord);"
-                         "INSERT INTO marker VALUES ('a.txt', 30, 'tre'), ('A.TXT', 10, NULL), "
-                         "('a.txt', 20, 'due'), ('b.txt', 15, NULL);");
+    const std::string path = testing::DatabaseIn(folder.path());
+    testing::ExecuteSql(path,
+                        "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER, "
+                        "MarkNote TEXT);"
+                        "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT, mG1 SMALLINT, "
+                        "mG2 SMALLINT, mR1 SMALLINT, mR2 SMALLINT);"
+                        "CREATE INDEX marker_title_record ON marker (" +
+                            TitleKeyExpression() +
+                            ", NumeroRecord);"
+                            "INSERT INTO marker VALUES ('a.txt', 30, 'tre'), ('A.TXT', 10, NULL), "
+                            "('a.txt', 20, 'due'), ('b.txt', 15, NULL);");
 
     AnnotationDb db(folder.path());
     ASSERT_TRUE(db.CheckAnnotationDb());
 
     EXPECT_EQ(IndexesOf(path), "marker_title_record_note\n");
     EXPECT_EQ(Shell(path, "PRAGMA integrity_check"), "ok\n");
-    EXPECT_THAT(test::ValueOf(db.PreviousMark("a.txt", 30)),
+    EXPECT_THAT(testing::ValueOf(db.PreviousMark("a.txt", 30)),
                 ElementsAre(MarkRow{"a.txt", 20, "due"}, MarkRow{"A.TXT", 10, std::nullopt}));
-    EXPECT_THAT(test::ValueOf(db.NextMark("a.txt", 10)),
+    EXPECT_THAT(testing::ValueOf(db.NextMark("a.txt", 10)),
                 ElementsAre(MarkRow{"a.txt", 20, "due"}, MarkRow{"a.txt", 30, "tre"}));
 }
 
@@ -106,7 +106,8 @@ TEST(MarkIndex, AKeptStatementFollowsAnotherProgramsChangeOfTheTable) {
     ASSERT_TRUE(db.CheckAnnotationDb());
     ASSERT_TRUE(db.AddMark("a.txt", 5));
     ASSERT_TRUE(db.SetMarkNote("a.txt", 5, "nota"));
-    ASSERT_THAT(test::ValueOf(db.FindMark("A.TXT", 5)), ElementsAre(MarkRow{"a.txt", 5, "nota"}));
+    ASSERT_THAT(testing::ValueOf(db.FindMark("A.TXT", 5)),
+                ElementsAre(MarkRow{"a.txt", 5, "nota"}));
 
     Shell(db.FilePath(),
           "CREATE TABLE m2 (MarkNote TEXT, Extra INTEGER, NumeroRecord INTEGER, "
@@ -114,8 +115,10 @@ TEST(MarkIndex, AKeptStatementFollowsAnotherProgramsChangeOfTheTable) {
           "INSERT INTO m2 SELECT MarkNote, 99, NumeroRecord, NomeFile FROM marker;"
           "DROP TABLE marker; ALTER TABLE m2 RENAME TO marker;");
 
-    EXPECT_THAT(test::ValueOf(db.FindMark("A.TXT", 5)), ElementsAre(MarkRow{"a.txt", 5, "nota"}));
-    EXPECT_THAT(test::ValueOf(db.NextMark("a.txt", 0)), ElementsAre(MarkRow{"a.txt", 5, "nota"}));
+    EXPECT_THAT(testing::ValueOf(db.FindMark("A.TXT", 5)),
+                ElementsAre(MarkRow{"a.txt", 5, "nota"}));
+    EXPECT_THAT(testing::ValueOf(db.NextMark("a.txt", 0)),
+                ElementsAre(MarkRow{"a.txt", 5, "nota"}));
 }
 
 // Between lookups the connection holds no lock: another program can write
@@ -126,12 +129,12 @@ TEST(MarkIndex, ALookupLeavesTheFileFreeForAnotherWriter) {
     ASSERT_TRUE(db.CheckAnnotationDb());
     for (int record : {10, 20, 30})
         ASSERT_TRUE(db.AddMark("a.txt", record));
-    ASSERT_EQ(test::ValueOf(db.PreviousMark("a.txt", 30)).size(), 2u);
-    ASSERT_EQ(test::ValueOf(db.FindMark("a.txt", 20)).size(), 1u);
+    ASSERT_EQ(testing::ValueOf(db.PreviousMark("a.txt", 30)).size(), 2u);
+    ASSERT_EQ(testing::ValueOf(db.FindMark("a.txt", 20)).size(), 1u);
 
     Shell(db.FilePath(), "BEGIN EXCLUSIVE; INSERT INTO marker VALUES ('a.txt', 40, NULL); COMMIT;");
 
-    EXPECT_EQ(test::ValueOf(db.NextMark("a.txt", 30)).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.NextMark("a.txt", 30)).size(), 1u);
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using testing::TempFolder;
 
 // The record numbers of the rows, in order (empty ones of a list kept).
 template <typename Row>
@@ -56,17 +56,18 @@ TEST_F(MarksTest, QuotesInTitlesAndCommentsAreStoredFoundUpdatedAndDeleted) {
         EXPECT_THAT(fresh.value(), ElementsAre(MarkRow{title, 5, std::nullopt}));
 
         ASSERT_TRUE(db_.SetMarkNote(title, 5, comment));
-        EXPECT_THAT(test::ValueOf(db_.FindMark(title, 5)), ElementsAre(MarkRow{title, 5, comment}));
-        EXPECT_THAT(test::ValueOf(db_.FindMark(title, 9)),
+        EXPECT_THAT(testing::ValueOf(db_.FindMark(title, 5)),
+                    ElementsAre(MarkRow{title, 5, comment}));
+        EXPECT_THAT(testing::ValueOf(db_.FindMark(title, 9)),
                     ElementsAre(MarkRow{title, 9, std::nullopt}));
 
         ASSERT_TRUE(db_.DeleteMark(title, 5));
-        EXPECT_THAT(test::ValueOf(db_.FindMark(title, 5)), IsEmpty());
+        EXPECT_THAT(testing::ValueOf(db_.FindMark(title, 5)), IsEmpty());
         EXPECT_THAT(RecordsOf(db_.ListMarks(title)), ElementsAre(9));
     }
     for (const std::string& title : titles) {
         ASSERT_TRUE(db_.DeleteAllMarks(title));
-        EXPECT_THAT(test::ValueOf(db_.ListMarks(title)), IsEmpty());
+        EXPECT_THAT(testing::ValueOf(db_.ListMarks(title)), IsEmpty());
     }
 }
 
@@ -76,7 +77,7 @@ TEST_F(MarksTest, AnEmptyCommentIsNotANullOne) {
 
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 2, ""));
 
-    EXPECT_THAT(test::ValueOf(db_.ListMarks("a.txt")),
+    EXPECT_THAT(testing::ValueOf(db_.ListMarks("a.txt")),
                 ElementsAre(MarkListRow{"a.txt", 1, std::nullopt}, MarkListRow{"a.txt", 2, ""}));
 }
 
@@ -86,11 +87,11 @@ TEST_F(MarksTest, AnEmptyCommentIsNotANullOne) {
 TEST_F(MarksTest, ListHoldsARowWithoutRecordNumberThatNoStepReaches) {
     ASSERT_TRUE(db_.AddMark("l'orto.txt", 20));
     ASSERT_TRUE(db_.AddMark("l'orto.txt", 10));
-    test::ExecuteSql(test::DatabaseIn(folder_.path()),
-                     "INSERT INTO marker VALUES ('l''orto.txt', NULL, 'senza numero'), "
-                     "('L''ORTO.TXT', 'x', NULL), ('altro.txt', NULL, 'di un altro');");
+    testing::ExecuteSql(testing::DatabaseIn(folder_.path()),
+                        "INSERT INTO marker VALUES ('l''orto.txt', NULL, 'senza numero'), "
+                        "('L''ORTO.TXT', 'x', NULL), ('altro.txt', NULL, 'di un altro');");
 
-    EXPECT_THAT(test::ValueOf(db_.ListMarks("l'orto.txt")),
+    EXPECT_THAT(testing::ValueOf(db_.ListMarks("l'orto.txt")),
                 ElementsAre(MarkListRow{"l'orto.txt", std::nullopt, "senza numero"},
                             MarkListRow{"l'orto.txt", 10, std::nullopt},
                             MarkListRow{"l'orto.txt", 20, std::nullopt},
@@ -101,7 +102,7 @@ TEST_F(MarksTest, ListHoldsARowWithoutRecordNumberThatNoStepReaches) {
 
     // Deleting all marks of the title takes those rows too.
     ASSERT_TRUE(db_.DeleteAllMarks("l'orto.txt"));
-    EXPECT_THAT(test::ValueOf(db_.ListMarks("l'orto.txt")), IsEmpty());
+    EXPECT_THAT(testing::ValueOf(db_.ListMarks("l'orto.txt")), IsEmpty());
     EXPECT_THAT(RecordsOf(db_.ListMarks("altro.txt")), ElementsAre(std::nullopt));
 }
 
@@ -110,7 +111,7 @@ TEST_F(MarksTest, CommentsKeepLineBreaksAndEveryCharacter) {
     ASSERT_TRUE(db_.AddMark("a.txt", 1));
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 1, comment));
 
-    EXPECT_EQ(test::ValueOf(db_.FindMark("a.txt", 1)).at(0).note, comment);
+    EXPECT_EQ(testing::ValueOf(db_.FindMark("a.txt", 1)).at(0).note, comment);
 }
 
 // A title and another one that its lookup must leave out, for each way a
@@ -146,7 +147,7 @@ TEST_F(MarksTest, DeleteAllMarksLeavesOtherTitles) {
 
     ASSERT_TRUE(db_.DeleteAllMarks("a.txt"));
 
-    EXPECT_THAT(test::ValueOf(db_.ListMarks("a.txt")), IsEmpty());
+    EXPECT_THAT(testing::ValueOf(db_.ListMarks("a.txt")), IsEmpty());
     EXPECT_THAT(RecordsOf(db_.ListMarks("b.txt")), ElementsAre(1));
 }
 
@@ -194,9 +195,9 @@ TEST_F(MarksTest, RecordingsOfTheSameNameInTwoFoldersShareTheirMarks) {
     ASSERT_TRUE(db_.SetMarkNote(title, 12, "fioritura"));
     ASSERT_TRUE(db_.AddRecordingNote(title, "nota"));
 
-    EXPECT_THAT(test::ValueOf(db_.FindMark(sameName, 12)),
+    EXPECT_THAT(testing::ValueOf(db_.FindMark(sameName, 12)),
                 ElementsAre(MarkRow{"prova.txt", 12, "fioritura"}));
-    EXPECT_EQ(test::ValueOf(db_.FindRecordingInfo(sameName)).at(0).note, "nota");
+    EXPECT_EQ(testing::ValueOf(db_.FindRecordingInfo(sameName)).at(0).note, "nota");
 }
 
 TEST_F(MarksTest, DuplicateRowsAreAllReturnedAndAllUpdated) {
@@ -207,10 +208,10 @@ TEST_F(MarksTest, DuplicateRowsAreAllReturnedAndAllUpdated) {
 
     ASSERT_TRUE(db_.SetMarkNote("a.txt", 4, "x"));
 
-    EXPECT_THAT(test::ValueOf(db_.FindMark("a.txt", 4)),
+    EXPECT_THAT(testing::ValueOf(db_.FindMark("a.txt", 4)),
                 ElementsAre(MarkRow{"a.txt", 4, "x"}, MarkRow{"a.txt", 4, "x"}));
     ASSERT_TRUE(db_.DeleteMark("a.txt", 4));
-    EXPECT_THAT(test::ValueOf(db_.FindMark("a.txt", 4)), IsEmpty());
+    EXPECT_THAT(testing::ValueOf(db_.FindMark("a.txt", 4)), IsEmpty());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
+using testing::TempFolder;
 
 const std::string kCreation = "13/12/2005 14:30:15:100:0:20";
 const std::string kHead =
@@ -104,7 +104,7 @@ TEST(NotesExportFromDatabase, FindsTheNoteAndTheMarksOfATitleWithAnApostrophe) {
     ASSERT_TRUE(db.AddMark("altro.txt", 9));
     ASSERT_TRUE(db.AddRecordingNote("altro.txt", "non questa"));
 
-    auto content = test::ValueOf(LoadNotesExportContent(db, title, kCreation));
+    auto content = testing::ValueOf(LoadNotesExportContent(db, title, kCreation));
     EXPECT_EQ(BuildNotesExport(content).bytes,
               "Nome del file: l'orto di \"Nonna\".txt\r\n"
               "Data e ora creazione file: 13/12/2005 14:30:15:100:0:20\r\n"
@@ -120,7 +120,7 @@ TEST(NotesExportFromDatabase, ARowMadeByTheKnobWindowGivesNoNote) {
     AnnotationDb db(folder.path());
     ASSERT_TRUE(db.CheckAnnotationDb());
     ASSERT_TRUE(db.AddKnobSettings("serra.txt", {1, 2, 3, 4}));
-    auto content = test::ValueOf(LoadNotesExportContent(db, "SERRA.TXT", kCreation));
+    auto content = testing::ValueOf(LoadNotesExportContent(db, "SERRA.TXT", kCreation));
     EXPECT_EQ(content.note, std::nullopt);
     EXPECT_TRUE(content.marks.empty());
 }

@@ -20,9 +20,9 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
-using test::ValueOf;
 using testing::Find;
+using testing::TempFolder;
+using testing::ValueOf;
 
 const std::string kInfo =
     "Nome del file:l'orto.txt\r\ndata e ora creazione file: 13/12/2005 14:30:15:100:0:20\r\n"

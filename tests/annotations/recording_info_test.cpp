@@ -12,9 +12,9 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::TempFolder;
 
 class RecordingInfoTest : public ::testing::Test {
   protected:
@@ -74,17 +74,17 @@ TEST_F(RecordingInfoTest, ValuesAnotherProgramStoredOutOfRangeAreHeldNeverWrappe
     // Written as another program might: knobs far beyond 0 to 11, a text,
     // record numbers beyond 32 bits. Wrapped to 16 or 32 bits they would
     // read as unrelated numbers (99999 as -31073, 2^32 + 5 as mark 5).
-    test::ExecuteSql(test::DatabaseIn(folder_.path()),
-                     "INSERT INTO RegInfo (NomeFile, mG1, mG2, mR1, mR2) "
-                     "VALUES ('k.txt', 99999.7, -5, 'abc', 7.4);"
-                     "INSERT INTO marker (NomeFile, NumeroRecord) VALUES "
-                     "('k.txt', 4294967301), ('k.txt', 3.6), ('k.txt', 'x'), "
-                     "('k.txt', -3000000000), ('k.txt', '12');");
+    testing::ExecuteSql(testing::DatabaseIn(folder_.path()),
+                        "INSERT INTO RegInfo (NomeFile, mG1, mG2, mR1, mR2) "
+                        "VALUES ('k.txt', 99999.7, -5, 'abc', 7.4);"
+                        "INSERT INTO marker (NomeFile, NumeroRecord) VALUES "
+                        "('k.txt', 4294967301), ('k.txt', 3.6), ('k.txt', 'x'), "
+                        "('k.txt', -3000000000), ('k.txt', '12');");
     EXPECT_THAT(Find("k.txt"), ElementsAre(RecordingInfoRow{"k.txt", {}, 11, 0, {}, 7}));
 
     // A text that is no number ('x') is listed without a record number.
     std::vector<std::optional<std::int32_t>> records;
-    for (const MarkListRow& mark : test::ValueOf(db_.ListMarks("k.txt")))
+    for (const MarkListRow& mark : testing::ValueOf(db_.ListMarks("k.txt")))
         records.push_back(mark.record);
     EXPECT_THAT(records, ElementsAre(std::numeric_limits<std::int32_t>::min(), 4, 12,
                                      std::numeric_limits<std::int32_t>::max(), std::nullopt));

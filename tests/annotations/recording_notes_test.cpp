@@ -11,9 +11,9 @@
 namespace virelo {
 namespace {
 
-using test::RowCount;
-using test::TempFolder;
-using test::ValueOf;
+using testing::RowCount;
+using testing::TempFolder;
+using testing::ValueOf;
 
 class RecordingNotesTest : public ::testing::Test {
   protected:
@@ -33,7 +33,7 @@ TEST_F(RecordingNotesTest, ANoteMakesOneRowWithoutKnobsAndIsThenUpdated) {
     EXPECT_EQ(ValueOf(LoadKnobSettings(db_, "l'orto.txt")), (KnobSettings{0, 0, 0, 0}));
 
     ASSERT_TRUE(SaveRecordingNote(db_, "L'ORTO.TXT", "seconda"));
-    EXPECT_EQ(RowCount(test::DatabaseIn(folder_.path()), "RegInfo"), 1);
+    EXPECT_EQ(RowCount(testing::DatabaseIn(folder_.path()), "RegInfo"), 1);
     EXPECT_EQ(ValueOf(LoadRecordingNote(db_, "l'orto.txt")), "seconda");
 }
 
@@ -49,7 +49,7 @@ TEST_F(RecordingNotesTest, KnobsAndNoteShareTheRowWhicheverCameFirst) {
     ASSERT_TRUE(SaveRecordingNote(db_, "manopole prima.txt", "dopo"));
     EXPECT_EQ(rows("manopole prima.txt"),
               (std::vector<RecordingInfoRow>{{"manopole prima.txt", "dopo", 5, 4, 3, 2}}));
-    EXPECT_EQ(RowCount(test::DatabaseIn(folder_.path()), "RegInfo"), 2);
+    EXPECT_EQ(RowCount(testing::DatabaseIn(folder_.path()), "RegInfo"), 2);
 }
 
 TEST_F(RecordingNotesTest, NothingStoredAndEmptyColumnsReadAsNothingAndZero) {

@@ -15,12 +15,12 @@
 namespace virelo {
 namespace {
 
-using test::ColumnsOf;
-using test::DatabaseIn;
-using test::ExecuteSql;
-using test::TempFolder;
+using testing::ColumnsOf;
+using testing::DatabaseIn;
 using ::testing::ElementsAre;
+using testing::ExecuteSql;
 using ::testing::IsEmpty;
+using testing::TempFolder;
 
 const std::vector<std::string> kMarkerColumns = {"NomeFile VARCHAR(50)", "NumeroRecord INTEGER",
                                                  "MarkNote TEXT"};
@@ -129,22 +129,22 @@ TEST(AnnotationSchema, StartUpCheckUpgradesOlderFilesAndKeepsTheirRows) {
         TempFolder folder;
         const std::string path = DatabaseIn(folder.path());
         if (c.fixture.empty()) {
-            test::WriteBytes(path, "");
+            testing::WriteText(path, "");
         } else {
             ExecuteSql(path, c.fixture);
         }
-        const long regInfoRows = test::RowCount(path, "RegInfo");
-        const long markerRows = test::RowCount(path, "marker");
+        const long regInfoRows = testing::RowCount(path, "RegInfo");
+        const long markerRows = testing::RowCount(path, "marker");
         AnnotationDb db(folder.path());
 
         Status checked = db.CheckAnnotationDb();
 
         ASSERT_TRUE(checked) << checked.message();
         EXPECT_TRUE(db.IsOpen());
-        EXPECT_EQ(test::TableSql(path, "RegInfo"), c.regInfo);
-        EXPECT_EQ(test::TableSql(path, "marker"), c.marker);
-        EXPECT_EQ(test::RowCount(path, "RegInfo"), std::max(regInfoRows, 0L));
-        EXPECT_EQ(test::RowCount(path, "marker"), std::max(markerRows, 0L));
+        EXPECT_EQ(testing::TableSql(path, "RegInfo"), c.regInfo);
+        EXPECT_EQ(testing::TableSql(path, "marker"), c.marker);
+        EXPECT_EQ(testing::RowCount(path, "RegInfo"), std::max(regInfoRows, 0L));
+        EXPECT_EQ(testing::RowCount(path, "marker"), std::max(markerRows, 0L));
         // The upgraded file takes every kind of row.
         EXPECT_TRUE(db.AddMark("new.txt", 1));
         EXPECT_TRUE(db.SetMarkNote("new.txt", 1, "nota"));
@@ -203,14 +203,14 @@ TEST(AnnotationSchema, ASecondStartLeavesACompleteFileByteForByte) {
         ASSERT_TRUE(first.AddMark("a.txt", 3));
         ASSERT_TRUE(first.AddRecordingNote("a.txt", "nota"));
     }
-    const std::string before = test::ReadBytes(path);
+    const std::string before = testing::ReadText(path);
 
     AnnotationDb second(folder.path());
     Status checked = second.CheckAnnotationDb();
 
     ASSERT_TRUE(checked) << checked.message();
     second.Release();
-    EXPECT_EQ(test::ReadBytes(path), before);
+    EXPECT_EQ(testing::ReadText(path), before);
 }
 
 TEST(AnnotationSchema, AFileDeletedAfterReleaseIsRecreatedByTheNextMark) {

@@ -13,14 +13,14 @@
 namespace virelo {
 namespace {
 
-using test::RunProgram;
-using test::TempFolder;
+using testing::RunProgram;
+using testing::TempFolder;
 
 // Runs SQL in the sqlite3 shell. The queries below write every value with
 // quote(), as an SQL literal, so that NULL, empty text and quotes are told
 // apart (line breaks stay as they are inside the literal).
 std::string Shell(const std::string& path, const std::string& sql) {
-    test::ProgramRun run = RunProgram({"sqlite3", "-batch", "-bail", path, sql});
+    testing::ProgramRun run = RunProgram({"sqlite3", "-batch", "-bail", path, sql});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     return run.out;
@@ -62,9 +62,9 @@ TEST(ShellReader, RowsTheShellWritesAreFoundThroughTheIndex) {
           "INSERT INTO marker VALUES ('\u017Fonda.txt', 8, NULL);");
     EXPECT_EQ(Shell(db.FilePath(), "PRAGMA integrity_check"), "ok\n");
 
-    EXPECT_THAT(test::ValueOf(db.FindMark("misura è.txt", 4)),
+    EXPECT_THAT(testing::ValueOf(db.FindMark("misura è.txt", 4)),
                 ::testing::ElementsAre(MarkRow{"MISURA È.TXT", 4, "dalla shell"}));
-    EXPECT_EQ(test::ValueOf(db.NextMark("SONDA.TXT", 0)).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.NextMark("SONDA.TXT", 0)).size(), 1u);
 }
 
 }  // namespace

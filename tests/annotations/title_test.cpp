@@ -14,7 +14,7 @@
 namespace virelo {
 namespace {
 
-using test::TempFolder;
+using testing::TempFolder;
 
 struct TitleCase {
     const char* stored;
@@ -72,23 +72,23 @@ TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
         ASSERT_TRUE(db.AddRecordingNote(c.stored, "mine"));
         const size_t found = c.same ? 1 : 0;
 
-        EXPECT_EQ(test::ValueOf(db.FindMark(c.asked, 5)).size(), found);
-        EXPECT_EQ(test::ValueOf(db.ListMarks(c.asked)).size(), found);
-        EXPECT_EQ(test::ValueOf(db.PreviousMark(c.asked, 6)).size(), found);
-        EXPECT_EQ(test::ValueOf(db.NextMark(c.asked, 4)).size(), found);
-        std::vector<RecordingInfoRow> info = test::ValueOf(db.FindRecordingInfo(c.asked));
+        EXPECT_EQ(testing::ValueOf(db.FindMark(c.asked, 5)).size(), found);
+        EXPECT_EQ(testing::ValueOf(db.ListMarks(c.asked)).size(), found);
+        EXPECT_EQ(testing::ValueOf(db.PreviousMark(c.asked, 6)).size(), found);
+        EXPECT_EQ(testing::ValueOf(db.NextMark(c.asked, 4)).size(), found);
+        std::vector<RecordingInfoRow> info = testing::ValueOf(db.FindRecordingInfo(c.asked));
         ASSERT_EQ(info.size(), found);
         if (c.same) {
             EXPECT_EQ(info.at(0).note, "mine");
-            EXPECT_EQ(test::ValueOf(db.FindMark(c.asked, 5)).at(0).title, c.stored);
+            EXPECT_EQ(testing::ValueOf(db.FindMark(c.asked, 5)).at(0).title, c.stored);
         }
 
         ASSERT_TRUE(db.SetMarkNote(c.asked, 5, "changed"));
         ASSERT_TRUE(db.DeleteAllMarks(c.asked));
-        EXPECT_EQ(test::ValueOf(db.ListMarks(c.stored)).size(), 1 - found);
+        EXPECT_EQ(testing::ValueOf(db.ListMarks(c.stored)).size(), 1 - found);
         for (const char* neighbour : kNeighbours) {
             if (std::string(neighbour) != c.stored) {
-                EXPECT_EQ(test::ValueOf(db.FindMark(neighbour, 5)).at(0).note, std::nullopt)
+                EXPECT_EQ(testing::ValueOf(db.FindMark(neighbour, 5)).at(0).note, std::nullopt)
                     << neighbour;
             }
         }
@@ -102,14 +102,14 @@ TEST(TitleComparison, TwoTitlesThatAreNotUtf8NeverShareANote) {
     const std::string grave = "vaso \xE8.txt";  // "è" and "é" in Latin-1
     const std::string acute = "vaso \xE9.txt";
     ASSERT_TRUE(db.AddRecordingNote(grave, "nota di è"));
-    ASSERT_TRUE(test::ValueOf(db.FindRecordingInfo(acute)).empty());
+    ASSERT_TRUE(testing::ValueOf(db.FindRecordingInfo(acute)).empty());
     ASSERT_TRUE(db.AddRecordingNote(acute, "nota di é"));
     ASSERT_TRUE(db.SetRecordingNote(acute, "cambiata"));
     ASSERT_TRUE(db.AddMark(grave, 7));
-    EXPECT_EQ(test::ValueOf(db.FindRecordingInfo(grave)).at(0).note, "nota di è");
-    EXPECT_EQ(test::ValueOf(db.FindRecordingInfo(acute)).at(0).note, "cambiata");
-    EXPECT_TRUE(test::ValueOf(db.ListMarks(acute)).empty());
-    EXPECT_EQ(test::ValueOf(db.ListMarks(grave)).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.FindRecordingInfo(grave)).at(0).note, "nota di è");
+    EXPECT_EQ(testing::ValueOf(db.FindRecordingInfo(acute)).at(0).note, "cambiata");
+    EXPECT_TRUE(testing::ValueOf(db.ListMarks(acute)).empty());
+    EXPECT_EQ(testing::ValueOf(db.ListMarks(grave)).size(), 1u);
 }
 
 }  // namespace

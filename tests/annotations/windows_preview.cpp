@@ -8,19 +8,19 @@
 //   annotation_windows_preview
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "annotations/annotation_db.h"
 #include "annotations/knob_window.h"
 #include "annotations/mark_comment_window.h"
 #include "annotations/notes_window.h"
 #include "common/qt_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 int main(int argc, char** argv) {
     using namespace virelo;
     QApplication application(argc, argv);
-    QTemporaryDir folder;
-    AnnotationDb db(folder.path().toStdString());
+    virelo::testing::TempFolder folder;
+    AnnotationDb db(folder.path());
     if (!db.CheckAnnotationDb().ok())
         return 1;
     CurrentRecording current;

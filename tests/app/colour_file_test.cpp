@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/colour_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -25,12 +25,12 @@ TEST(ColourFile, LinesPutTheLabelAtColumnFifteen) {
 }
 
 TEST(ColourFile, WrittenWithCrLfAndReadBack) {
-    QTemporaryDir folder;
-    Status written = WriteColourFile(folder.path().toStdString(), {255, 16777215});
+    testing::TempFolder folder;
+    Status written = WriteColourFile(folder.path(), {255, 16777215});
     ASSERT_TRUE(written.ok()) << written.message();
-    std::string path = folder.path().toStdString() + "/Virelo_conf.txt";
+    std::string path = folder.path() + "/Virelo_conf.txt";
     EXPECT_EQ(ReadAll(path), " 255          colore increspatura\r\n 16777215     colore marea\r\n");
-    TraceColours back = ReadColourFile(folder.path().toStdString());
+    TraceColours back = ReadColourFile(folder.path());
     EXPECT_EQ(back.ripple, 255u);
     EXPECT_EQ(back.tide, 16777215u);
 }
@@ -48,15 +48,14 @@ TEST(ColourFile, WhatCannotBeReadKeepsTheDefaults) {
         {" 99999999999 x\r\n -5 y\r\n", TraceColours::kDefaultRipple, TraceColours::kDefaultTide},
     };
     for (const Case& c : cases) {
-        QTemporaryDir folder;
-        std::ofstream(folder.path().toStdString() + "/Virelo_conf.txt", std::ios::binary)
-            << c.content;
-        TraceColours read = ReadColourFile(folder.path().toStdString());
+        testing::TempFolder folder;
+        std::ofstream(folder.path() + "/Virelo_conf.txt", std::ios::binary) << c.content;
+        TraceColours read = ReadColourFile(folder.path());
         EXPECT_EQ(read.ripple, c.ripple) << c.content;
         EXPECT_EQ(read.tide, c.tide) << c.content;
     }
-    QTemporaryDir empty;
-    TraceColours none = ReadColourFile(empty.path().toStdString());
+    testing::TempFolder empty;
+    TraceColours none = ReadColourFile(empty.path());
     EXPECT_EQ(none.ripple, TraceColours::kDefaultRipple);
     EXPECT_EQ(none.tide, TraceColours::kDefaultTide);
 }

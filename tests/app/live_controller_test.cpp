@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -66,7 +66,7 @@ struct Shown {
 class LiveControllerTest : public ::testing::Test {
   protected:
     LiveControllerTest()
-        : annotations_(folder_.path().toStdString()),
+        : annotations_(folder_.path()),
           elapsed_(clock_),
           pager_(&sink_),
           live_(LiveController::Parts{run_, current_, dialogs_, device_, annotations_, elapsed_,
@@ -90,7 +90,7 @@ class LiveControllerTest : public ::testing::Test {
     }
 
     // Recordings go to a folder of their own, apart from the program's.
-    std::string recordings() const { return folder_.path().toStdString() + "/rec"; }
+    std::string recordings() const { return folder_.path() + "/rec"; }
     std::string path(const std::string& name) const { return recordings() + "/" + name; }
     // Queues the first frame that Start reads before its loop, then frames
     // 1..count.
@@ -129,7 +129,7 @@ class LiveControllerTest : public ::testing::Test {
         return leds;
     }
 
-    QTemporaryDir folder_;
+    testing::TempFolder folder_;
     RunState run_;
     CurrentRecording current_;
     ScriptedDialogs dialogs_;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 #include "tests/update/test_http_server.h"
 #include "traces/trace_geometry.h"
 #include "update/update_site.h"
@@ -41,7 +41,7 @@ class MainWindowTest : public ::testing::Test {
     // reachable through device_.
     std::unique_ptr<MainWindow> start(bool withDevice = true) {
         MainWindow::Options options;
-        options.programFolder = folder_.path().toStdString();
+        options.programFolder = folder_.path();
         options.dialogs = &dialogs_;
         options.clock = &clock_;
         options.tickTimer = &timer_;
@@ -64,9 +64,9 @@ class MainWindowTest : public ::testing::Test {
         started_ = window->startUp();
         return window;
     }
-    std::string colourFile() const { return folder_.path().toStdString() + "/Virelo_conf.txt"; }
+    std::string colourFile() const { return folder_.path() + "/Virelo_conf.txt"; }
 
-    QTemporaryDir folder_;
+    testing::TempFolder folder_;
     ScriptedDialogs dialogs_;
     FakeClock clock_;
     FakeTickTimer timer_;
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, ALiveSessionThroughTheButtons) {
     for (int n = 0; n <= 600; ++n)
         device_->queueChannels(n % 256, 100, 100, 100);
     dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path().toStdString() + "/viva.txt"));
+    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/viva.txt"));
     dialogs_.answerText("");
     dialogs_.answerNo();
     auto& start = Find<QPushButton>(*window, "cmd_point");
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, AMarkDuringARecordingFlagsTheNextRecordOnly) {
     for (int n = 0; n <= 1100; ++n)
         device_->queueChannels(100, 100, 100, 100);
     dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path().toStdString() + "/segno.txt"));
+    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/segno.txt"));
     dialogs_.answerText("");
     dialogs_.answerNo();
     Find<QPushButton>(*window, "cmd_point").click();
@@ -216,13 +216,13 @@ TEST_F(MainWindowTest, AMarkDuringARecordingFlagsTheNextRecordOnly) {
     Find<QPushButton>(*window, "cmd_ferma").click();
     ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
 
-    std::string path = folder_.path().toStdString() + "/segno_25-12-2006@0.txt";
+    std::string path = folder_.path() + "/segno_25-12-2006@0.txt";
     std::ifstream file(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), {});
     ASSERT_GE(bytes.size(), 3u * 4104);
     EXPECT_EQ(bytes[4104 + 2565], '1');      // record 2: the block being filled
     EXPECT_EQ(bytes[2 * 4104 + 2565], '0');  // record 3
-    AnnotationDb db(folder_.path().toStdString());
+    AnnotationDb db(folder_.path());
     auto marks = db.ListMarks("segno_25-12-2006@0.txt");
     ASSERT_TRUE(marks.ok());
     ASSERT_EQ(marks.value().size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, AMarkDuringARecordingFlagsTheNextRecordOnly) {
 TEST_F(MainWindowTest, AMarkWithACommentOpensItsWindowAndADeletionIsTold) {
     auto window = start();
     window->show();
-    const std::string recording = folder_.path().toStdString() + "/foglia.txt";
+    const std::string recording = folder_.path() + "/foglia.txt";
     WriteRecordingFixture(recording, 3, testing::DefaultFixtureByte);
     Find<QLineEdit>(*window, "txt_velocita").setText("8");
     dialogs_.answerFile(QString::fromStdString(recording));
@@ -261,7 +261,7 @@ TEST_F(MainWindowTest, AMarkWithACommentOpensItsWindowAndADeletionIsTold) {
 // bar, the times and the caption follow it.
 TEST_F(MainWindowTest, APlaybackThroughTheButtons) {
     auto window = start();
-    const std::string recording = folder_.path().toStdString() + "/basilico.txt";
+    const std::string recording = folder_.path() + "/basilico.txt";
     WriteRecordingFixture(recording, 3, testing::DefaultFixtureByte);
     Find<QLineEdit>(*window, "txt_velocita").setText("0");
     dialogs_.answerFile(QString::fromStdString(recording));
@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, APlaybackThroughTheButtons) {
 // caption keeps its name and a mark clicked afterwards goes to it.
 TEST_F(MainWindowTest, MenusThatPickAFileForTheirOwnWorkLeaveThePlayingRecordingCurrent) {
     auto window = start();
-    const std::string folder = folder_.path().toStdString();
+    const std::string folder = folder_.path();
     WriteRecordingFixture(folder + "/pianta_a.txt", 6, testing::DefaultFixtureByte);
     WriteRecordingFixture(folder + "/pianta_b.txt", 2, testing::DefaultFixtureByte);
     AnnotationDb db(folder);
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, MenusThatPickAFileForTheirOwnWorkLeaveThePlayingRecording
 // dialog was cancelled (no recording is current then).
 TEST_F(MainWindowTest, TheCaptionFollowsEveryChangeOfTheCurrentRecording) {
     auto window = start();
-    const std::string folder = folder_.path().toStdString();
+    const std::string folder = folder_.path();
     WriteRecordingFixture(folder + "/menta.txt", 1, testing::DefaultFixtureByte);
     Find<QLineEdit>(*window, "txt_velocita").setText("0");
     dialogs_.answerFile(QString::fromStdString(folder + "/menta.txt"));
@@ -523,14 +523,14 @@ TEST_F(MainWindowTest, ANewerVersionFoundDuringARecordingEndsItWhole) {
         answer.headers = {"Set-Cookie: ver=99.0"};
         return answer;
     });
-    std::ofstream(folder_.path().toStdString() + "/" + kUpdateSettingsFileName)
+    std::ofstream(folder_.path() + "/" + kUpdateSettingsFileName)
         << "sito_aggiornamenti = " << site.base().toStdString() << "\n";
     auto window = start();
     window->show();
     for (int n = 0; n <= 1100; ++n)
         device_->queueChannels(100, 100, 100, 100);
     dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path().toStdString() + "/nuova.txt"));
+    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/nuova.txt"));
     dialogs_.answerText("");
     dialogs_.answerNo();
     Find<QPushButton>(*window, "cmd_point").click();
@@ -545,11 +545,11 @@ TEST_F(MainWindowTest, ANewerVersionFoundDuringARecordingEndsItWhole) {
     auto calls = device_->calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "StopDevice"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "LEDoff"), 1);
-    std::string path = folder_.path().toStdString() + "/nuova_25-12-2006@0.txt";
+    std::string path = folder_.path() + "/nuova_25-12-2006@0.txt";
     const auto size = std::filesystem::file_size(path);
     EXPECT_GE(size, 2u * 4104);
     EXPECT_EQ(size % 4104, 0u);
-    std::string wav = folder_.path().toStdString() + "/nuova_25-12-2006@0_Marea_ch2.wav";
+    std::string wav = folder_.path() + "/nuova_25-12-2006@0_Marea_ch2.wav";
     EXPECT_FALSE(std::filesystem::exists(wav));  // none were asked for
 }
 

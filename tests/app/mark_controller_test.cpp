@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 class MarkControllerTest : public ::testing::Test {
   protected:
     MarkControllerTest()
-        : db_(folder_.path().toStdString()),
+        : db_(folder_.path()),
           book_(db_),
           marks_(MarkController::Parts{run_, current_, dialogs_, book_, pager_}) {
         EXPECT_TRUE(db_.CheckAnnotationDb().ok());
@@ -33,9 +33,7 @@ class MarkControllerTest : public ::testing::Test {
                          });
         play("l'uva.txt");
     }
-    void play(const std::string& title) {
-        current_.choose(folder_.path().toStdString() + "/" + title, title);
-    }
+    void play(const std::string& title) { current_.choose(folder_.path() + "/" + title, title); }
     std::vector<int32_t> stored(const std::string& title) {
         auto rows = db_.ListMarks(title);
         EXPECT_TRUE(rows.ok()) << rows.message();
@@ -51,7 +49,7 @@ class MarkControllerTest : public ::testing::Test {
         bool operator==(const Window&) const = default;
     };
 
-    QTemporaryDir folder_;
+    testing::TempFolder folder_;
     RunState run_;
     CurrentRecording current_;
     ScreenPager pager_;
@@ -195,7 +193,7 @@ TEST_F(MarkControllerTest, DeletingAllMarksAndListingThem) {
     EXPECT_EQ(dialogs_.messages(), QStringList{"Per vedere i mark devi prima aprire un file"});
 
     play("altro.txt");
-    const QString chosen = folder_.path() + "/l'uva.txt";
+    const QString chosen = QString::fromStdString(folder_.path() + "/l'uva.txt");
     dialogs_.answerFile(chosen);
     dialogs_.answerNo();
     marks_.deleteAllMarks();

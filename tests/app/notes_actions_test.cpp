@@ -86,7 +86,7 @@ class NotesActionsTest : public ::testing::Test {
     int runCli(const std::vector<std::string>& args, std::string* err = nullptr) {
         std::vector<std::string> argv = {"/usr/bin/env", "VIRELO_HOME=" + home_.path(), VIRELO_CLI};
         argv.insert(argv.end(), args.begin(), args.end());
-        testing::CommandResult run = testing::RunCommand(argv);
+        testing::ProgramRun run = testing::RunProgram(argv);
         if (err != nullptr)
             *err = run.err;
         return run.status;

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <fstream>
 
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -48,7 +48,7 @@ struct Shown {
 class PlaybackControllerTest : public ::testing::Test {
   protected:
     PlaybackControllerTest()
-        : annotations_(folder_.path().toStdString()),
+        : annotations_(folder_.path()),
           elapsed_(clock_),
           pager_(&sink_),
           playback_(PlaybackController::Parts{run_, current_, dialogs_, annotations_, elapsed_,
@@ -87,9 +87,7 @@ class PlaybackControllerTest : public ::testing::Test {
     }
     // Stop as the window asks for it.
     void stop() { run_.requestStop(); }
-    std::string file(const std::string& name) const {
-        return folder_.path().toStdString() + "/" + name;
-    }
+    std::string file(const std::string& name) const { return folder_.path() + "/" + name; }
     void play(const std::string& path) {
         dialogs_.answerFile(QString::fromStdString(path));
         playback_.play();
@@ -98,7 +96,7 @@ class PlaybackControllerTest : public ::testing::Test {
         return PumpUntil([&] { return !playback_.running(); });
     }
 
-    QTemporaryDir folder_;
+    testing::TempFolder folder_;
     WaitWindow wait_;
     RunState run_;
     CurrentRecording current_;

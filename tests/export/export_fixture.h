@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "tests/support/file_helpers.h"
 
 namespace virelo::testing {
 
@@ -31,8 +32,6 @@ LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms);
 LocalDateTime FixtureStampTime(const FixtureRecording& fixture, int64_t d);
 
 void WriteFixtureRecording(const std::string& path, const FixtureRecording& fixture);
-
-std::string ReadText(const std::string& path);
 
 // The lines of a text, split at CR LF.
 std::vector<std::string> CrLfLines(const std::string& text);

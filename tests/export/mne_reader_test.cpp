@@ -15,14 +15,14 @@ namespace {
 
 using testing::FixtureRecording;
 using testing::FixtureSample;
-using testing::RunCommand;
+using testing::RunProgram;
 using testing::TempFolder;
 using testing::WriteFixtureRecording;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
 bool MneInstalled() {
-    return RunCommand({kPython, "-c", "import mne"}).status == 0;
+    return RunProgram({kPython, "-c", "import mne"}).status == 0;
 }
 
 // MNE's report, item by item: the lines of read_with_mne.py.
@@ -69,7 +69,7 @@ TEST(MneReaderTest, MneReadsTheSignalsAndAnnotationsWeWrote) {
     Status status = ExportEdf(recording, out, annotations, ExportOptions{});
     ASSERT_TRUE(status.ok()) << status.message();
 
-    testing::CommandResult mne = RunCommand({kPython, VIRELO_MNE_READER, out, "6"});
+    testing::ProgramRun mne = RunProgram({kPython, VIRELO_MNE_READER, out, "6"});
     ASSERT_EQ(mne.status, 0) << mne.err;
     MneReport report = Parse(mne.out);
     EXPECT_EQ(report.items["sfreq"], "100.0");

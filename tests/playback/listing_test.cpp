@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <fstream>
 
 #include "playback/listing_model.h"
@@ -11,6 +11,7 @@
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "tests/playback/recording_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -36,8 +37,8 @@ uint8_t Telling(int record, int channel, int j) {
 
 class RecordingListingTest : public ::testing::Test {
   protected:
-    std::string file(const std::string& name) { return folder_.path().toStdString() + "/" + name; }
-    QTemporaryDir folder_;
+    std::string file(const std::string& name) { return folder_.path() + "/" + name; }
+    testing::TempFolder folder_;
 };
 
 TEST_F(RecordingListingTest, AHeaderOnlyFileGivesItsHeaderTextAndNoRows) {
@@ -111,7 +112,7 @@ TEST_F(RecordingListingTest, StoredBytesAreListedAsTheyAreWithoutReplacement) {
 TEST_F(RecordingListingTest, AFileThatCannotBeReadGivesAMessageNamingIt) {
     std::ofstream(file("corto.txt")) << "meno di un record";
     std::ofstream(file("zero.txt"));
-    ASSERT_TRUE(QDir(folder_.path()).mkdir("cartella.txt"));
+    ASSERT_TRUE(QDir(QString::fromStdString(folder_.path())).mkdir("cartella.txt"));
     struct Case {
         std::string path;
         std::string says;

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -50,7 +49,7 @@ class PeakSearchTest : public ::testing::Test {
         QObject::connect(&engine_, &PlaybackEngine::finished,
                          [this](PlaybackEngine::End) { playbackEnded_ = true; });
     }
-    std::string file(const std::string& name) { return folder_.path().toStdString() + "/" + name; }
+    std::string file(const std::string& name) { return folder_.path() + "/" + name; }
     // A recording of `records` data records whose ripple bytes are 128 but
     // at the given (record, sample) places; tides swing far from the centre.
     void write(int records, std::vector<std::tuple<int, int, uint8_t>> peaks) {
@@ -83,7 +82,7 @@ class PeakSearchTest : public ::testing::Test {
         return found_;
     }
 
-    QTemporaryDir folder_;
+    testing::TempFolder folder_;
     RunState run_;
     RippleDrawer sink_;
     ScreenPager pager_;

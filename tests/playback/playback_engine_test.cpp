@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
 #include "playback/playback_engine.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/temp_folder.h"
 #include "traces/trace_geometry.h"
 
 namespace virelo {
@@ -68,7 +68,7 @@ class PlaybackEngineTest : public ::testing::Test {
         QObject::connect(&engine_, &PlaybackEngine::finished,
                          [this](PlaybackEngine::End end) { ended_ = end; });
     }
-    std::string file(const std::string& name) { return folder_.path().toStdString() + "/" + name; }
+    std::string file(const std::string& name) { return folder_.path() + "/" + name; }
     // Plays from the first data record at the left edge.
     void play(const std::string& path, double secondsPerScreen = 20) {
         engine_.setTimeScale(TimeScale{100, secondsPerScreen});
@@ -80,7 +80,7 @@ class PlaybackEngineTest : public ::testing::Test {
         return PumpUntil([&] { return ended_.has_value(); });
     }
 
-    QTemporaryDir folder_;
+    testing::TempFolder folder_;
     RunState run_;
     ScreenPager pager_;
     PlaybackEngine engine_;

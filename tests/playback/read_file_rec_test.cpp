@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <fstream>
 
 #include "playback/playback_engine.h"
@@ -16,6 +15,7 @@
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo {
 namespace {
@@ -31,7 +31,9 @@ class ReadFileRecTest : public ::testing::Test {
   protected:
     ReadFileRecTest() : window_(dialogs_) {}
 
-    QString file(const QString& name) { return folder_.path() + "/" + name; }
+    QString file(const QString& name) {
+        return QString::fromStdString(folder_.path()) + "/" + name;
+    }
     QTableView& table() { return *window_.findChild<QTableView*>("ListView1"); }
     QPlainTextEdit& text() { return *window_.findChild<QPlainTextEdit*>("tx_testo"); }
     QPushButton& button(const char* name) { return *window_.findChild<QPushButton*>(name); }
@@ -45,7 +47,7 @@ class ReadFileRecTest : public ::testing::Test {
         button("cmd_readFile").click();
     }
 
-    QTemporaryDir folder_;
+    testing::TempFolder folder_;
     ScriptedDialogs dialogs_;
     ReadFileRec window_;
 };

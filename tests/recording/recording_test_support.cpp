@@ -25,21 +25,6 @@ extern char** environ;
 
 namespace virelo::testing {
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
 uint32_t LittleEndian32At(const std::vector<uint8_t>& bytes, size_t offset) {
     return static_cast<uint32_t>(bytes.at(offset)) |
            static_cast<uint32_t>(bytes.at(offset + 1)) << 8 |
@@ -92,17 +77,6 @@ void MakeRecording(const std::string& path, int64_t frames, const std::string& c
     writer.stop();
 }
 
-namespace {
-
-void ReadAll(int fd, std::string& into) {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        into.append(buffer, static_cast<size_t>(got));
-}
-
-}  // namespace
-
 std::vector<SpecialFile> MakeSpecialFiles(const TempFolder& folder) {
     const std::string pipe = folder.file("tubo.txt");
     if (::mkfifo(pipe.c_str(), 0600) != 0)
@@ -110,40 +84,6 @@ std::vector<SpecialFile> MakeSpecialFiles(const TempFolder& folder) {
     const std::string directory = folder.file("cartella.txt");
     std::filesystem::create_directory(directory);
     return {{"a named pipe", pipe}, {"a directory", directory}, {"a device", "/dev/urandom"}};
-}
-
-CommandResult RunCommand(const std::vector<std::string>& argv) {
-    int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    std::vector<char*> args;
-    for (const std::string& word : argv)
-        args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    CommandResult result;
-    if (spawned == 0) {
-        // Both outputs are small; drain them one after the other.
-        ReadAll(outPipe[0], result.out);
-        ReadAll(errPipe[0], result.err);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
-    return result;
 }
 
 FileSizeLimit::FileSizeLimit(int64_t bytes) {
@@ -161,7 +101,7 @@ FileSizeLimit::~FileSizeLimit() {
 
 SoxInfo ReadWithSoxi(const std::string& wavPath) {
     auto ask = [&](const char* option) {
-        CommandResult result = RunCommand({"/usr/bin/soxi", "-V0", option, wavPath});
+        ProgramRun result = RunProgram({"/usr/bin/soxi", "-V0", option, wavPath});
         if (result.status != 0)
             throw std::runtime_error("soxi failed: " + result.err);
         while (!result.out.empty() && (result.out.back() == '\n' || result.out.back() == ' ')) {

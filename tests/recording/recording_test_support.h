@@ -9,12 +9,11 @@
 
 #include "common/clock.h"
 #include "recording/recording_record.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/temp_folder.h"
 
 namespace virelo::testing {
 
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 uint32_t LittleEndian32At(const std::vector<uint8_t>& bytes, size_t offset);
 
 // The record of a file as its raw bytes (1-based record number).
@@ -40,14 +39,6 @@ struct SpecialFile {
     std::string path;
 };
 std::vector<SpecialFile> MakeSpecialFiles(const TempFolder& folder);
-
-// Runs a command (no shell) and collects its exit status and output.
-struct CommandResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-CommandResult RunCommand(const std::vector<std::string>& argv);
 
 // Limits the size of the files this process writes until it goes away
 // (writes beyond it fail with EFBIG instead of raising SIGXFSZ).

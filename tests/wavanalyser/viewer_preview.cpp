@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <cmath>
 
+#include "tests/support/temp_folder.h"
 #include "tests/wavanalyser/viewer_harness.h"
 #include "tests/wavanalyser/wav_bytes.h"
 #include "wavanalyser/wav_form.h"
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
     using namespace virelo;
     using namespace virelo::testing;
     QApplication application(argc, argv);
-    QTemporaryDir folder;
-    const std::string path = folder.path().toStdString() + "/salvia.wav";
+    virelo::testing::TempFolder folder;
+    const std::string path = folder.path() + "/salvia.wav";
     WriteWav(path, {1, 2, 8000, 16, {}}, 16000, [](int64_t frame, int channel) {
         const double t = static_cast<double>(frame) / 8000;
         return static_cast<int>(channel == 0 ? 20000 * std::sin(2 * M_PI * 3 * t) * std::exp(-t)

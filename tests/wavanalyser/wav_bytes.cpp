@@ -83,14 +83,6 @@ void WavBytes::writeTo(const std::string& path, std::optional<size_t> limit) con
     WriteBytes(path, out);
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-}
-
 std::vector<uint8_t> SampleBytes(int64_t frames, int channels, int bits,
                                  const std::function<int(int64_t, int)>& value) {
     std::vector<uint8_t> out;

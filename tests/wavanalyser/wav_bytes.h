@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_helpers.h"
+
 namespace virelo::testing {
 
 // The format fields a test file carries.
@@ -41,8 +43,6 @@ class WavBytes {
   private:
     std::vector<uint8_t> bytes_;
 };
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Sample bytes from per-frame values: for 8 bits the unsigned byte, for 16
 // bits the signed value; stereo frames take value(frame, channel).

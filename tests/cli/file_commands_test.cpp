@@ -14,9 +14,9 @@
 namespace virelo::testing {
 namespace {
 
-CommandResult Cli(std::vector<std::string> words) {
+ProgramRun Cli(std::vector<std::string> words) {
     words.insert(words.begin(), VIRELO_CLI);
-    return RunCommand(words);
+    return RunProgram(words);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -44,7 +44,7 @@ TEST(CliCommands, InfoPrintsTheHeaderAsUtf8AndTheRecordCount) {
     TempFolder folder;
     const std::string path = folder.file("prova.txt");
     MakeRecording(path, 1300, "  caffè e piante ");
-    CommandResult result = Cli({"info", path});
+    ProgramRun result = Cli({"info", path});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "comment: caffè e piante\n"
@@ -63,7 +63,7 @@ TEST(CliCommands, InfoShowsWhatTheFileHoldsWithoutForgingLines) {
     ASSERT_TRUE(file.create(path).ok());
     ASSERT_TRUE(
         file.writeRecord(1, BuildHeaderRecord(comment, "13/12/2005 14:30:15:100:0:20")).ok());
-    CommandResult result = Cli({"info", path});
+    ProgramRun result = Cli({"info", path});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "comment: vaso\\nrecords: 99999\\r\\x1B[2J\\x7F\\tfine\n"
@@ -78,7 +78,7 @@ TEST(CliCommands, CommandsRefuseSpecialFilesAtOnce) {
         for (std::vector<std::string> words : {std::vector<std::string>{"info", special.path},
                                                {"to-wav", special.path},
                                                {"spectrum", special.path, "2"}}) {
-            CommandResult result = Cli(words);
+            ProgramRun result = Cli(words);
             EXPECT_NE(result.status, 0) << words[0] << " on " << special.what;
             EXPECT_NE(result.err.find(special.path + ": il percorso indica"), std::string::npos)
                 << result.err;
@@ -92,7 +92,7 @@ TEST(CliCommands, ToWavWritesTheTwoFilesTheConversionWindowWrites) {
     TempFolder folder;
     const std::string path = folder.file("prova.txt");
     MakeRecording(path, 1300);
-    CommandResult result = Cli({"to-wav", path});
+    ProgramRun result = Cli({"to-wav", path});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string increspatura = folder.file("prova_Increspatura.wav");
     const std::string marea = folder.file("prova_Marea.wav");
@@ -110,7 +110,7 @@ TEST(CliCommands, SpectrumPrintsTheBinsWithFourDecimals) {
     TempFolder folder;
     const std::string path = folder.file("seno.txt");
     WriteSineRecording(path);
-    CommandResult result = Cli({"spectrum", path, "2"});
+    ProgramRun result = Cli({"spectrum", path, "2"});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 256u);
@@ -144,7 +144,7 @@ TEST(CliCommands, ErrorsGoToStandardErrorWithAFailingStatus) {
         {{"sconosciuto"}, "unknown command 'sconosciuto'"},
     };
     for (const Case& c : cases) {
-        CommandResult result = Cli(c.words);
+        ProgramRun result = Cli(c.words);
         EXPECT_NE(result.status, 0) << c.words[0];
         EXPECT_EQ(result.out, "") << c.words[0];
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;

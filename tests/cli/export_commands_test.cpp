@@ -13,11 +13,11 @@
 namespace virelo {
 namespace {
 
-using testing::CommandResult;
 using testing::CrLfLines;
 using testing::FixtureRecording;
+using testing::ProgramRun;
 using testing::ReadText;
-using testing::RunCommand;
+using testing::RunProgram;
 using testing::TempFolder;
 using testing::WriteFixtureRecording;
 
@@ -32,10 +32,10 @@ class ExportCliTest : public ::testing::Test {
         ASSERT_TRUE(db.AddRecordingNote("serra.txt", "notte calma"));
     }
 
-    CommandResult cli(const std::vector<std::string>& args) {
+    ProgramRun cli(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {"/usr/bin/env", "VIRELO_HOME=" + home_.path(), VIRELO_CLI};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunCommand(argv);
+        return RunProgram(argv);
     }
 
     TempFolder home_;
@@ -45,7 +45,7 @@ class ExportCliTest : public ::testing::Test {
 
 TEST_F(ExportCliTest, ExportsEdfWithTheStoredMarksAndNote) {
     const std::string out = folder_ / "serra.edf";
-    CommandResult run = cli({"export-edf", recording_, out});
+    ProgramRun run = cli({"export-edf", recording_, out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, out + "\n");
     EXPECT_EQ(run.err, "");
@@ -62,7 +62,7 @@ TEST_F(ExportCliTest, ExportsEdfWithTheStoredMarksAndNote) {
 
 TEST_F(ExportCliTest, ExportsCsvAndItsMarksFile) {
     const std::string out = folder_ / "serra.csv";
-    CommandResult run = cli({"export-csv", recording_, out});
+    ProgramRun run = cli({"export-csv", recording_, out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, out + "\n" + folder_ / "serra_marks.csv" + "\n");
     EXPECT_EQ(CrLfLines(ReadText(out)).size(), 1u + 3 * 512);
@@ -87,7 +87,7 @@ TEST_F(ExportCliTest, RefusesToReplaceAndReportsErrorsOnStandardError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        CommandResult run = cli(c.args);
+        ProgramRun run = cli(c.args);
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;

@@ -12,14 +12,14 @@
 namespace virelo {
 namespace {
 
-using test::ColumnsOf;
-using test::ProgramRun;
-using test::RunProgram;
-using test::TempFolder;
+using testing::ColumnsOf;
 using ::testing::HasSubstr;
+using testing::ProgramRun;
+using testing::RunProgram;
+using testing::TempFolder;
 
 ProgramRun Cli(const std::string& home, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {VIRELO_CLI_PATH};
+    std::vector<std::string> argv = {VIRELO_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, home);
 }
@@ -38,8 +38,8 @@ TEST(AnnotationCli, MarksAreListedAscendingOnePerLine) {
         ASSERT_TRUE(db.AddMark("altro.txt", 15));
     }
     // A row another program wrote without a record number.
-    test::ExecuteSql(test::DatabaseIn(folder.path()),
-                     "INSERT INTO marker VALUES ('l''orto.txt', NULL, 'senza numero')");
+    testing::ExecuteSql(testing::DatabaseIn(folder.path()),
+                        "INSERT INTO marker VALUES ('l''orto.txt', NULL, 'senza numero')");
 
     ProgramRun run = Cli(folder.path(), {"marks", "L'ORTO.TXT"});
 
@@ -81,10 +81,10 @@ TEST(AnnotationCli, InfoDbPrintsTheNoteAndTheKnobs) {
 
 TEST(AnnotationCli, AnOldFileIsUpgradedAsAtStartUp) {
     TempFolder folder;
-    const std::string path = test::DatabaseIn(folder.path());
-    test::ExecuteSql(path,
-                     "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT);"
-                     "INSERT INTO RegInfo VALUES ('a.txt', 'vecchia');");
+    const std::string path = testing::DatabaseIn(folder.path());
+    testing::ExecuteSql(path,
+                        "CREATE TABLE RegInfo (NomeFile VARCHAR(50), RegNote TEXT);"
+                        "INSERT INTO RegInfo VALUES ('a.txt', 'vecchia');");
 
     ProgramRun info = Cli(folder.path(), {"info-db", "a.txt"});
     ProgramRun marks = Cli(folder.path(), {"marks", "a.txt"});
@@ -99,7 +99,7 @@ TEST(AnnotationCli, AnOldFileIsUpgradedAsAtStartUp) {
 
 TEST(AnnotationCli, FailuresGoToStandardErrorWithAFailingStatus) {
     TempFolder folder;
-    test::WriteBytes(folder / "virelo.db", "testo qualsiasi");
+    testing::WriteText(folder / "virelo.db", "testo qualsiasi");
     struct Case {
         std::string home;
         std::vector<std::string> args;
@@ -119,7 +119,7 @@ TEST(AnnotationCli, FailuresGoToStandardErrorWithAFailingStatus) {
         EXPECT_EQ(run.out, "");
         EXPECT_THAT(run.err, HasSubstr(c.error));
     }
-    EXPECT_EQ(test::ReadBytes(folder / "virelo.db"), "testo qualsiasi");
+    EXPECT_EQ(testing::ReadText(folder / "virelo.db"), "testo qualsiasi");
 }
 
 }  // namespace
