@@ -202,7 +202,7 @@ void KnobWindow::save() {
     // The values come from the knobs.
     Status saved = SaveKnobSettings(parts_.annotations, parts_.current.title(), knobs());
     if (!saved.ok()) {
-        parts_.dialogs.inform(QString::fromStdString(saved.message()), box::kExclamation);
+        parts_.dialogs.inform(QString::fromStdString(saved.message()), BoxIcon::Exclamation);
         return;
     }
     parts_.dialogs.inform(kSaved);

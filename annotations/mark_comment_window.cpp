@@ -176,7 +176,7 @@ void MarkCommentWindow::load() {
     if (!loaded.ok()) {
         loadFailed_ = true;
         showHeader(MarkHeaderLine(record_));
-        tell(LoadFailedText(record_, loaded.message()), box::kExclamation);
+        tell(LoadFailedText(record_, loaded.message()), BoxIcon::Exclamation);
         return;
     }
     switch (loaded.value().state) {
@@ -206,7 +206,7 @@ bool MarkCommentWindow::save() {
     const std::string typed = box_->toPlainText().toStdString();
     auto outcome = SaveMarkComment(annotations_, title_, record_, typed);
     if (!outcome.ok()) {
-        tell(SaveFailedText(record_, outcome.message()), box::kExclamation);
+        tell(SaveFailedText(record_, outcome.message()), BoxIcon::Exclamation);
         return false;
     }
     switch (outcome.value()) {
@@ -227,11 +227,11 @@ bool MarkCommentWindow::save() {
 }
 
 void MarkCommentWindow::deleteMark() {
-    if (!dialogs_.askYesNo(Text(markcomment::kDeleteQuestion), box::kYesNo))
+    if (!dialogs_.askYesNo(Text(markcomment::kDeleteQuestion)))
         return;
     auto outcome = DeleteOneMark(annotations_, title_, record_);
     if (!outcome.ok()) {
-        tell(DeleteFailedText(record_, outcome.message()), box::kExclamation);
+        tell(DeleteFailedText(record_, outcome.message()), BoxIcon::Exclamation);
         return;
     }
     if (outcome.value() == DeleteOutcome::NotFound) {
@@ -255,7 +255,7 @@ void MarkCommentWindow::listAllMarks() {
     box_->setPlaceholderText({});
     auto list = ListMarkComments(annotations_, title_);
     if (!list.ok()) {
-        tell(ListFailedText(title_, list.message()), box::kExclamation);
+        tell(ListFailedText(title_, list.message()), BoxIcon::Exclamation);
         return;
     }
     box_->setPlainText(QString::fromStdString(list.value()));
@@ -271,7 +271,7 @@ bool MarkCommentWindow::settleUnsavedComment() {
         IsBlankComment(box_->toPlainText().toStdString()))
         return true;
     if (!dialogs_.askYesNo(QString::fromStdString(UnsavedCommentQuestion(record_)),
-                           box::kYesNo | box::kQuestion))
+                           BoxIcon::Question))
         return true;
     return save();
 }
@@ -285,8 +285,8 @@ void MarkCommentWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void MarkCommentWindow::tell(const std::string& text, int flags) {
-    dialogs_.inform(QString::fromStdString(text), flags);
+void MarkCommentWindow::tell(const std::string& text, BoxIcon icon) {
+    dialogs_.inform(QString::fromStdString(text), icon);
 }
 
 }  // namespace virelo

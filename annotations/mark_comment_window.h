@@ -81,7 +81,7 @@ class MarkCommentWindow : public QWidget {
     // A typed comment that was not saved: asks whether to store it. False
     // when the user wanted it stored and that failed (the box keeps it).
     bool settleUnsavedComment();
-    void tell(const std::string& text, int flags = box::kOkOnly);
+    void tell(const std::string& text, BoxIcon icon = BoxIcon::None);
 
     Dialogs& dialogs_;
     AnnotationDb& annotations_;

@@ -102,7 +102,7 @@ void NotesWindow::loadNote() {
     if (!title_.empty()) {
         auto stored = LoadRecordingNote(parts_.annotations, title_);
         if (!stored.ok()) {
-            parts_.dialogs.inform(QString::fromStdString(stored.message()), box::kExclamation);
+            parts_.dialogs.inform(QString::fromStdString(stored.message()), BoxIcon::Exclamation);
         } else if (stored.value()) {
             note_->setPlainText(QString::fromStdString(WithLfBreaks(*stored.value())));
         }
@@ -120,7 +120,7 @@ bool NotesWindow::save() {
     }
     Status saved = SaveRecordingNote(parts_.annotations, title_, WithCrLfBreaks(text));
     if (!saved.ok()) {
-        parts_.dialogs.inform(QString::fromStdString(saved.message()), box::kExclamation);
+        parts_.dialogs.inform(QString::fromStdString(saved.message()), BoxIcon::Exclamation);
         return false;
     }
     note_->document()->setModified(false);
@@ -133,7 +133,7 @@ bool NotesWindow::settleUnsavedNote() {
         return true;
     QString question = QStringLiteral("La nota su %1 non è stata salvata. Salvarla adesso?")
                            .arg(QString::fromStdString(title_));
-    if (!parts_.dialogs.askYesNo(question, box::kYesNo | box::kQuestion))
+    if (!parts_.dialogs.askYesNo(question, BoxIcon::Question))
         return true;
     return save();
 }

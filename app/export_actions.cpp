@@ -65,7 +65,7 @@ void ExportActions::exportCsv() {
 void ExportActions::start(Format format) {
     if (busy()) {
         dialogs_.inform(QStringLiteral("Un'esportazione è già in corso: attendere che finisca"),
-                        box::kExclamation);
+                        BoxIcon::Exclamation);
         return;
     }
     const QString recording = dialogs_.openFile(kRecordingFilter);
@@ -85,7 +85,7 @@ void ExportActions::start(Format format) {
     Result<ExportAnnotations> annotations =
         LoadExportAnnotations(annotations_, FileTitle(recordingPath));
     if (!annotations) {
-        dialogs_.inform(QString::fromStdString(annotations.message()), box::kCritical);
+        dialogs_.inform(QString::fromStdString(annotations.message()), BoxIcon::Critical);
         emit finished(false);
         return;
     }
@@ -106,7 +106,7 @@ void ExportActions::start(Format format) {
     format_ = format;
     if (!status.ok()) {
         exporter_.reset();
-        dialogs_.inform(Message(status), box::kCritical);
+        dialogs_.inform(Message(status), BoxIcon::Critical);
         emit finished(false);
         return;
     }
@@ -145,7 +145,7 @@ QString ExportActions::chooseOutput(Format format, const QString& recording, boo
             dialogs_.inform(QStringLiteral("Il file ") + path +
                                 QStringLiteral(" è la registrazione stessa: scegliere un altro "
                                                "nome per l'esportazione"),
-                            box::kExclamation);
+                            BoxIcon::Exclamation);
             return {};
         }
     }
@@ -155,7 +155,7 @@ QString ExportActions::chooseOutput(Format format, const QString& recording, boo
 bool ExportActions::mayReplace(const QString& path) {
     return dialogs_.askYesNo(QStringLiteral("Il file ") + path + QStringLiteral(" esiste già.") +
                                  kLineBreak + QStringLiteral("Vuoi sostituirlo?"),
-                             box::kYesNo | box::kExclamation | box::kDefaultButton2);
+                             BoxIcon::Exclamation, DefaultAnswer::No);
 }
 
 void ExportActions::runSlice() {
@@ -177,7 +177,7 @@ void ExportActions::end(const Status& status) {
     wait_.hideWaiting();
     std::unique_ptr<RecordingExport> exporter = std::move(exporter_);
     if (!status.ok()) {
-        dialogs_.inform(Message(status), box::kCritical);
+        dialogs_.inform(Message(status), BoxIcon::Critical);
         emit finished(false);
         return;
     }
@@ -192,7 +192,7 @@ void ExportActions::end(const Status& status) {
             QStringLiteral("%1 mark fuori dai dati della registrazione non sono stati esportati")
                 .arg(summary.marksOutside);
     }
-    dialogs_.inform(text, box::kInformation);
+    dialogs_.inform(text, BoxIcon::Information);
     emit finished(true);
 }
 

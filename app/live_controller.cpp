@@ -56,17 +56,17 @@ bool LiveController::sessionRunning() const {
     return run_ && run_->session().running();
 }
 
-void LiveController::report(const Status& status, int flags) {
+void LiveController::report(const Status& status, BoxIcon icon) {
     if (!status.ok())
-        parts_.dialogs.inform(QString::fromStdString(status.message()), flags);
+        parts_.dialogs.inform(QString::fromStdString(status.message()), icon);
 }
 
 void LiveController::start() {
-    recordOption_ = parts_.dialogs.askYesNo(kRecordQuestion, box::kYesNo);
+    recordOption_ = parts_.dialogs.askYesNo(kRecordQuestion);
     SendGains(parts_.device);
     // A recorder that cannot deliver starts no session (and no recording).
     if (Status ready = CheckRecorder(parts_.device); !ready.ok()) {
-        report(ready, box::kCritical);
+        report(ready, BoxIcon::Critical);
         finish();
         return;
     }
@@ -102,10 +102,10 @@ void LiveController::start() {
     connect(&session, &LiveSession::frameDrawn, this,
             [this] { emit tickTimeShown(timeOfDayText()); });
     connect(&session, &LiveSession::recordingFailed, this,
-            [this](const QString& message) { parts_.dialogs.inform(message, box::kCritical); });
+            [this](const QString& message) { parts_.dialogs.inform(message, BoxIcon::Critical); });
     connect(&session, &LiveSession::finished, this, &LiveController::finish);
     connect(&session, &LiveSession::framesMissed, this, [this](int64_t count) {
-        parts_.dialogs.inform(kFramesMissed.arg(count), box::kExclamation);
+        parts_.dialogs.inform(kFramesMissed.arg(count), BoxIcon::Exclamation);
     });
     connect(&session, &LiveSession::recorderSilent, this,
             [this](int64_t ms) { emit recorderNotice(kRecorderSilent.arg(SecondsText(ms))); });
@@ -114,7 +114,7 @@ void LiveController::start() {
     });
     connect(&session, &LiveSession::recorderGone, this, [this](const QString& message) {
         emit recorderNotice({});
-        parts_.dialogs.inform(message, box::kCritical);
+        parts_.dialogs.inform(message, BoxIcon::Critical);
     });
     int64_t limitMs =
         settings_.limitOn ? static_cast<int64_t>(settings_.limitMinutes * 60 * 1000) : 0;
@@ -150,7 +150,7 @@ bool LiveController::startRecording() {
     Status started = run_->startRecording(choice.recordingPath, choice.replace,
                                           comment.toStdString(), settings, parts_.clock.localNow());
     if (!started.ok()) {
-        report(started, box::kCritical);
+        report(started, BoxIcon::Critical);
         return false;
     }
     // The recording becomes the current file under the name it is written
@@ -164,10 +164,10 @@ bool LiveController::startRecording() {
         blockFlagPending_ = false;
     }
 
-    if (parts_.dialogs.askYesNo(kWavQuestion, box::kYesNo)) {
-        report(run_->createWavFiles(), box::kExclamation);
+    if (parts_.dialogs.askYesNo(kWavQuestion)) {
+        report(run_->createWavFiles(), BoxIcon::Exclamation);
     }
-    report(parts_.annotations.OpenAnnotationDb(), box::kExclamation);
+    report(parts_.annotations.OpenAnnotationDb(), BoxIcon::Exclamation);
     run_->beginRecording();
     parts_.run.setRecording(true);
     emit recordingLampChanged(true);
@@ -187,7 +187,7 @@ void LiveController::stopRecording() {
 
 void LiveController::finishWavFiles() {
     if (run_)
-        report(run_->finishWavFiles(), box::kExclamation);
+        report(run_->finishWavFiles(), BoxIcon::Exclamation);
 }
 
 void LiveController::finish() {

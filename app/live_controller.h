@@ -98,7 +98,7 @@ class LiveController : public QObject {
     // What ends a session, or a Start that gave up: the recording closed,
     // the WAV files completed, nothing running, stopped().
     void finish();
-    void report(const Status& status, int flags);
+    void report(const Status& status, BoxIcon icon);
     QString timeOfDayText() const;
     TimeScale timeScale() const;
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     if (!folder) {
         virelo::QtDialogs qtDialogs(nullptr);
         virelo::Dialogs& dialogs = qtDialogs;
-        dialogs.inform(QString::fromStdString(folder.message()), virelo::box::kCritical);
+        dialogs.inform(QString::fromStdString(folder.message()), virelo::BoxIcon::Critical);
         return 1;
     }
     options.programFolder = folder.value();

@@ -79,7 +79,7 @@ bool MainWindow::startUp() {
         dialogs_->inform(error.isEmpty() ? QStringLiteral("Impossibile caricare la libreria del "
                                                           "registratore libvx310d.so")
                                          : error,
-                         box::kCritical);
+                         BoxIcon::Critical);
         return false;
     }
     SendGains(*device_);
@@ -174,11 +174,11 @@ void MainWindow::notAvailableYet() {
 
 void MainWindow::report(const Status& status) {
     if (!status.ok())
-        dialogs_->inform(QString::fromStdString(status.message()), box::kExclamation);
+        dialogs_->inform(QString::fromStdString(status.message()), BoxIcon::Exclamation);
 }
 
 void MainWindow::resetStartValues() {
-    if (!dialogs_->askYesNo(QStringLiteral("Vuoi reimpostare i valori iniziali?"), box::kYesNo)) {
+    if (!dialogs_->askYesNo(QStringLiteral("Vuoi reimpostare i valori iniziali?"))) {
         return;
     }
     SetStartValues();

@@ -41,7 +41,7 @@ int32_t MarkController::screenRecord() const {
 
 void MarkController::tell(const Status& failure) {
     parts_.dialogs.inform(kMarkNotStored + QString::fromStdString(failure.message()),
-                          box::kExclamation);
+                          BoxIcon::Exclamation);
 }
 
 void MarkController::traceClicked(bool markingOn) {
@@ -61,7 +61,7 @@ void MarkController::traceClicked(bool markingOn) {
         return;
     }
     if (placed.value() == MarkBook::Placed::AlreadyThere ||
-        parts_.dialogs.askYesNo(kCommentQuestion, box::kYesNo))
+        parts_.dialogs.askYesNo(kCommentQuestion))
         pauseForComment(record);
 }
 
@@ -110,7 +110,7 @@ void MarkController::recordRead(bool showNotes, const QString& recordTime) {
 }
 
 void MarkController::showNoteClicked(bool checked) {
-    if (checked && parts_.dialogs.askYesNo(kShowNotesQuestion, box::kYesNo)) {
+    if (checked && parts_.dialogs.askYesNo(kShowNotesQuestion)) {
         emit markNotesShown(true);
         emit markNoteShown(kShowNotesText);
         return;
@@ -122,7 +122,7 @@ void MarkController::deleteAllMarks() {
     QString chosen = parts_.dialogs.openFile(kPlaybackFilter);
     if (chosen.trimmed().isEmpty())
         return;
-    if (!parts_.dialogs.askYesNo(kDeleteAllQuestion + chosen, box::kYesNo))
+    if (!parts_.dialogs.askYesNo(kDeleteAllQuestion + chosen))
         return;
     const std::string title = FileTitle(chosen.toStdString());
     if (Status deleted = parts_.book.deleteAll(title); !deleted.ok()) {

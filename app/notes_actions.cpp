@@ -27,7 +27,7 @@ NotesActions::~NotesActions() {
 }
 
 void NotesActions::warn(const std::string& message) {
-    parts_.dialogs.inform(Text(message), box::kExclamation);
+    parts_.dialogs.inform(Text(message), BoxIcon::Exclamation);
 }
 
 void NotesActions::openNotes() {

@@ -39,7 +39,7 @@ PlaybackController::PlaybackController(Parts parts, QObject* parent)
 
 void PlaybackController::report(const Status& status) {
     if (!status.ok())
-        parts_.dialogs.inform(QString::fromStdString(status.message()), box::kExclamation);
+        parts_.dialogs.inform(QString::fromStdString(status.message()), BoxIcon::Exclamation);
 }
 
 void PlaybackController::play() {
@@ -120,7 +120,7 @@ void PlaybackController::finished(PlaybackEngine::End end) {
     peakSearch_.cancel();
     endPlayback();
     if (end == PlaybackEngine::End::ReadFailed) {
-        parts_.dialogs.inform(QString::fromStdString(engine_.failure()), box::kExclamation);
+        parts_.dialogs.inform(QString::fromStdString(engine_.failure()), BoxIcon::Exclamation);
         return;
     }
     parts_.dialogs.inform(kEndOfPlayback);

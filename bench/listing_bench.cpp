@@ -52,8 +52,8 @@ bool MakeRecording(const std::string& path, int64_t dataRecords) {
 class ListingDialogs final : public Dialogs {
   public:
     QString path;
-    bool askYesNo(const QString&, int, const QString&) override { return true; }
-    void inform(const QString& text, int, const QString&) override {
+    bool askYesNo(const QString&, BoxIcon, DefaultAnswer, const QString&) override { return true; }
+    void inform(const QString& text, BoxIcon, const QString&) override {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
         failed = true;
     }

@@ -50,8 +50,8 @@ class DrawingSink : public bench::OffscreenTraceDrawing {
 // Every question answered No, every dialog cancelled.
 class NoDialogs final : public Dialogs {
   public:
-    bool askYesNo(const QString&, int, const QString&) override { return false; }
-    void inform(const QString&, int, const QString&) override {}
+    bool askYesNo(const QString&, BoxIcon, DefaultAnswer, const QString&) override { return false; }
+    void inform(const QString&, BoxIcon, const QString&) override {}
     QString openFile(const QString&) override { return {}; }
     QString saveFile(const QString&) override { return {}; }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {

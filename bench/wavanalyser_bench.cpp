@@ -66,8 +66,8 @@ void WriteWav(const std::string& path, int channels, int64_t frames) {
 
 class SilentDialogs final : public Dialogs {
   public:
-    bool askYesNo(const QString&, int, const QString&) override { return false; }
-    void inform(const QString& text, int, const QString&) override {
+    bool askYesNo(const QString&, BoxIcon, DefaultAnswer, const QString&) override { return false; }
+    void inform(const QString& text, BoxIcon, const QString&) override {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
     }
     QString openFile(const QString&) override { return {}; }

@@ -6,16 +6,10 @@
 
 namespace virelo {
 
-// Message box flags, as the program's texts were written with them.
-namespace box {
-constexpr int kOkOnly = 0;
-constexpr int kYesNo = 4;
-constexpr int kCritical = 16;
-constexpr int kQuestion = 32;
-constexpr int kExclamation = 48;
-constexpr int kInformation = 64;
-constexpr int kDefaultButton2 = 256;
-}  // namespace box
+// The icon of a message box or a question.
+enum class BoxIcon { None, Critical, Question, Exclamation, Information };
+// The button of a question that Enter presses.
+enum class DefaultAnswer { Yes, No };
 
 // Every message box, question, input box, file dialog and colour dialog of
 // the program goes through this interface: the program shows real dialogs,
@@ -24,11 +18,13 @@ class Dialogs {
   public:
     virtual ~Dialogs() = default;
 
-    // A question with Yes and No (flags as in box::, kYesNo included);
-    // true for Yes. An empty title means the program's title.
-    virtual bool askYesNo(const QString& text, int flags, const QString& title = {}) = 0;
+    // A question with Yes and No; true for Yes. An empty title means the
+    // program's title.
+    virtual bool askYesNo(const QString& text, BoxIcon icon = BoxIcon::None,
+                          DefaultAnswer defaultAnswer = DefaultAnswer::Yes,
+                          const QString& title = {}) = 0;
     // A message with an OK button.
-    virtual void inform(const QString& text, int flags = box::kOkOnly,
+    virtual void inform(const QString& text, BoxIcon icon = BoxIcon::None,
                         const QString& title = {}) = 0;
     // The chosen file's full path, or empty when cancelled. filter is
     // written as "Text files (*.txt)|*.txt".

@@ -9,19 +9,20 @@
 namespace virelo {
 namespace {
 
-QMessageBox::Icon IconOf(int flags) {
-    switch (flags & 0x70) {
-        case box::kCritical:
+QMessageBox::Icon IconOf(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Critical:
             return QMessageBox::Critical;
-        case box::kQuestion:
+        case BoxIcon::Question:
             return QMessageBox::Question;
-        case box::kExclamation:
+        case BoxIcon::Exclamation:
             return QMessageBox::Warning;
-        case box::kInformation:
+        case BoxIcon::Information:
             return QMessageBox::Information;
-        default:
-            return QMessageBox::NoIcon;
+        case BoxIcon::None:
+            break;
     }
+    return QMessageBox::NoIcon;
 }
 
 QString TitleOr(const QString& title) {
@@ -50,15 +51,17 @@ QString WithDefaultSuffix(const QString& path, const QString& filter) {
     return path + QLatin1Char('.') + suffix;
 }
 
-bool QtDialogs::askYesNo(const QString& text, int flags, const QString& title) {
-    QMessageBox message(IconOf(flags), TitleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+bool QtDialogs::askYesNo(const QString& text, BoxIcon icon, DefaultAnswer defaultAnswer,
+                         const QString& title) {
+    QMessageBox message(IconOf(icon), TitleOr(title), text, QMessageBox::Yes | QMessageBox::No,
                         parent_);
-    message.setDefaultButton((flags & box::kDefaultButton2) ? QMessageBox::No : QMessageBox::Yes);
+    message.setDefaultButton(defaultAnswer == DefaultAnswer::No ? QMessageBox::No
+                                                                : QMessageBox::Yes);
     return message.exec() == QMessageBox::Yes;
 }
 
-void QtDialogs::inform(const QString& text, int flags, const QString& title) {
-    QMessageBox message(IconOf(flags), TitleOr(title), text, QMessageBox::Ok, parent_);
+void QtDialogs::inform(const QString& text, BoxIcon icon, const QString& title) {
+    QMessageBox message(IconOf(icon), TitleOr(title), text, QMessageBox::Ok, parent_);
     message.exec();
 }
 

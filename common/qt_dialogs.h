@@ -13,8 +13,9 @@ class QtDialogs final : public Dialogs {
   public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
-    bool askYesNo(const QString& text, int flags, const QString& title) override;
-    void inform(const QString& text, int flags, const QString& title) override;
+    bool askYesNo(const QString& text, BoxIcon icon, DefaultAnswer defaultAnswer,
+                  const QString& title) override;
+    void inform(const QString& text, BoxIcon icon, const QString& title) override;
     QString openFile(const QString& filter) override;
     QString saveFile(const QString& filter) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,

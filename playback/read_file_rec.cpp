@@ -137,7 +137,7 @@ void ReadFileRec::widenColumnsToContents() {
 }
 
 void ReadFileRec::readFile() {
-    if (!dialogs_.askYesNo(kWarning, box::kYesNo))
+    if (!dialogs_.askYesNo(kWarning))
         return;
     model_.clear();
     const QString chosen = dialogs_.openFile(kRecordingFilter);
@@ -150,7 +150,7 @@ void ReadFileRec::readFile() {
         return RecordingListing::Read(QFile::encodeName(chosen).toStdString());
     }();
     if (!listing.ok()) {
-        dialogs_.inform(QString::fromStdString(listing.message()), box::kCritical);
+        dialogs_.inform(QString::fromStdString(listing.message()), BoxIcon::Critical);
         return;
     }
     // The text box breaks lines at line feeds.

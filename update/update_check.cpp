@@ -37,8 +37,8 @@ void UpdateCheck::setWakeTimer(WakeTimer* timer) {
 }
 
 bool UpdateCheck::offerAtStartUp(const QString& title) {
-    if (dialogs_.askYesNo(update_text::StartUpQuestion(),
-                          box::kYesNo | box::kInformation | box::kDefaultButton2, title)) {
+    if (dialogs_.askYesNo(update_text::StartUpQuestion(), BoxIcon::Information, DefaultAnswer::No,
+                          title)) {
         runAutomatic();
     }
     return running_;
@@ -49,7 +49,7 @@ void UpdateCheck::runAutomatic() {
         return;
     UpdateSiteSetting setting = ReadUpdateSite(programFolder_);
     if (!setting.site) {
-        dialogs_.inform(setting.error, box::kExclamation);
+        dialogs_.inform(setting.error, BoxIcon::Exclamation);
         return;
     }
     site_ = std::move(setting.site);
@@ -63,7 +63,7 @@ void UpdateCheck::runAutomatic() {
 void UpdateCheck::runManual() {
     UpdateSiteSetting setting = ReadUpdateSite(programFolder_);
     if (!setting.site) {
-        dialogs_.inform(setting.error, box::kExclamation);
+        dialogs_.inform(setting.error, BoxIcon::Exclamation);
         return;
     }
     openDownloadPage(*setting.site);
@@ -125,7 +125,7 @@ void UpdateCheck::conclude(CookieWait::Outcome outcome) {
 void UpdateCheck::openDownloadPage(const UpdateSite& site) {
     QUrl page = site.downloadPage();
     if (!opener_(page))
-        dialogs_.inform(update_text::NoBrowser(page.toString()), box::kExclamation);
+        dialogs_.inform(update_text::NoBrowser(page.toString()), BoxIcon::Exclamation);
 }
 
 }  // namespace virelo

@@ -142,7 +142,7 @@ void Conv2WAV::startConversion() {
     Result<WavOutputNames> names = WavOutputNamesFor(recording);
     if (!names.ok()) {
         becomeIdle();
-        dialogs_.inform(QString::fromStdString(names.message()), box::kExclamation);
+        dialogs_.inform(QString::fromStdString(names.message()), BoxIcon::Exclamation);
         return;
     }
     const WavOutputNames& outputs = names.value();
@@ -167,7 +167,7 @@ bool Conv2WAV::mayReplaceOutputs(const WavOutputNames& outputs) {
             continue;
         if (!dialogs_.askYesNo(QStringLiteral("Il file ") + path + QStringLiteral(" esiste già.") +
                                    kLineBreak + QStringLiteral("Vuoi sostituirlo?"),
-                               box::kYesNo | box::kExclamation | box::kDefaultButton2)) {
+                               BoxIcon::Exclamation, DefaultAnswer::No)) {
             return false;
         }
     }
@@ -178,11 +178,11 @@ void Conv2WAV::conversionEnded(const Status& status) {
     becomeIdle();
     if (status.ok()) {
         const WavOutputNames& outputs = job_.outputs();
-        dialogs_.inform(FromLocal(ConversionCompleteMessage(outputs)), box::kOkOnly);
+        dialogs_.inform(FromLocal(ConversionCompleteMessage(outputs)));
     } else {
         dialogs_.inform(QStringLiteral("Conversione in formato WAV non riuscita:") + kLineBreak +
                             QString::fromStdString(status.message()),
-                        box::kCritical);
+                        BoxIcon::Critical);
     }
 }
 
@@ -206,7 +206,7 @@ void Conv2WAV::closeEvent(QCloseEvent* event) {
     if (job_.running()) {
         if (!dialogs_.askYesNo(QStringLiteral("La conversione in formato WAV è in corso: "
                                               "interromperla? I file WAV non verranno scritti."),
-                               box::kYesNo | box::kQuestion | box::kDefaultButton2)) {
+                               BoxIcon::Question, DefaultAnswer::No)) {
             event->ignore();
             return;
         }

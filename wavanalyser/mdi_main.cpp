@@ -47,7 +47,7 @@ WavForm* MDIMain::openViewer(const QString& path) {
         dialogs_->inform(tr("No more than %1 waveform viewers can be opened while the program "
                             "runs. Restart the program to open more files.")
                              .arg(kMaxViewers),
-                         box::kExclamation);
+                         BoxIcon::Exclamation);
         return nullptr;
     }
     ++viewersOpened_;

@@ -128,7 +128,7 @@ void WavForm::showFormat(const WavReadResult& read) {
 
 bool WavForm::failLoad(const QString& message) {
     QGuiApplication::restoreOverrideCursor();
-    dialogs_.inform(message, box::kOkOnly);
+    dialogs_.inform(message);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     empty();
     return false;
@@ -214,10 +214,10 @@ bool WavForm::drawTraces(ReadOnlyFile& file, int64_t firstFrame, int64_t frames)
     return true;
 }
 
-void WavForm::tellUnreadable(ReadOnlyFile& file, int flags) {
+void WavForm::tellUnreadable(ReadOnlyFile& file, BoxIcon icon) {
     dialogs_.inform(tr("The file cannot be read:\n%1\n\n%2")
                         .arg(path_, QString::fromLocal8Bit(file.error().c_str())),
-                    flags);
+                    icon);
 }
 
 bool WavForm::redraw(const ViewRange& view) {
@@ -225,11 +225,11 @@ bool WavForm::redraw(const ViewRange& view) {
     if (!file.open(LocalPath(path_))) {
         dialogs_.inform(tr("The file cannot be opened:\n%1\n\n%2")
                             .arg(path_, QString::fromLocal8Bit(file.error().c_str())),
-                        box::kExclamation);
+                        BoxIcon::Exclamation);
         return false;
     }
     if (!drawTraces(file, view.firstFrame, view.frames)) {
-        tellUnreadable(file, box::kExclamation);
+        tellUnreadable(file, BoxIcon::Exclamation);
         return false;
     }
     return true;
@@ -301,7 +301,7 @@ void WavForm::cancelClicked() {
 void WavForm::zoomClicked() {
     if (playState_ == PlayState::Stopped && fileLoaded_) {
         if (!selection_.selection().inTable) {
-            dialogs_.inform(tr("No Zoom Selection Made"), box::kOkOnly);
+            dialogs_.inform(tr("No Zoom Selection Made"));
         } else {
             WaitCursor wait;
             selection_.hideStrip();
@@ -340,7 +340,7 @@ void WavForm::analyzeClicked() {
     if (playState_ != PlayState::Stopped || !fileLoaded_)
         return;
     if (!analysisSize_) {
-        dialogs_.inform(tr("make a selection before Analyzing!"), box::kOkOnly);
+        dialogs_.inform(tr("make a selection before Analyzing!"));
         return;
     }
     WaitCursor wait;
@@ -351,7 +351,7 @@ void WavForm::analyzeClicked() {
         !ReadAnalysisSamples(file, layout_, selection.beginning, *analysisSize_,
                              rightChannel_->isChecked() ? 1 : 0, samples)) {
         wait.release();
-        tellUnreadable(file, box::kExclamation);
+        tellUnreadable(file, BoxIcon::Exclamation);
         return;
     }
     file.close();

@@ -80,7 +80,7 @@ class WavForm : public QWidget {
     void setViewHeights(bool stereo);
     bool drawTraces(ReadOnlyFile& file, int64_t firstFrame, int64_t frames);
     bool redraw(const ViewRange& view);
-    void tellUnreadable(ReadOnlyFile& file, int flags);
+    void tellUnreadable(ReadOnlyFile& file, BoxIcon icon);
 
     void pressed(int channel, MouseButton button, bool onStrip, double x);
     void dragged(bool leftHeld, bool rightHeld, double x);

@@ -22,7 +22,7 @@ bool WavForm::startPlaying(PlayState state) {
     const QString error = player_->play(
         {QFile::encodeName(path_).toStdString(), layout_, range, state == PlayState::PlayingLoop});
     if (!error.isEmpty()) {
-        dialogs_.inform(error, box::kExclamation);
+        dialogs_.inform(error, BoxIcon::Exclamation);
         return false;
     }
     twipsPerMs_ = kWavePictureWidth / (view.seconds * 1000);
@@ -87,7 +87,7 @@ void WavForm::loopWrapped() {
 }
 
 void WavForm::playFailed(const QString& message) {
-    dialogs_.inform(message, box::kExclamation);
+    dialogs_.inform(message, BoxIcon::Exclamation);
 }
 
 void WavForm::playEnded() {

@@ -137,7 +137,7 @@ TEST_F(MarkCommentWindowTest, ANewMarkShowsItsRecordAndThePromptApartFromTheComm
     click("cmd_salva_note");
     EXPECT_EQ(stored(10), "foglia mossa");
     EXPECT_EQ(dialogs_.messages(), QStringList{"Note salvate"});
-    EXPECT_EQ(dialogs_.shown().back().flags, box::kOkOnly);
+    EXPECT_EQ(dialogs_.shown().back().icon, BoxIcon::None);
     EXPECT_EQ(box().placeholderText(), "");
 }
 
@@ -251,7 +251,8 @@ TEST_F(MarkCommentWindowTest, EliminaAsksThenDeletesAndTellsTheMainWindow) {
     dialogs_.answerNo();
     click("cmd_elimina");
     EXPECT_EQ(dialogs_.questions(), QStringList{"Vuoi togliere questo mark"});
-    EXPECT_EQ(dialogs_.shown().back().flags, box::kYesNo);
+    EXPECT_EQ(dialogs_.shown().back().icon, BoxIcon::None);
+    EXPECT_EQ(dialogs_.shown().back().defaultAnswer, DefaultAnswer::Yes);
     EXPECT_EQ(stored(10), "da togliere");
     EXPECT_TRUE(deleted_.empty());
 
@@ -384,7 +385,7 @@ TEST_F(MarkCommentWindowTest, AFailedDatabaseStepIsToldOnceAndLosesNothing) {
         EXPECT_TRUE(told[0].startsWith(QString::fromUtf8(step.told))) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(Q(db_.FilePath()))) << "names the database file";
         EXPECT_TRUE(told[0].contains(QStringLiteral("bloccato")));
-        EXPECT_EQ(dialogs_.shown().back().flags, box::kExclamation);
+        EXPECT_EQ(dialogs_.shown().back().icon, BoxIcon::Exclamation);
         EXPECT_EQ(stored(10), "vecchio");
         EXPECT_EQ(box().toPlainText(), "nuovo");
     }

@@ -84,7 +84,7 @@ TEST_F(NotesWindowTest, SalvaMakesARowWithoutKnobsThenUpdatesIt) {
               (std::vector<RecordingInfoRow>{
                   {"l'orto.txt", "  prima riga\r\nseconda  ", {}, {}, {}, {}}}));
     EXPECT_EQ(dialogs_.messages(), QStringList{"Note salvate"});
-    EXPECT_EQ(dialogs_.shown().back().flags, box::kOkOnly);
+    EXPECT_EQ(dialogs_.shown().back().icon, BoxIcon::None);
 
     type(QStringLiteral("cambiata"));
     click("cmd_salva_note");

@@ -83,7 +83,8 @@ TEST_F(MainWindowTest, StartUpAsksTheUpdateQuestionThenSetsGainsAndStartsTheDevi
     EXPECT_EQ(question.kind, ScriptedDialogs::Shown::Kind::Question);
     EXPECT_TRUE(
         question.text.startsWith("Controllo se ci sono aggiornamenti del programma Virelo?"));
-    EXPECT_EQ(question.flags, 324);
+    EXPECT_EQ(question.icon, BoxIcon::Information);
+    EXPECT_EQ(question.defaultAnswer, DefaultAnswer::No);
     EXPECT_EQ(question.title, VersionTitle());
     EXPECT_EQ(device_->calls(),
               (std::vector<std::string>{"SetGain 1 5", "SetGain 2 5", "SetGain 3 5", "SetGain 4 5",

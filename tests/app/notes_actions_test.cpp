@@ -109,7 +109,7 @@ class NotesActionsTest : public ::testing::Test {
 TEST_F(NotesActionsTest, NoteWithoutARecordingTellsTheUser) {
     actions_.openNotes();
     EXPECT_EQ(dialogs_.messages(), QStringList{kNoRecording});
-    EXPECT_EQ(dialogs_.shown()[0].flags, box::kOkOnly);
+    EXPECT_EQ(dialogs_.shown()[0].icon, BoxIcon::None);
     EXPECT_EQ(window<NotesWindow>("frm_note"), nullptr);
 }
 
@@ -246,7 +246,7 @@ TEST_F(NotesActionsTest, AnExportFileWithTheRecordingsTitleIsRefusedInAnyFolder)
         dialogs.answerFile(QString::fromStdString(c.out));
         actions.exportNotesAndMarks();
         EXPECT_EQ(dialogs.messages(), QStringList{kSameTitle});
-        EXPECT_EQ(dialogs.shown().back().flags, box::kExclamation);
+        EXPECT_EQ(dialogs.shown().back().icon, BoxIcon::Exclamation);
     }
     EXPECT_EQ(ReadFile(path), recordingBytes);
     EXPECT_TRUE(elsewhere.names().empty());

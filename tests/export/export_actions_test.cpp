@@ -69,7 +69,7 @@ TEST_F(ExportActionsTest, EdfExportRunsBehindThePleaseWaitWindowAndSaysWhereItWe
     EXPECT_EQ(dialogs_.shown()[1].text, "File EDF+ (*.edf)|*.edf");
     EXPECT_EQ(dialogs_.messages(),
               QStringList{"Esportazione EDF+ completata:\r\n" + path("uscita.edf")});
-    EXPECT_EQ(dialogs_.shown()[2].flags, box::kInformation);
+    EXPECT_EQ(dialogs_.shown()[2].icon, BoxIcon::Information);
 
     std::string error;
     auto file = testing::ReadEdf(folder_ / "uscita.edf", &error);
@@ -135,7 +135,7 @@ TEST_F(ExportActionsTest, FailuresAreToldAndLeaveNothing) {
                   " è la registrazione stessa: scegliere un altro nome per l'esportazione");
     EXPECT_EQ(dialogs_.messages()[1],
               "La registrazione " + path("vuota.txt") + " non contiene dati da esportare");
-    EXPECT_EQ(dialogs_.shown().back().flags, box::kCritical);
+    EXPECT_EQ(dialogs_.shown().back().icon, BoxIcon::Critical);
     EXPECT_EQ(folder_.names(),
               (std::vector<std::string>{"prova.txt", "registrazione.edf", "vuota.txt"}));
     EXPECT_EQ(ReadText(named), ReadText(recording_));

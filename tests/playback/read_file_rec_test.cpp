@@ -80,7 +80,8 @@ TEST_F(ReadFileRecTest, ListsARecordingUnderItsHeaderText) {
 
     ASSERT_EQ(dialogs_.shown().size(), 2u);
     EXPECT_EQ(dialogs_.shown()[0].text, kWarning);
-    EXPECT_EQ(dialogs_.shown()[0].flags, 4);
+    EXPECT_EQ(dialogs_.shown()[0].icon, BoxIcon::None);
+    EXPECT_EQ(dialogs_.shown()[0].defaultAnswer, DefaultAnswer::Yes);
     EXPECT_EQ(dialogs_.shown()[1].kind, ScriptedDialogs::Shown::Kind::OpenFile);
     EXPECT_EQ(dialogs_.shown()[1].text, "Text files (*.TXT)|*.txt");
     EXPECT_TRUE(dialogs_.messages().isEmpty());
@@ -150,7 +151,7 @@ TEST_F(ReadFileRecTest, AFileThatCannotBeReadIsReportedAndNothingIsListed) {
         ASSERT_EQ(dialogs_.messages().size(), 1) << path.toStdString();
         const ScriptedDialogs::Shown& shown = dialogs_.shown().back();
         EXPECT_TRUE(shown.text.contains(path)) << shown.text.toStdString();
-        EXPECT_EQ(shown.flags, box::kCritical);
+        EXPECT_EQ(shown.icon, BoxIcon::Critical);
         EXPECT_EQ(table().model()->rowCount(), 0);
         EXPECT_TRUE(text().toPlainText().isEmpty());
         EXPECT_NE(window_.cursor().shape(), Qt::WaitCursor);

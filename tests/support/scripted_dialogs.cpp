@@ -16,18 +16,19 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::nextAnswer() {
     return answer;
 }
 
-bool ScriptedDialogs::askYesNo(const QString& text, int flags, const QString& title) {
-    show({Shown::Kind::Question, text, title, flags});
+bool ScriptedDialogs::askYesNo(const QString& text, BoxIcon icon, DefaultAnswer defaultAnswer,
+                               const QString& title) {
+    show({Shown::Kind::Question, text, title, icon, defaultAnswer});
     auto answer = nextAnswer();
     return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
 }
 
-void ScriptedDialogs::inform(const QString& text, int flags, const QString& title) {
-    show({Shown::Kind::Message, text, title, flags});
+void ScriptedDialogs::inform(const QString& text, BoxIcon icon, const QString& title) {
+    show({Shown::Kind::Message, text, title, icon});
 }
 
 QString ScriptedDialogs::openFile(const QString& filter) {
-    show({Shown::Kind::OpenFile, filter, {}, 0});
+    show({Shown::Kind::OpenFile, filter, {}});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -35,7 +36,7 @@ QString ScriptedDialogs::openFile(const QString& filter) {
 }
 
 QString ScriptedDialogs::saveFile(const QString& filter) {
-    show({Shown::Kind::SaveFile, filter, {}, 0});
+    show({Shown::Kind::SaveFile, filter, {}});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);
@@ -44,7 +45,7 @@ QString ScriptedDialogs::saveFile(const QString& filter) {
 
 std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const QString& title,
                                                   const QString&) {
-    show({Shown::Kind::Input, prompt, title, 0});
+    show({Shown::Kind::Input, prompt, title});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<std::optional<QString>>(*answer)) {
         return std::get<std::optional<QString>>(*answer);
@@ -53,7 +54,7 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& prompt, const Q
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColour(QColor) {
-    show({Shown::Kind::Colour, {}, {}, 0});
+    show({Shown::Kind::Colour, {}, {}});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<QColor>(*answer))
         return std::get<QColor>(*answer);

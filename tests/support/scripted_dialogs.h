@@ -20,7 +20,8 @@ class ScriptedDialogs final : public Dialogs {
         Kind kind;
         QString text;  // the text, prompt or filter
         QString title;
-        int flags = 0;
+        BoxIcon icon = BoxIcon::None;
+        DefaultAnswer defaultAnswer = DefaultAnswer::Yes;
     };
 
     void answerYes() { answers_.push_back(true); }
@@ -30,8 +31,9 @@ class ScriptedDialogs final : public Dialogs {
     void answerCancel() { answers_.push_back(std::monostate{}); }
     void answerColour(QColor colour) { answers_.push_back(colour); }
 
-    bool askYesNo(const QString& text, int flags, const QString& title) override;
-    void inform(const QString& text, int flags, const QString& title) override;
+    bool askYesNo(const QString& text, BoxIcon icon, DefaultAnswer defaultAnswer,
+                  const QString& title) override;
+    void inform(const QString& text, BoxIcon icon, const QString& title) override;
     QString openFile(const QString& filter) override;
     QString saveFile(const QString& filter) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,

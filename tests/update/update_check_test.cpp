@@ -311,7 +311,8 @@ TEST_F(UpdateCheckTest, TheStartUpQuestionRunsTheCheckOnYesOnly) {
               QString::fromUtf8("Controllo se ci sono aggiornamenti del programma Virelo? Per "
                                 "l'operazione occorre essere collegati ad Internet ed impiegherà "
                                 "alcuni secondi.."));
-    EXPECT_EQ(question.flags, 324);
+    EXPECT_EQ(question.icon, BoxIcon::Information);
+    EXPECT_EQ(question.defaultAnswer, DefaultAnswer::No);
     EXPECT_EQ(question.title, title);
     EXPECT_FALSE(wait.isVisible());
 

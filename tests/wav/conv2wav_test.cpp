@@ -140,7 +140,7 @@ TEST_F(Conv2WAVTest, ConvertsFromTheEventLoopIntoTheFilesOfCreateRIFF) {
     EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Shown::Kind::OpenFile);
     EXPECT_EQ(dialogs_.shown()[0].text, "Text files (*.TXT)|*.txt");
     EXPECT_EQ(dialogs_.shown()[1].kind, ScriptedDialogs::Shown::Kind::Message);
-    EXPECT_EQ(dialogs_.shown()[1].flags, box::kOkOnly);
+    EXPECT_EQ(dialogs_.shown()[1].icon, BoxIcon::None);
     EXPECT_EQ(dialogs_.shown()[1].text.toStdString(),
               "Registrazione file wav completa: output wav files => \r\n" +
                   folder_.file("prova_Increspatura.wav") + "\r\n" +
@@ -218,7 +218,7 @@ TEST_F(Conv2WAVTest, AFailureIsReportedAndLeavesTheWindowIdleAndNoFileBehind) {
         EXPECT_TRUE(idle()) << c.chosen;
         ASSERT_EQ(dialogs_.messages().size(), 1) << c.chosen;
         const ScriptedDialogs::Shown& shown = dialogs_.shown().back();
-        EXPECT_EQ(shown.flags, box::kCritical);
+        EXPECT_EQ(shown.icon, BoxIcon::Critical);
         EXPECT_TRUE(shown.text.startsWith("Conversione in formato WAV non riuscita:\r\n"));
         EXPECT_TRUE(shown.text.contains(QString::fromStdString(c.says)))
             << shown.text.toStdString();

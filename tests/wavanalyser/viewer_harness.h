@@ -87,13 +87,14 @@ class WatchedDialogs final : public Dialogs {
     ScriptedDialogs script;
     std::function<void(const QString&)> onMessage;
 
-    bool askYesNo(const QString& text, int flags, const QString& title) override {
-        return script.askYesNo(text, flags, title);
+    bool askYesNo(const QString& text, BoxIcon icon, DefaultAnswer defaultAnswer,
+                  const QString& title) override {
+        return script.askYesNo(text, icon, defaultAnswer, title);
     }
-    void inform(const QString& text, int flags, const QString& title) override {
+    void inform(const QString& text, BoxIcon icon, const QString& title) override {
         if (onMessage)
             onMessage(text);
-        script.inform(text, flags, title);
+        script.inform(text, icon, title);
     }
     QString openFile(const QString& filter) override { return script.openFile(filter); }
     QString saveFile(const QString& filter) override { return script.saveFile(filter); }
