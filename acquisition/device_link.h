@@ -46,13 +46,13 @@ struct ReadOutcome {
 class DeviceLink {
   public:
     virtual ~DeviceLink() = default;
-    virtual void StartDevice() = 0;
-    virtual void StopDevice() = 0;
-    virtual void LEDon() = 0;
-    virtual void LEDoff() = 0;
-    virtual void SetGain(int channel, int gainCode) = 0;
+    virtual void startDevice() = 0;
+    virtual void stopDevice() = 0;
+    virtual void ledOn() = 0;
+    virtual void ledOff() = 0;
+    virtual void setGain(int channel, int gainCode) = 0;
     // Reads one frame; the outcome says whether it holds delivered samples.
-    virtual ReadOutcome ReadData(SampleFrame& frame) = 0;
+    virtual ReadOutcome readData(SampleFrame& frame) = 0;
 };
 
 // What the user is told when the recorder cannot deliver (Italian).

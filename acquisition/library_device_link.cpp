@@ -144,28 +144,28 @@ LibraryDeviceLink::~LibraryDeviceLink() {
     dlclose(handle_);
 }
 
-void LibraryDeviceLink::StartDevice() {
+void LibraryDeviceLink::startDevice() {
     std::lock_guard lock(mutex_);
     exports_->startDevice();
 }
-void LibraryDeviceLink::StopDevice() {
+void LibraryDeviceLink::stopDevice() {
     std::lock_guard lock(mutex_);
     exports_->stopDevice();
 }
-void LibraryDeviceLink::LEDon() {
+void LibraryDeviceLink::ledOn() {
     std::lock_guard lock(mutex_);
     exports_->ledOn();
 }
-void LibraryDeviceLink::LEDoff() {
+void LibraryDeviceLink::ledOff() {
     std::lock_guard lock(mutex_);
     exports_->ledOff();
 }
-void LibraryDeviceLink::SetGain(int channel, int gainCode) {
+void LibraryDeviceLink::setGain(int channel, int gainCode) {
     std::lock_guard lock(mutex_);
     exports_->setGain(channel, gainCode);
 }
 
-ReadOutcome LibraryDeviceLink::ReadData(SampleFrame& frame) {
+ReadOutcome LibraryDeviceLink::readData(SampleFrame& frame) {
     std::lock_guard lock(mutex_);
     exports_->readData(frame.data());
     ReadOutcome outcome =

@@ -26,12 +26,12 @@ class LibraryDeviceLink final : public DeviceLink {
                                                    const std::string& folder = {});
     ~LibraryDeviceLink() override;
 
-    void StartDevice() override;
-    void StopDevice() override;
-    void LEDon() override;
-    void LEDoff() override;
-    void SetGain(int channel, int gainCode) override;
-    ReadOutcome ReadData(SampleFrame& frame) override;
+    void startDevice() override;
+    void stopDevice() override;
+    void ledOn() override;
+    void ledOff() override;
+    void setGain(int channel, int gainCode) override;
+    ReadOutcome readData(SampleFrame& frame) override;
 
   private:
     struct Exports;

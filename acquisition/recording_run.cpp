@@ -8,24 +8,24 @@ namespace virelo {
 
 void SendGains(DeviceLink& device) {
     for (int channel = 1; channel <= 4; ++channel)
-        device.SetGain(channel, kGainCode);
+        device.setGain(channel, kGainCode);
 }
 
 void StartRecorderDevice(DeviceLink& device) {
     SendGains(device);
-    device.StartDevice();
+    device.startDevice();
 }
 
 Status CheckRecorder(DeviceLink& device) {
     constexpr auto kPatience = std::chrono::seconds(3);
     const auto until = std::chrono::steady_clock::now() + kPatience;
     SampleFrame frame{};
-    ReadOutcome outcome = device.ReadData(frame);
+    ReadOutcome outcome = device.readData(frame);
     if (outcome.status == ReadStatus::NotServed || outcome.status == ReadStatus::ServerGone) {
         // None serves (it died, could not use its source, or never started):
         // start one, which reports anew why it cannot serve.
-        device.StartDevice();
-        outcome = device.ReadData(frame);
+        device.startDevice();
+        outcome = device.readData(frame);
     }
     while (!outcome.fresh()) {
         bool waitable = outcome.silent() || (outcome.status == ReadStatus::NotServed &&
@@ -33,7 +33,7 @@ Status CheckRecorder(DeviceLink& device) {
         if (!waitable || std::chrono::steady_clock::now() >= until)
             return Status::Failure(DeviceProblemText(outcome));
         usleep(10'000);
-        outcome = device.ReadData(frame);
+        outcome = device.readData(frame);
     }
     return {};
 }

@@ -110,7 +110,7 @@ void SampleReader::run(int64_t periodNs, int64_t startNs) {
         TickFrame frame;
         frame.tick = tick;
         frame.lateNs = timer_->nowNs() - deadline;
-        ReadOutcome outcome = link_.ReadData(frame.frame);
+        ReadOutcome outcome = link_.readData(frame.frame);
         if (outcome.silent()) {
             // The recorder delivered nothing for this tick. A recorder that
             // is alive but silent is waited for; one that is gone ends the
@@ -156,7 +156,7 @@ ReadOutcome SampleReader::waitForRecorder(TickFrame& frame, int64_t deadline, in
     while (outcome.silent() && !stopping_.load(std::memory_order_relaxed)) {
         next += periodNs;
         timer_->sleepUntil(next, stopping_);
-        outcome = link_.ReadData(frame.frame);
+        outcome = link_.readData(frame.frame);
     }
     frame.silentNs = timer_->nowNs() - deadline;
     silentSinceNs_.store(0, std::memory_order_relaxed);

@@ -18,7 +18,7 @@ Status SessionRecorder::createWavFiles() {
 
 void SessionRecorder::begin() {
     begun_ = true;
-    device_.LEDon();
+    device_.ledOn();
     ledLit_ = true;
 }
 
@@ -61,7 +61,7 @@ void SessionRecorder::stop() {
     begun_ = false;
     writer_.stop();
     if (ledLit_) {
-        device_.LEDoff();
+        device_.ledOff();
         ledLit_ = false;
     }
 }

@@ -11,39 +11,39 @@ namespace virelo {
 AnnotationDb::AnnotationDb(std::string folder, std::chrono::milliseconds busyTimeout)
     : folder_(std::move(folder)), path_(folder_ + "/" + kFileName), busyTimeout_(busyTimeout) {}
 
-void AnnotationDb::Release() {
+void AnnotationDb::release() {
     connection_.reset();
     openedFile_.reset();
 }
 
-TableCatalogue AnnotationDb::OpenFile(SqliteConnection::Mode mode) {
-    Release();
+TableCatalogue AnnotationDb::openFile(SqliteConnection::Mode mode) {
+    release();
     try {
         connection_.emplace(path_, mode);
-        connection_->SetBusyTimeout(busyTimeout_);
+        connection_->setBusyTimeout(busyTimeout_);
         RegisterTitleCollation(connection_->handle());
         openedFile_ = IdentityOf(path_);
         return ReadTableCatalogue(*connection_);
     } catch (...) {
-        Release();
+        release();
         throw;
     }
 }
 
-bool AnnotationDb::OpenFileIsStillThere() const {
+bool AnnotationDb::openFileIsStillThere() const {
     return connection_.has_value() && openedFile_.has_value() && IdentityOf(path_) == openedFile_;
 }
 
-SqliteConnection& AnnotationDb::Connection() {
-    if (!OpenFileIsStillThere()) {
-        OpenAndCreateTablesIfNew();
+SqliteConnection& AnnotationDb::connection() {
+    if (!openFileIsStillThere()) {
+        openAndCreateTablesIfNew();
     }
     return *connection_;
 }
 
-void AnnotationDb::OpenAndCreateTablesIfNew() {
+void AnnotationDb::openAndCreateTablesIfNew() {
     const bool existed = FileExists(path_);
-    TableCatalogue catalogue = OpenFile(existed ? SqliteConnection::Mode::OpenExisting
+    TableCatalogue catalogue = openFile(existed ? SqliteConnection::Mode::OpenExisting
                                                 : SqliteConnection::Mode::CreateIfMissing);
     if (!catalogue.empty()) {
         return;
@@ -52,19 +52,19 @@ void AnnotationDb::OpenAndCreateTablesIfNew() {
     try {
         SqliteTransaction transaction(*connection_);
         if (ReadTableCatalogue(*connection_).empty()) {  // another program may have been first
-            connection_->Execute(kCreateMarkerTable);
-            connection_->Execute(kCreateRegInfoTableNomeFileFirst);
-            connection_->Execute(CreateMarkerIndexStatement());
+            connection_->execute(kCreateMarkerTable);
+            connection_->execute(kCreateRegInfoTableNomeFileFirst);
+            connection_->execute(CreateMarkerIndexStatement());
         }
-        transaction.Commit();
+        transaction.commit();
     } catch (...) {
-        Release();
+        release();
         throw;
     }
 }
 
-void AnnotationDb::CheckAndUpgrade() {
-    TableCatalogue catalogue = OpenFile(SqliteConnection::Mode::CreateIfMissing);
+void AnnotationDb::checkAndUpgrade() {
+    TableCatalogue catalogue = openFile(SqliteConnection::Mode::CreateIfMissing);
     try {
         if (!UpgradeStatements(catalogue).empty()) {
             SqliteTransaction transaction(*connection_);
@@ -72,52 +72,52 @@ void AnnotationDb::CheckAndUpgrade() {
             // the same time may have upgraded the file already.
             for (const std::string& statement :
                  UpgradeStatements(ReadTableCatalogue(*connection_))) {
-                connection_->Execute(statement);
+                connection_->execute(statement);
             }
-            transaction.Commit();
+            transaction.commit();
         }
     } catch (...) {
-        Release();
+        release();
         throw;
     }
-    TryCreateMarkerIndex();
+    tryCreateMarkerIndex();
 }
 
-void AnnotationDb::TryCreateMarkerIndex() {
+void AnnotationDb::tryCreateMarkerIndex() {
     // Only for speed: a file that cannot take it (read-only, or a `marker`
     // without the usual columns) works without it, and keeps the earlier
     // index if it has one.
     try {
-        connection_->Execute(CreateMarkerIndexStatement());
-        connection_->Execute(kDropEarlierMarkerIndex);
+        connection_->execute(CreateMarkerIndexStatement());
+        connection_->execute(kDropEarlierMarkerIndex);
     } catch (const SqliteError&) {
     }
 }
 
-void AnnotationDb::AddTable(const char* createStatement) {
-    if (!OpenFileIsStillThere()) {
-        OpenFile(SqliteConnection::Mode::OpenExisting);
+void AnnotationDb::addTable(const char* createStatement) {
+    if (!openFileIsStillThere()) {
+        openFile(SqliteConnection::Mode::OpenExisting);
     }
-    connection_->Execute(createStatement);
+    connection_->execute(createStatement);
 }
 
-Status AnnotationDb::OpenAnnotationDb() {
-    return Guarded(path_, [this] { OpenAndCreateTablesIfNew(); });
+Status AnnotationDb::openAnnotationDb() {
+    return Guarded(path_, [this] { openAndCreateTablesIfNew(); });
 }
 
-Status AnnotationDb::CheckAnnotationDb() {
-    return Guarded(path_, [this] { CheckAndUpgrade(); });
+Status AnnotationDb::checkAnnotationDb() {
+    return Guarded(path_, [this] { checkAndUpgrade(); });
 }
 
-Status AnnotationDb::CreateMarkerTable() {
+Status AnnotationDb::createMarkerTable() {
     return Guarded(path_, [this] {
-        AddTable(kCreateMarkerTable);
-        TryCreateMarkerIndex();
+        addTable(kCreateMarkerTable);
+        tryCreateMarkerIndex();
     });
 }
 
-Status AnnotationDb::CreateRegInfoTable() {
-    return Guarded(path_, [this] { AddTable(kCreateRegInfoTableRegNoteFirst); });
+Status AnnotationDb::createRegInfoTable() {
+    return Guarded(path_, [this] { addTable(kCreateRegInfoTableRegNoteFirst); });
 }
 
 }  // namespace virelo

@@ -21,7 +21,7 @@ namespace virelo {
 // holds the program's one connection; the main window owns it.
 //
 // Every operation opens the connection first when it is not open (released,
-// never opened, or its file deleted or replaced since), as OpenAnnotationDb
+// never opened, or its file deleted or replaced since), as openAnnotationDb()
 // does, so a deleted file comes back with both tables. Nothing is thrown:
 // a failure comes back as a message for the user, and no existing file is
 // ever recreated, truncated or overwritten because it failed to open. A
@@ -39,66 +39,66 @@ class AnnotationDb {
     AnnotationDb(const AnnotationDb&) = delete;
     AnnotationDb& operator=(const AnnotationDb&) = delete;
 
-    const std::string& Folder() const { return folder_; }
-    const std::string& FilePath() const { return path_; }
-    bool IsOpen() const { return connection_.has_value(); }
+    const std::string& folder() const { return folder_; }
+    const std::string& filePath() const { return path_; }
+    bool isOpen() const { return connection_.has_value(); }
 
     // Opens a fresh connection in place of the current one. A missing file
     // (or an empty one) is created with `marker` and `RegInfo`, NomeFile
     // first in both.
-    Status OpenAnnotationDb();
+    Status openAnnotationDb();
 
     // The start-up check: opens the connection (creating a missing file) and
     // brings the file up to date: a missing `RegInfo` is created with
     // RegNote first, then its missing RegNote and knob columns are added; a
     // missing `marker` is created, or its missing MarkNote added. Data in
     // the file stay as they are. The connection stays open.
-    Status CheckAnnotationDb();
+    Status checkAnnotationDb();
 
     // Add one table to the file (RegInfo with RegNote first).
-    Status CreateMarkerTable();
-    Status CreateRegInfoTable();
+    Status createMarkerTable();
+    Status createRegInfoTable();
 
     // Closes the connection (the session's Stop). The next operation opens
     // it again.
-    void Release();
+    void release();
 
     // Marks: rows of `marker`.
-    Result<std::vector<MarkRow>> FindMark(std::string_view title, std::int32_t record);
-    Status AddMark(std::string_view title, std::int32_t record);
-    Status SetMarkNote(std::string_view title, std::int32_t record, std::string_view text);
-    Status DeleteMark(std::string_view title, std::int32_t record);
-    Status DeleteAllMarks(std::string_view title);
+    Result<std::vector<MarkRow>> findMark(std::string_view title, std::int32_t record);
+    Status addMark(std::string_view title, std::int32_t record);
+    Status setMarkNote(std::string_view title, std::int32_t record, std::string_view text);
+    Status deleteMark(std::string_view title, std::int32_t record);
+    Status deleteAllMarks(std::string_view title);
     // Every mark of the title, ascending by record number; a row without a
     // record number is listed too, its record empty (an empty NumeroRecord
     // first, a text one last).
-    Result<std::vector<MarkListRow>> ListMarks(std::string_view title);
+    Result<std::vector<MarkListRow>> listMarks(std::string_view title);
     // The marks before the record, the nearest first (descending).
-    Result<std::vector<MarkRow>> PreviousMark(std::string_view title, std::int32_t record);
+    Result<std::vector<MarkRow>> previousMark(std::string_view title, std::int32_t record);
     // The marks after the record, the nearest first (ascending).
-    Result<std::vector<MarkRow>> NextMark(std::string_view title, std::int32_t record);
+    Result<std::vector<MarkRow>> nextMark(std::string_view title, std::int32_t record);
 
     // Recording notes and knob settings: rows of `RegInfo`.
-    Result<std::vector<RecordingInfoRow>> FindRecordingInfo(std::string_view title);
-    Status AddRecordingNote(std::string_view title, std::string_view text);
-    Status SetRecordingNote(std::string_view title, std::string_view text);
-    Status AddKnobSettings(std::string_view title, const KnobSettings& knobs);
-    Status SetKnobSettings(std::string_view title, const KnobSettings& knobs);
+    Result<std::vector<RecordingInfoRow>> findRecordingInfo(std::string_view title);
+    Status addRecordingNote(std::string_view title, std::string_view text);
+    Status setRecordingNote(std::string_view title, std::string_view text);
+    Status addKnobSettings(std::string_view title, const KnobSettings& knobs);
+    Status setKnobSettings(std::string_view title, const KnobSettings& knobs);
 
   private:
-    // The open connection, opened first (as OpenAnnotationDb) when needed.
+    // The open connection, opened first (as openAnnotationDb()) when needed.
     // Throws SqliteError.
-    SqliteConnection& Connection();
+    SqliteConnection& connection();
     // Opens the file into connection_ (creating it in CreateIfMissing mode)
     // with the busy timeout and the title collation, and returns its
     // catalogue; reading it makes a file that is not a database fail here.
     // Throws SqliteError and leaves no connection then.
-    TableCatalogue OpenFile(SqliteConnection::Mode mode);
-    bool OpenFileIsStillThere() const;
-    void OpenAndCreateTablesIfNew();
-    void CheckAndUpgrade();
-    void AddTable(const char* createStatement);
-    void TryCreateMarkerIndex();
+    TableCatalogue openFile(SqliteConnection::Mode mode);
+    bool openFileIsStillThere() const;
+    void openAndCreateTablesIfNew();
+    void checkAndUpgrade();
+    void addTable(const char* createStatement);
+    void tryCreateMarkerIndex();
 
     std::string folder_;
     std::string path_;

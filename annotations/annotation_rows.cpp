@@ -17,7 +17,7 @@ namespace {
 template <typename Column>
 std::optional<std::int64_t> ClampedWhole(const SqliteStatement& row, Column column,
                                          std::int64_t low, std::int64_t high) {
-    auto number = row.Number(column);
+    auto number = row.number(column);
     if (!number) {
         return std::nullopt;
     }
@@ -60,12 +60,12 @@ std::vector<MarkRow> ReadMarkRows(SqliteStatement& query) {
     std::vector<MarkRow> rows;
     std::optional<int> record, title, note;  // the columns' places, found at the first row
     bool placesFound = false;
-    while (query.Step()) {
+    while (query.step()) {
         if (!placesFound) {
             placesFound = true;
-            record = query.ColumnIndex("NumeroRecord");
-            title = query.ColumnIndex("NomeFile");
-            note = query.ColumnIndex("MarkNote");
+            record = query.columnIndex("NumeroRecord");
+            title = query.columnIndex("NomeFile");
+            note = query.columnIndex("MarkNote");
         }
         // A row without a record number it can be found by (NULL, a text)
         // is no mark anyone could reach; it is left out.
@@ -75,9 +75,9 @@ std::vector<MarkRow> ReadMarkRows(SqliteStatement& query) {
             continue;
         }
         MarkRow row;
-        row.title = query.Text(title).value_or("");
+        row.title = query.text(title).value_or("");
         row.record = static_cast<std::int32_t>(*number);
-        row.note = query.Text(note);
+        row.note = query.text(note);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -85,11 +85,11 @@ std::vector<MarkRow> ReadMarkRows(SqliteStatement& query) {
 
 std::vector<MarkListRow> ReadMarkListRows(SqliteStatement& query) {
     std::vector<MarkListRow> rows;
-    while (query.Step()) {
+    while (query.step()) {
         MarkListRow row;
-        row.title = query.Text("NomeFile").value_or("");
+        row.title = query.text("NomeFile").value_or("");
         row.record = RecordNumber(query);
-        row.note = query.Text("MarkNote");
+        row.note = query.text("MarkNote");
         rows.push_back(std::move(row));
     }
     return rows;
@@ -97,10 +97,10 @@ std::vector<MarkListRow> ReadMarkListRows(SqliteStatement& query) {
 
 std::vector<RecordingInfoRow> ReadRecordingInfoRows(SqliteStatement& query) {
     std::vector<RecordingInfoRow> rows;
-    while (query.Step()) {
+    while (query.step()) {
         RecordingInfoRow row;
-        row.title = query.Text("NomeFile").value_or("");
-        row.note = query.Text("RegNote");
+        row.title = query.text("NomeFile").value_or("");
+        row.note = query.text("RegNote");
         row.g1 = KnobPosition(query, "mG1");
         row.g2 = KnobPosition(query, "mG2");
         row.r1 = KnobPosition(query, "mR1");

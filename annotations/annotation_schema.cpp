@@ -50,7 +50,7 @@ bool HasColumn(const CatalogueTable& table, std::string_view column) {
 std::vector<std::string> ColumnsOf(const SqliteConnection& connection, const std::string& table) {
     try {
         return SqliteStatement(connection, "SELECT * FROM " + QuotedIdentifier(table))
-            .ColumnNames();
+            .columnNames();
     } catch (const SqliteError&) {
         return {};
     }
@@ -68,9 +68,9 @@ const char* const kDropEarlierMarkerIndex = "DROP INDEX IF EXISTS marker_title_r
 TableCatalogue ReadTableCatalogue(const SqliteConnection& connection) {
     TableCatalogue catalogue;
     SqliteStatement entries(connection, "SELECT type, name FROM sqlite_schema ORDER BY rowid");
-    while (entries.Step()) {
-        std::string type = entries.Text("type").value_or("");
-        std::string name = entries.Text("name").value_or("");
+    while (entries.step()) {
+        std::string type = entries.text("type").value_or("");
+        std::string name = entries.text("name").value_or("");
         if (!EqualsIgnoringAsciiCase(type, "table") || AsciiLower(name).starts_with("sqlite_")) {
             continue;
         }

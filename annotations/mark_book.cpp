@@ -6,19 +6,19 @@ template <typename Step>
 auto MarkBook::retried(Step&& step) -> decltype(step()) {
     auto outcome = step();
     if (!outcome.ok()) {
-        (void)annotations_.OpenAnnotationDb();
+        (void)annotations_.openAnnotationDb();
         outcome = step();
     }
     return outcome;
 }
 
 Result<MarkBook::Placed> MarkBook::place(const std::string& title, int32_t record) {
-    auto found = retried([&] { return annotations_.FindMark(title, record); });
+    auto found = retried([&] { return annotations_.findMark(title, record); });
     if (!found.ok())
         return found.status();
     if (!found.value().empty())
         return Placed::AlreadyThere;
-    if (Status added = retried([&] { return annotations_.AddMark(title, record); }); !added.ok())
+    if (Status added = retried([&] { return annotations_.addMark(title, record); }); !added.ok())
         return added;
     return Placed::Added;
 }
@@ -34,8 +34,8 @@ Result<std::optional<int32_t>> MarkBook::next(const std::string& title, int32_t 
 Result<std::optional<int32_t>> MarkBook::nearest(bool forward, const std::string& title,
                                                  int32_t record) {
     auto rows = retried([&] {
-        return forward ? annotations_.NextMark(title, record)
-                       : annotations_.PreviousMark(title, record);
+        return forward ? annotations_.nextMark(title, record)
+                       : annotations_.previousMark(title, record);
     });
     if (!rows.ok())
         return rows.status();
@@ -45,7 +45,7 @@ Result<std::optional<int32_t>> MarkBook::nearest(bool forward, const std::string
 }
 
 Result<std::optional<MarkBook::Note>> MarkBook::noteAt(const std::string& title, int32_t record) {
-    auto rows = retried([&] { return annotations_.FindMark(title, record); });
+    auto rows = retried([&] { return annotations_.findMark(title, record); });
     if (!rows.ok())
         return rows.status();
     if (rows.value().empty() || !rows.value().front().note)
@@ -55,7 +55,7 @@ Result<std::optional<MarkBook::Note>> MarkBook::noteAt(const std::string& title,
 }
 
 Status MarkBook::deleteAll(const std::string& title) {
-    return retried([&] { return annotations_.DeleteAllMarks(title); });
+    return retried([&] { return annotations_.deleteAllMarks(title); });
 }
 
 }  // namespace virelo

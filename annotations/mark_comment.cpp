@@ -118,7 +118,7 @@ Result<LoadedComment> LoadMarkComment(AnnotationDb& db, std::string_view title,
     LoadedComment loaded;
     if (title.empty())
         return loaded;
-    auto rows = db.FindMark(title, record);
+    auto rows = db.findMark(title, record);
     if (!rows.ok())
         return rows.status();
     if (rows.value().empty()) {
@@ -142,12 +142,12 @@ Result<SaveOutcome> SaveMarkComment(AnnotationDb& db, std::string_view title, st
         return SaveOutcome::Blank;
     if (title.empty())
         return SaveOutcome::NoMark;
-    auto rows = db.FindMark(title, record);
+    auto rows = db.findMark(title, record);
     if (!rows.ok())
         return rows.status();
     if (rows.value().empty())
         return SaveOutcome::NoMark;
-    if (Status stored = db.SetMarkNote(title, record, StoredComment(typed)); !stored.ok())
+    if (Status stored = db.setMarkNote(title, record, StoredComment(typed)); !stored.ok())
         return stored;
     return SaveOutcome::Saved;
 }
@@ -155,12 +155,12 @@ Result<SaveOutcome> SaveMarkComment(AnnotationDb& db, std::string_view title, st
 Result<DeleteOutcome> DeleteOneMark(AnnotationDb& db, std::string_view title, std::int32_t record) {
     if (title.empty())
         return DeleteOutcome::NotFound;
-    auto rows = db.FindMark(title, record);
+    auto rows = db.findMark(title, record);
     if (!rows.ok())
         return rows.status();
     if (rows.value().empty())
         return DeleteOutcome::NotFound;
-    if (Status deleted = db.DeleteMark(title, record); !deleted.ok())
+    if (Status deleted = db.deleteMark(title, record); !deleted.ok())
         return deleted;
     return DeleteOutcome::Deleted;
 }
@@ -185,7 +185,7 @@ std::string MarkListText(const std::vector<MarkListRow>& marks) {
 Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title) {
     if (title.empty())
         return std::string(markcomment::kNoMarksListed);
-    auto marks = db.ListMarks(title);
+    auto marks = db.listMarks(title);
     if (!marks.ok())
         return marks.status();
     return MarkListText(marks.value());

@@ -17,8 +17,8 @@ class MarkStatement {
   public:
     MarkStatement(SqliteConnection& connection, std::string_view title, const std::string& head,
                   const std::string& tail = "")
-        : match_(title), statement_(connection, head + " WHERE " + match_.Condition() + tail) {
-        match_.Bind(*statement_);
+        : match_(title), statement_(connection, head + " WHERE " + match_.condition() + tail) {
+        match_.bind(*statement_);
     }
 
     SqliteStatement& operator*() { return *statement_; }
@@ -31,76 +31,76 @@ class MarkStatement {
 
 }  // namespace
 
-Result<std::vector<MarkRow>> AnnotationDb::FindMark(std::string_view title, std::int32_t record) {
+Result<std::vector<MarkRow>> AnnotationDb::findMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
-        MarkStatement query(Connection(), title, "SELECT * FROM marker",
+        MarkStatement query(connection(), title, "SELECT * FROM marker",
                             " AND NumeroRecord = :record");
-        query->Bind(":record", std::int64_t{record});
+        query->bind(":record", std::int64_t{record});
         return ReadMarkRows(*query);
     });
 }
 
-Status AnnotationDb::AddMark(std::string_view title, std::int32_t record) {
+Status AnnotationDb::addMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
         ReusedStatement insert(
-            Connection(), "INSERT INTO marker (NomeFile, NumeroRecord) VALUES (:title, :record)");
-        insert->Bind(":title", title);
-        insert->Bind(":record", std::int64_t{record});
-        insert->Run();
+            connection(), "INSERT INTO marker (NomeFile, NumeroRecord) VALUES (:title, :record)");
+        insert->bind(":title", title);
+        insert->bind(":record", std::int64_t{record});
+        insert->run();
     });
 }
 
-Status AnnotationDb::SetMarkNote(std::string_view title, std::int32_t record,
+Status AnnotationDb::setMarkNote(std::string_view title, std::int32_t record,
                                  std::string_view text) {
     return Guarded(path_, [&] {
-        MarkStatement update(Connection(), title, "UPDATE marker SET MarkNote = :text",
+        MarkStatement update(connection(), title, "UPDATE marker SET MarkNote = :text",
                              " AND NumeroRecord = :record");
-        update->Bind(":text", text);
-        update->Bind(":record", std::int64_t{record});
-        update->Run();
+        update->bind(":text", text);
+        update->bind(":record", std::int64_t{record});
+        update->run();
     });
 }
 
-Status AnnotationDb::DeleteMark(std::string_view title, std::int32_t record) {
+Status AnnotationDb::deleteMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
-        MarkStatement erase(Connection(), title, "DELETE FROM marker",
+        MarkStatement erase(connection(), title, "DELETE FROM marker",
                             " AND NumeroRecord = :record");
-        erase->Bind(":record", std::int64_t{record});
-        erase->Run();
+        erase->bind(":record", std::int64_t{record});
+        erase->run();
     });
 }
 
-Status AnnotationDb::DeleteAllMarks(std::string_view title) {
+Status AnnotationDb::deleteAllMarks(std::string_view title) {
     return Guarded(path_, [&] {
-        MarkStatement erase(Connection(), title, "DELETE FROM marker");
-        erase->Run();
+        MarkStatement erase(connection(), title, "DELETE FROM marker");
+        erase->run();
     });
 }
 
-Result<std::vector<MarkListRow>> AnnotationDb::ListMarks(std::string_view title) {
+Result<std::vector<MarkListRow>> AnnotationDb::listMarks(std::string_view title) {
     return Guarded(path_, [&] {
         // Every row of the title, also one without a record number (written
         // by another program): an empty one sorts first, a text last.
-        MarkStatement query(Connection(), title, "SELECT * FROM marker", " ORDER BY NumeroRecord");
+        MarkStatement query(connection(), title, "SELECT * FROM marker", " ORDER BY NumeroRecord");
         return ReadMarkListRows(*query);
     });
 }
 
-Result<std::vector<MarkRow>> AnnotationDb::PreviousMark(std::string_view title,
+Result<std::vector<MarkRow>> AnnotationDb::previousMark(std::string_view title,
                                                         std::int32_t record) {
     return Guarded(path_, [&] {
-        MarkStatement query(Connection(), title, "SELECT * FROM marker",
+        MarkStatement query(connection(), title, "SELECT * FROM marker",
                             " AND NumeroRecord < :record ORDER BY NumeroRecord DESC");
-        query->Bind(":record", std::int64_t{record});
+        query->bind(":record", std::int64_t{record});
         return ReadMarkRows(*query);
     });
 }
 
-Result<std::vector<MarkRow>> AnnotationDb::NextMark(std::string_view title, std::int32_t record) {
+Result<std::vector<MarkRow>> AnnotationDb::nextMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
-        MarkStatement query(Connection(), title, "SELECT * FROM marker",
+        MarkStatement query(connection(), title, "SELECT * FROM marker",
                             " AND NumeroRecord > :record ORDER BY NumeroRecord");
-        query->Bind(":record", std::int64_t{record});
+        query->bind(":record", std::int64_t{record});
         return ReadMarkRows(*query);
     });
 }

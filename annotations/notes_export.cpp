@@ -20,12 +20,12 @@ Result<NotesExportContent> LoadNotesExportContent(AnnotationDb& db, std::string_
     NotesExportContent content;
     content.title = std::string(title);
     content.creationText = std::string(creationText);
-    auto info = db.FindRecordingInfo(title);
+    auto info = db.findRecordingInfo(title);
     if (!info.ok())
         return info.status();
     if (!info.value().empty())
         content.note = info.value().front().note;
-    auto marks = db.ListMarks(title);
+    auto marks = db.listMarks(title);
     if (!marks.ok())
         return marks.status();
     content.marks = std::move(marks.value());

@@ -17,60 +17,60 @@ std::string WhereTitle() {
 }
 
 void BindKnobs(SqliteStatement& statement, const KnobSettings& knobs) {
-    statement.Bind(":g1", std::int64_t{knobs.g1});
-    statement.Bind(":g2", std::int64_t{knobs.g2});
-    statement.Bind(":r1", std::int64_t{knobs.r1});
-    statement.Bind(":r2", std::int64_t{knobs.r2});
+    statement.bind(":g1", std::int64_t{knobs.g1});
+    statement.bind(":g2", std::int64_t{knobs.g2});
+    statement.bind(":r1", std::int64_t{knobs.r1});
+    statement.bind(":r2", std::int64_t{knobs.r2});
 }
 
 }  // namespace
 
-Result<std::vector<RecordingInfoRow>> AnnotationDb::FindRecordingInfo(std::string_view title) {
+Result<std::vector<RecordingInfoRow>> AnnotationDb::findRecordingInfo(std::string_view title) {
     return Guarded(path_, [&] {
-        SqliteStatement query(Connection(), "SELECT * FROM RegInfo" + WhereTitle());
-        query.Bind(":title", title);
+        SqliteStatement query(connection(), "SELECT * FROM RegInfo" + WhereTitle());
+        query.bind(":title", title);
         return ReadRecordingInfoRows(query);
     });
 }
 
-Status AnnotationDb::AddRecordingNote(std::string_view title, std::string_view text) {
+Status AnnotationDb::addRecordingNote(std::string_view title, std::string_view text) {
     return Guarded(path_, [&] {
-        SqliteStatement insert(Connection(),
+        SqliteStatement insert(connection(),
                                "INSERT INTO RegInfo (NomeFile, RegNote) VALUES (:title, :text)");
-        insert.Bind(":title", title);
-        insert.Bind(":text", text);
-        insert.Run();
+        insert.bind(":title", title);
+        insert.bind(":text", text);
+        insert.run();
     });
 }
 
-Status AnnotationDb::SetRecordingNote(std::string_view title, std::string_view text) {
+Status AnnotationDb::setRecordingNote(std::string_view title, std::string_view text) {
     return Guarded(path_, [&] {
-        SqliteStatement update(Connection(), "UPDATE RegInfo SET RegNote = :text" + WhereTitle());
-        update.Bind(":title", title);
-        update.Bind(":text", text);
-        update.Run();
+        SqliteStatement update(connection(), "UPDATE RegInfo SET RegNote = :text" + WhereTitle());
+        update.bind(":title", title);
+        update.bind(":text", text);
+        update.run();
     });
 }
 
-Status AnnotationDb::AddKnobSettings(std::string_view title, const KnobSettings& knobs) {
+Status AnnotationDb::addKnobSettings(std::string_view title, const KnobSettings& knobs) {
     return Guarded(path_, [&] {
-        SqliteStatement insert(Connection(),
+        SqliteStatement insert(connection(),
                                "INSERT INTO RegInfo (NomeFile, mG1, mG2, mR1, mR2) "
                                "VALUES (:title, :g1, :g2, :r1, :r2)");
-        insert.Bind(":title", title);
+        insert.bind(":title", title);
         BindKnobs(insert, knobs);
-        insert.Run();
+        insert.run();
     });
 }
 
-Status AnnotationDb::SetKnobSettings(std::string_view title, const KnobSettings& knobs) {
+Status AnnotationDb::setKnobSettings(std::string_view title, const KnobSettings& knobs) {
     return Guarded(path_, [&] {
         SqliteStatement update(
-            Connection(),
+            connection(),
             "UPDATE RegInfo SET mG1 = :g1, mG2 = :g2, mR1 = :r1, mR2 = :r2" + WhereTitle());
-        update.Bind(":title", title);
+        update.bind(":title", title);
         BindKnobs(update, knobs);
-        update.Run();
+        update.run();
     });
 }
 

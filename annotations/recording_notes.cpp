@@ -33,7 +33,7 @@ std::string WithBreaks(std::string_view text, std::string_view lineBreak) {
 }  // namespace
 
 Result<std::optional<std::string>> LoadRecordingNote(AnnotationDb& db, std::string_view title) {
-    auto rows = db.FindRecordingInfo(title);
+    auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();
     if (rows.value().empty())
@@ -46,11 +46,11 @@ bool IsBlankNote(std::string_view text) {
 }
 
 Status SaveRecordingNote(AnnotationDb& db, std::string_view title, std::string_view text) {
-    auto rows = db.FindRecordingInfo(title);
+    auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();
-    return rows.value().empty() ? db.AddRecordingNote(title, text)
-                                : db.SetRecordingNote(title, text);
+    return rows.value().empty() ? db.addRecordingNote(title, text)
+                                : db.setRecordingNote(title, text);
 }
 
 KnobSettings KnobsOfRow(const RecordingInfoRow& row) {
@@ -58,7 +58,7 @@ KnobSettings KnobsOfRow(const RecordingInfoRow& row) {
 }
 
 Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationDb& db, std::string_view title) {
-    auto rows = db.FindRecordingInfo(title);
+    auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();
     if (rows.value().empty())
@@ -67,11 +67,11 @@ Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationDb& db, std::stri
 }
 
 Status SaveKnobSettings(AnnotationDb& db, std::string_view title, const KnobSettings& knobs) {
-    auto rows = db.FindRecordingInfo(title);
+    auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();
-    return rows.value().empty() ? db.AddKnobSettings(title, knobs)
-                                : db.SetKnobSettings(title, knobs);
+    return rows.value().empty() ? db.addKnobSettings(title, knobs)
+                                : db.setKnobSettings(title, knobs);
 }
 
 std::string WithCrLfBreaks(std::string_view text) {

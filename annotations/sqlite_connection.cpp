@@ -24,11 +24,11 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) {
     }
 }
 
-void SqliteConnection::SetBusyTimeout(std::chrono::milliseconds timeout) {
-    Check(sqlite3_busy_timeout(db_.get(), static_cast<int>(timeout.count())));
+void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) {
+    check(sqlite3_busy_timeout(db_.get(), static_cast<int>(timeout.count())));
 }
 
-void SqliteConnection::Execute(const std::string& sql) {
+void SqliteConnection::execute(const std::string& sql) {
     char* error = nullptr;
     int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -38,7 +38,7 @@ void SqliteConnection::Execute(const std::string& sql) {
     }
 }
 
-SqliteStatement& SqliteConnection::Prepared(const std::string& sql) {
+SqliteStatement& SqliteConnection::prepared(const std::string& sql) {
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
         // The texts come from the program's own pieces (every title and text
@@ -47,18 +47,18 @@ SqliteStatement& SqliteConnection::Prepared(const std::string& sql) {
         found = prepared_.emplace(sql, std::move(statement)).first;
     }
     SqliteStatement& statement = *found->second;
-    statement.Reset();
+    statement.reset();
     return statement;
 }
 
-void SqliteConnection::Check(int resultCode) const {
+void SqliteConnection::check(int resultCode) const {
     if (resultCode != SQLITE_OK) {
         throw SqliteError(resultCode & 0xff, sqlite3_errmsg(db_.get()));
     }
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : connection_(connection) {
-    connection_.Execute("BEGIN IMMEDIATE");
+    connection_.execute("BEGIN IMMEDIATE");
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -67,8 +67,8 @@ SqliteTransaction::~SqliteTransaction() {
     }
 }
 
-void SqliteTransaction::Commit() {
-    connection_.Execute("COMMIT");
+void SqliteTransaction::commit() {
+    connection_.execute("COMMIT");
     open_ = false;
 }
 

@@ -29,21 +29,21 @@ class SqliteConnection {
 
     // How long a statement waits for another connection's lock before it
     // fails with SQLITE_BUSY.
-    void SetBusyTimeout(std::chrono::milliseconds timeout);
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
     // Runs SQL text that takes no parameters (one or more statements).
-    void Execute(const std::string& sql);
+    void execute(const std::string& sql);
 
     // Throws SqliteError for a result code other than SQLITE_OK, with the
     // connection's message.
-    void Check(int resultCode) const;
+    void check(int resultCode) const;
 
     // The statement of this SQL text, prepared once on this connection and
     // kept: reset and unbound, ready for its parameters. Preparing a lookup
     // (its title key is a long expression) costs more than running it. Use
     // it through a ReusedStatement, which resets it again when done, so
     // that it holds no read lock between uses.
-    SqliteStatement& Prepared(const std::string& sql);
+    SqliteStatement& prepared(const std::string& sql);
 
   private:
     struct Closer {
@@ -59,8 +59,8 @@ class SqliteConnection {
 class ReusedStatement {
   public:
     ReusedStatement(SqliteConnection& connection, const std::string& sql)
-        : statement_(connection.Prepared(sql)) {}
-    ~ReusedStatement() { statement_.Reset(); }
+        : statement_(connection.prepared(sql)) {}
+    ~ReusedStatement() { statement_.reset(); }
     ReusedStatement(const ReusedStatement&) = delete;
     ReusedStatement& operator=(const ReusedStatement&) = delete;
 
@@ -80,7 +80,7 @@ class SqliteTransaction {
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
 
-    void Commit();
+    void commit();
 
   private:
     SqliteConnection& connection_;

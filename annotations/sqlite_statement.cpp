@@ -23,10 +23,10 @@ SqliteStatement::SqliteStatement(const SqliteConnection& connection, const std::
     if (rc != SQLITE_OK) {
         Fail(rc);
     }
-    ReadColumnNames();
+    readColumnNames();
 }
 
-void SqliteStatement::ReadColumnNames() {
+void SqliteStatement::readColumnNames() {
     sqlite3_stmt* raw = statement_.get();
     const int count = sqlite3_column_count(raw);
     columnNames_.resize(static_cast<size_t>(count));
@@ -36,7 +36,7 @@ void SqliteStatement::ReadColumnNames() {
     }
 }
 
-int SqliteStatement::ParameterIndex(const char* parameter) const {
+int SqliteStatement::parameterIndex(const char* parameter) const {
     int index = sqlite3_bind_parameter_index(statement_.get(), parameter);
     if (index == 0) {
         throw SqliteError(SQLITE_RANGE, std::string("no parameter ") + parameter);
@@ -44,27 +44,27 @@ int SqliteStatement::ParameterIndex(const char* parameter) const {
     return index;
 }
 
-void SqliteStatement::Bind(const char* parameter, std::string_view text) {
-    int rc = sqlite3_bind_text64(statement_.get(), ParameterIndex(parameter), text.data(),
+void SqliteStatement::bind(const char* parameter, std::string_view text) {
+    int rc = sqlite3_bind_text64(statement_.get(), parameterIndex(parameter), text.data(),
                                  text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK) {
         Fail(rc);
     }
 }
 
-void SqliteStatement::Bind(const char* parameter, std::int64_t value) {
-    int rc = sqlite3_bind_int64(statement_.get(), ParameterIndex(parameter), value);
+void SqliteStatement::bind(const char* parameter, std::int64_t value) {
+    int rc = sqlite3_bind_int64(statement_.get(), parameterIndex(parameter), value);
     if (rc != SQLITE_OK) {
         Fail(rc);
     }
 }
 
-bool SqliteStatement::Step() {
+bool SqliteStatement::step() {
     int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_ROW) {
         if (atFirstRow_) {
             atFirstRow_ = false;
-            ReadColumnNames();
+            readColumnNames();
         }
         return true;
     }
@@ -74,19 +74,19 @@ bool SqliteStatement::Step() {
     Fail(rc);
 }
 
-void SqliteStatement::Run() {
-    while (Step()) {
+void SqliteStatement::run() {
+    while (step()) {
     }
 }
 
-void SqliteStatement::Reset() {
+void SqliteStatement::reset() {
     // The result code is that of the last step, already reported.
     sqlite3_reset(statement_.get());
     sqlite3_clear_bindings(statement_.get());
     atFirstRow_ = true;
 }
 
-std::optional<int> SqliteStatement::ColumnIndex(std::string_view column) const {
+std::optional<int> SqliteStatement::columnIndex(std::string_view column) const {
     for (size_t i = 0; i < columnNames_.size(); ++i) {
         if (EqualsIgnoringAsciiCase(columnNames_[i], column)) {
             return static_cast<int>(i);
@@ -95,11 +95,11 @@ std::optional<int> SqliteStatement::ColumnIndex(std::string_view column) const {
     return std::nullopt;
 }
 
-std::optional<std::string> SqliteStatement::Text(std::string_view column) const {
-    return Text(ColumnIndex(column));
+std::optional<std::string> SqliteStatement::text(std::string_view column) const {
+    return text(columnIndex(column));
 }
 
-std::optional<std::string> SqliteStatement::Text(std::optional<int> index) const {
+std::optional<std::string> SqliteStatement::text(std::optional<int> index) const {
     if (!index || sqlite3_column_type(statement_.get(), *index) == SQLITE_NULL) {
         return std::nullopt;
     }
@@ -108,20 +108,20 @@ std::optional<std::string> SqliteStatement::Text(std::optional<int> index) const
     return std::string(text != nullptr ? text : "", static_cast<size_t>(length));
 }
 
-std::optional<std::int64_t> SqliteStatement::Integer(std::string_view column) const {
-    std::optional<int> index = ColumnIndex(column);
+std::optional<std::int64_t> SqliteStatement::integer(std::string_view column) const {
+    std::optional<int> index = columnIndex(column);
     if (!index || sqlite3_column_type(statement_.get(), *index) == SQLITE_NULL) {
         return std::nullopt;
     }
     return sqlite3_column_int64(statement_.get(), *index);
 }
 
-std::optional<std::variant<std::int64_t, double>> SqliteStatement::Number(
+std::optional<std::variant<std::int64_t, double>> SqliteStatement::number(
     std::string_view column) const {
-    return Number(ColumnIndex(column));
+    return number(columnIndex(column));
 }
 
-std::optional<std::variant<std::int64_t, double>> SqliteStatement::Number(
+std::optional<std::variant<std::int64_t, double>> SqliteStatement::number(
     std::optional<int> index) const {
     if (!index)
         return std::nullopt;
@@ -131,17 +131,17 @@ std::optional<std::variant<std::int64_t, double>> SqliteStatement::Number(
         case SQLITE_FLOAT:
             return sqlite3_column_double(statement_.get(), *index);
         case SQLITE_TEXT: {
-            const std::string text = Text(index).value_or("");
-            const char* first = text.data();
-            const char* last = text.data() + text.size();
+            const std::string digits = text(index).value_or("");
+            const char* first = digits.data();
+            const char* last = digits.data() + digits.size();
             std::int64_t whole = 0;
             if (auto [end, error] = std::from_chars(first, last, whole);
-                error == std::errc() && end == last && !text.empty()) {
+                error == std::errc() && end == last && !digits.empty()) {
                 return whole;
             }
             double real = 0;
             if (auto [end, error] = std::from_chars(first, last, real);
-                error == std::errc() && end == last && !text.empty()) {
+                error == std::errc() && end == last && !digits.empty()) {
                 return real;
             }
             return std::nullopt;

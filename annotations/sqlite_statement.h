@@ -23,48 +23,48 @@ class SqliteStatement {
   public:
     SqliteStatement(const SqliteConnection& connection, const std::string& sql);
 
-    void Bind(const char* parameter, std::string_view text);
-    void Bind(const char* parameter, std::int64_t value);
+    void bind(const char* parameter, std::string_view text);
+    void bind(const char* parameter, std::int64_t value);
 
     // Advances to the next row: true when a row is ready, false when the
     // statement has finished.
-    bool Step();
+    bool step();
 
     // Runs a statement that returns no rows to its end.
-    void Run();
+    void run();
 
     // Back to before the first Step, with every parameter unbound: ready to
     // run again without being prepared again.
-    void Reset();
+    void reset();
 
     // The result's column names, in the order of the table or the query.
-    const std::vector<std::string>& ColumnNames() const { return columnNames_; }
+    const std::vector<std::string>& columnNames() const { return columnNames_; }
 
     // Values of the current row. A column the result does not have reads as
     // NULL.
-    std::optional<std::string> Text(std::string_view column) const;
-    std::optional<std::int64_t> Integer(std::string_view column) const;
+    std::optional<std::string> text(std::string_view column) const;
+    std::optional<std::int64_t> integer(std::string_view column) const;
     // The number a column holds: an integer exactly, a real as it is, and a
     // text only when the whole text is a number (where SQLite itself would
     // read other text as 0). NULL, a blob and other text read as empty.
-    std::optional<std::variant<std::int64_t, double>> Number(std::string_view column) const;
+    std::optional<std::variant<std::int64_t, double>> number(std::string_view column) const;
 
     // The same by the column's place (from ColumnIndex, looked up once for
     // many rows; read it again after the first Step, which may prepare the
     // statement again). No place reads as NULL.
-    std::optional<int> ColumnIndex(std::string_view column) const;
-    std::optional<std::string> Text(std::optional<int> index) const;
-    std::optional<std::variant<std::int64_t, double>> Number(std::optional<int> index) const;
+    std::optional<int> columnIndex(std::string_view column) const;
+    std::optional<std::string> text(std::optional<int> index) const;
+    std::optional<std::variant<std::int64_t, double>> number(std::optional<int> index) const;
 
   private:
     struct Finalizer {
         void operator()(sqlite3_stmt* statement) const;
     };
 
-    int ParameterIndex(const char* parameter) const;
+    int parameterIndex(const char* parameter) const;
     [[noreturn]] void Fail(int resultCode) const;
 
-    void ReadColumnNames();
+    void readColumnNames();
 
     const SqliteConnection& connection_;
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;

@@ -32,13 +32,13 @@ TitleMatch::TitleMatch(std::string_view title) : title_(title) {
     }
 }
 
-void TitleMatch::Bind(SqliteStatement& statement) const {
-    statement.Bind(":title", title_);
+void TitleMatch::bind(SqliteStatement& statement) const {
+    statement.bind(":title", title_);
     if (keyUse_ != KeyUse::None) {
-        statement.Bind(":title_key", key_);
+        statement.bind(":title_key", key_);
     }
     if (keyUse_ == KeyUse::KeyBeginning) {
-        statement.Bind(":title_key_end", keyEnd_);
+        statement.bind(":title_key_end", keyEnd_);
     }
 }
 

@@ -16,9 +16,9 @@ class TitleMatch {
 
     // A condition for a WHERE clause; it uses the parameter :title and, as
     // far as the key is known, :title_key (and :title_key_end).
-    const std::string& Condition() const { return condition_; }
+    const std::string& condition() const { return condition_; }
 
-    void Bind(SqliteStatement& statement) const;
+    void bind(SqliteStatement& statement) const;
 
   private:
     enum class KeyUse { WholeKey, KeyBeginning, None };

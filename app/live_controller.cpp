@@ -167,7 +167,7 @@ bool LiveController::startRecording() {
     if (parts_.dialogs.askYesNo(kWavQuestion)) {
         report(run_->createWavFiles(), BoxIcon::Exclamation);
     }
-    report(parts_.annotations.OpenAnnotationDb(), BoxIcon::Exclamation);
+    report(parts_.annotations.openAnnotationDb(), BoxIcon::Exclamation);
     run_->beginRecording();
     parts_.run.setRecording(true);
     emit recordingLampChanged(true);
@@ -191,7 +191,7 @@ void LiveController::finishWavFiles() {
 }
 
 void LiveController::finish() {
-    parts_.annotations.Release();
+    parts_.annotations.release();
     recordOption_ = false;
     stopRecording();
     parts_.elapsed.stop();

@@ -71,7 +71,7 @@ bool MainWindow::startUp() {
     } over{this};
     setWindowTitle(StartupCaption());
     updateCheck_->offerAtStartUp(VersionTitle());
-    SetStartValues();
+    setStartValues();
 
     QString error;
     device_ = options_.loadDevice ? options_.loadDevice(&error) : nullptr;
@@ -84,7 +84,7 @@ bool MainWindow::startUp() {
     }
     SendGains(*device_);
     resize(TwipsToPixels(kWindowWidthTwips), TwipsToPixels(kWindowHeightTwips));
-    device_->StartDevice();
+    device_->startDevice();
     drawGrid();
     live_ = std::make_unique<LiveController>(
         LiveController::Parts{run_, current_, *dialogs_, *device_, *annotations_, *elapsed_,
@@ -94,7 +94,7 @@ bool MainWindow::startUp() {
 
     frames_.peaks->fillLevels();
     bandGraph_->setBarWidth(1);
-    report(annotations_->CheckAnnotationDb());
+    report(annotations_->checkAnnotationDb());
 
     colours_ = ReadColourFile(options_.programFolder);
     applyChannelColours();
@@ -112,7 +112,7 @@ void MainWindow::endForUpdate() {
     QCoreApplication::quit();
 }
 
-void MainWindow::SetStartValues() {
+void MainWindow::setStartValues() {
     timing_->resetToStartValues();
     if (live_) {
         live_->setSessionSettings(SessionSettings{});
@@ -181,7 +181,7 @@ void MainWindow::resetStartValues() {
     if (!dialogs_->askYesNo(QStringLiteral("Vuoi reimpostare i valori iniziali?"))) {
         return;
     }
-    SetStartValues();
+    setStartValues();
     drawGrid();
     setWindowTitle(VersionTitle());
 }
@@ -253,7 +253,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (live_)
             live_->endForExit();
         if (device_)
-            device_->StopDevice();
+            device_->stopDevice();
         channelsWindow_->close();
         bandGraph_->close();
     }

@@ -65,7 +65,7 @@ class MainWindow : public QMainWindow {
 
   private:
     // Gives the display settings their start values.
-    void SetStartValues();
+    void setStartValues();
     void drawGrid();
     void showScaleLabels();
     void updateStepSettings();

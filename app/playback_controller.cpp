@@ -67,7 +67,7 @@ void PlaybackController::playRecording() {
     CurrentRecording& current = parts_.current;
     // A playback that runs is replaced, without its end message.
     abandon();
-    Status database = parts_.annotations.OpenAnnotationDb();
+    Status database = parts_.annotations.openAnnotationDb();
     report(database);
     emit starting();
     parts_.pager.setScreenStartRecord(1);
@@ -105,7 +105,7 @@ void PlaybackController::playRecording() {
 void PlaybackController::lookUpKnobSettings() {
     std::array<int, 4> knobs{};
     bool stored = false;
-    auto rows = parts_.annotations.FindRecordingInfo(parts_.current.title());
+    auto rows = parts_.annotations.findRecordingInfo(parts_.current.title());
     if (!rows.ok()) {
         report(rows.status());
     } else if (!rows.value().empty()) {
@@ -128,7 +128,7 @@ void PlaybackController::finished(PlaybackEngine::End end) {
 
 void PlaybackController::endPlayback() {
     parts_.elapsed.stop();
-    parts_.annotations.Release();
+    parts_.annotations.release();
     parts_.run.becomeIdle();
 }
 

@@ -60,7 +60,7 @@ std::int32_t RecordOf(int title, int mark) {
 }
 
 // Fills the file in one transaction, straight through SQLite: the program's
-// own AddMark commits each row, which would time the disk, not the lookups.
+// own addMark() commits each row, which would time the disk, not the lookups.
 void Fill(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -122,12 +122,12 @@ int main() {
     bool failed = false;
     {
         AnnotationDb db(folder);
-        if (Status checked = db.CheckAnnotationDb(); !checked) {
+        if (Status checked = db.checkAnnotationDb(); !checked) {
             std::fprintf(stderr, "%s\n", checked.message().c_str());
             std::filesystem::remove_all(folder);
             return 1;
         }
-        Fill(db.FilePath());
+        Fill(db.filePath());
 
         std::mt19937 random(12345);
         std::uniform_int_distribution<int> anyTitle(0, kTitles - 1);
@@ -145,22 +145,22 @@ int main() {
         }
 
         auto find = [&](int i) {
-            auto rows = db.FindMark(asked[titles[i]], RecordOf(titles[i], marks[i]));
+            auto rows = db.findMark(asked[titles[i]], RecordOf(titles[i], marks[i]));
             return rows && rows.value().size() == 1;
         };
         auto previous = [&](int i) {
-            auto rows = db.PreviousMark(asked[titles[i]], RecordOf(titles[i], marks[i]));
+            auto rows = db.previousMark(asked[titles[i]], RecordOf(titles[i], marks[i]));
             return rows && static_cast<int>(rows.value().size()) == marks[i];
         };
         auto next = [&](int i) {
-            auto rows = db.NextMark(asked[titles[i]], RecordOf(titles[i], marks[i]));
+            auto rows = db.nextMark(asked[titles[i]], RecordOf(titles[i], marks[i]));
             return rows && static_cast<int>(rows.value().size()) == kMarksPerTitle - 1 - marks[i];
         };
         auto list = [&](int) {
-            auto rows = db.ListMarks("SESSIONE LUNGA.TXT");
+            auto rows = db.listMarks("SESSIONE LUNGA.TXT");
             return rows && rows.value().size() == kLongListMarks;
         };
-        auto reopenAndFind = [&](int i) { return db.OpenAnnotationDb().ok() && find(i); };
+        auto reopenAndFind = [&](int i) { return db.openAnnotationDb().ok() && find(i); };
 
         Time(500, failed, find);  // warm the page cache
         std::vector<double> findTimes = Time(kRuns, failed, find);

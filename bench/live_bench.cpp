@@ -87,12 +87,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    device->StartDevice();
+    device->startDevice();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     SessionFigures at100 = RunSession(*device, "100", seconds);
     SessionFigures at1000 = RunSession(*device, "1000", seconds);
-    device->StopDevice();
+    device->stopDevice();
     bench::Report("live100_lateness_p50_ms", at100.p50, "ms");
     bench::Report("live100_lateness_p99_ms", at100.p99, "ms");
     bench::Report("live100_frames_lost", static_cast<double>(at100.lost), "frames");

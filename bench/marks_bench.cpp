@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     CurrentRecording current;
     NoDialogs dialogs;
     AnnotationDb db(folder.path().toStdString());
-    if (!db.CheckAnnotationDb().ok())
+    if (!db.checkAnnotationDb().ok())
         return 1;
     MarkBook book(db);
     DrawingSink sink;

@@ -31,7 +31,7 @@ constexpr int kOtherTitles = 20;
 constexpr int kOtherMarks = 500;
 const std::string kTitle = "Sessione d'inverno.txt";
 
-// One transaction straight through SQLite: the program's own AddMark
+// One transaction straight through SQLite: the program's own addMark()
 // commits each row.
 bool Fill(const std::string& path) {
     sqlite3* db = nullptr;
@@ -90,13 +90,13 @@ bool WriteRecording(const std::string& path) {
 
 int Run(const std::string& folder) {
     AnnotationDb db(folder);
-    if (Status checked = db.CheckAnnotationDb(); !checked) {
+    if (Status checked = db.checkAnnotationDb(); !checked) {
         std::fprintf(stderr, "%s\n", checked.message().c_str());
         return 1;
     }
     const std::string recording = folder + "/" + kTitle;
     const std::string out = folder + "/note.txt";
-    if (!Fill(db.FilePath()) || !WriteRecording(recording)) {
+    if (!Fill(db.filePath()) || !WriteRecording(recording)) {
         std::fprintf(stderr, "cannot prepare the database or the recording\n");
         return 1;
     }
@@ -110,7 +110,7 @@ int Run(const std::string& folder) {
     for (int run = 0; run < kRuns + 3; ++run) {
         // Each run as a user's export starts: after Stop released the
         // connection.
-        db.Release();
+        db.release();
         auto started = Clock::now();
         auto text = ExportNotesAndMarks(db, recording, out, ReplacePolicy::ReplaceExisting);
         double ms = bench::MsSince(started);
@@ -121,7 +121,7 @@ int Run(const std::string& folder) {
         bytes = text.value().bytes.size();
 
         // The same three stages timed one by one.
-        db.Release();
+        db.release();
         auto loadStarted = Clock::now();
         auto content = LoadNotesExportContent(db, kTitle, "13/12/2005 14:30:15:100:0:20");
         double loadMs = bench::MsSince(loadStarted);

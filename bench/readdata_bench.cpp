@@ -173,7 +173,7 @@ class Bench {
 
     // Starts a server and waits until it serves; returns its pid or 0.
     pid_t startServer() {
-        link_->StartDevice();
+        link_->startDevice();
         for (int i = 0; i < 5000; ++i) {
             if (observer_->load(vx310::kStatusSlot) == vx310::kServing) {
                 pid_t pid = observer_->load(vx310::kServerPidSlot);
@@ -187,7 +187,7 @@ class Bench {
     }
 
     void stopServer(pid_t pid) {
-        link_->StopDevice();
+        link_->stopDevice();
         for (int i = 0; i < 5000 && !ProcessGone(pid); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -195,12 +195,12 @@ class Bench {
     std::vector<double> backToBack(int reads) {
         SampleFrame frame{};
         for (int i = 0; i < reads / 10; ++i)
-            link_->ReadData(frame);  // warm up
+            link_->readData(frame);  // warm up
         std::vector<double> times;
         times.reserve(static_cast<size_t>(reads));
         for (int i = 0; i < reads; ++i) {
             auto started = Clock::now();
-            link_->ReadData(frame);
+            link_->readData(frame);
             times.push_back(MicrosecondsOf(Clock::now() - started));
         }
         return times;
@@ -219,7 +219,7 @@ class Bench {
             AddNs(deadline, anchor != nullptr ? period / 2 : period);
             SleepUntil(deadline);
             auto started = Clock::now();
-            link_->ReadData(frame);
+            link_->readData(frame);
             reads.push_back(MicrosecondsOf(Clock::now() - started));
             if (anchor != nullptr) {
                 AddNs(deadline, period - period / 2);

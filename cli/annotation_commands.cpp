@@ -45,10 +45,10 @@ int RunMarks(const Arguments& args) {
         return Fail(folder.message());
     }
     AnnotationDb db(folder.value());
-    if (Status checked = db.CheckAnnotationDb(); !checked.ok()) {
+    if (Status checked = db.checkAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }
-    Result<std::vector<MarkListRow>> marks = db.ListMarks(args[0]);
+    Result<std::vector<MarkListRow>> marks = db.listMarks(args[0]);
     if (!marks.ok()) {
         return Fail(marks.message());
     }
@@ -69,10 +69,10 @@ int RunInfoDb(const Arguments& args) {
         return Fail(folder.message());
     }
     AnnotationDb db(folder.value());
-    if (Status checked = db.CheckAnnotationDb(); !checked.ok()) {
+    if (Status checked = db.checkAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }
-    Result<std::vector<RecordingInfoRow>> rows = db.FindRecordingInfo(args[0]);
+    Result<std::vector<RecordingInfoRow>> rows = db.findRecordingInfo(args[0]);
     if (!rows.ok()) {
         return Fail(rows.message());
     }

@@ -40,7 +40,7 @@ bool LoadAnnotations(const std::string& recording, ExportAnnotations* annotation
         return false;
     }
     AnnotationDb db(folder.value());
-    if (Status checked = db.CheckAnnotationDb(); !checked) {
+    if (Status checked = db.checkAnnotationDb(); !checked) {
         *error = checked.message();
         return false;
     }

@@ -48,7 +48,7 @@ int RunExportNotes(const Arguments& args) {
     if (!folder.ok())
         return Fail(folder.message());
     AnnotationDb db(folder.value());
-    if (Status checked = db.CheckAnnotationDb(); !checked.ok())
+    if (Status checked = db.checkAnnotationDb(); !checked.ok())
         return Fail(checked.message());
     Result<NotesExportText> text = ExportNotesAndMarks(
         db, recording, out, replace ? ReplacePolicy::ReplaceExisting : ReplacePolicy::KeepExisting);

@@ -135,7 +135,7 @@ int RunRecord(const Arguments& args) {
         return Fail(error);
     StartRecorderDevice(*device);
     if (Status ready = CheckRecorder(*device); !ready.ok()) {
-        device->StopDevice();
+        device->stopDevice();
         return Fail(ready.message());
     }
 
@@ -150,13 +150,13 @@ int RunRecord(const Arguments& args) {
     if (Status started = run.startRecording(options->path, ReplacePolicy::KeepExisting,
                                             options->comment, settings, clock.localNow());
         !started.ok()) {
-        device->StopDevice();
+        device->stopDevice();
         return Fail(started.message());
     }
     if (options->wav) {
         if (Status wav = run.createWavFiles(); !wav.ok()) {
             run.discardRecording();
-            device->StopDevice();
+            device->stopDevice();
             return Fail(wav.message());
         }
     }
@@ -222,7 +222,7 @@ int RunRecord(const Arguments& args) {
         std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
         status = 1;
     }
-    device->StopDevice();
+    device->stopDevice();
     for (int ending : kEndingSignals)
         signal(ending, SIG_DFL);
     close(signalPipe[0]);

@@ -3,10 +3,10 @@
 namespace virelo {
 
 Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_view title) {
-    Result<std::vector<MarkListRow>> marks = db.ListMarks(title);
+    Result<std::vector<MarkListRow>> marks = db.listMarks(title);
     if (!marks)
         return marks.status();
-    Result<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo(title);
+    Result<std::vector<RecordingInfoRow>> info = db.findRecordingInfo(title);
     if (!info)
         return info.status();
     ExportAnnotations annotations;

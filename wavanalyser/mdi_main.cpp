@@ -95,7 +95,7 @@ void MDIMain::analyse(const AnalysisRequest& request) {
     } else {
         window = qobject_cast<QMdiSubWindow*>(analyser_->parentWidget());
     }
-    analyser_->FFTWave(request);
+    analyser_->fftWave(request);
     if (window) {
         window->show();
         window->raise();

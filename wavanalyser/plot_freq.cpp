@@ -94,18 +94,18 @@ PlotFreq::PlotFreq(QWidget* parent) : QWidget(parent) {
     hscroll1_->setValue(kScrollAtLoad);
     scrolled(kScrollAtLoad);
 
-    DrawRuler({});
+    drawRuler({});
 }
 
 void PlotFreq::scrolled(int value) {
     picture2_->move(-TwipsToPixels(value), 0);
 }
 
-void PlotFreq::DrawRuler(const std::vector<SpectrumPoint>& curve) {
+void PlotFreq::drawRuler(const std::vector<SpectrumPoint>& curve) {
     DrawSpectrumPicture(picture2_->surface(), curve, Ink());
 }
 
-void PlotFreq::FFTWave(const AnalysisRequest& request) {
+void PlotFreq::fftWave(const AnalysisRequest& request) {
     const int n = static_cast<int>(request.samples.size());
     QString caption = tr("Frequency Analysis for first %1 Samples of %2 Selected.")
                           .arg(NumberText(n), request.secondsText);
@@ -116,7 +116,7 @@ void PlotFreq::FFTWave(const AnalysisRequest& request) {
     setWindowTitle(caption);
     std::vector<double> x = request.samples;
     RealFFT(x);
-    DrawRuler(SpectrumCurve(SpectrumMagnitudes(x), request.sampleRate));
+    drawRuler(SpectrumCurve(SpectrumMagnitudes(x), request.sampleRate));
 }
 
 void PlotFreq::showReadout(double x) {

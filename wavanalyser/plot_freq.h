@@ -22,7 +22,7 @@ class PlotFreq : public QWidget {
     explicit PlotFreq(QWidget* parent = nullptr);
 
     // Transforms the samples and draws their spectrum.
-    void FFTWave(const AnalysisRequest& request);
+    void fftWave(const AnalysisRequest& request);
 
     static constexpr int kWidthTwips = 11900;
     static constexpr int kHeightTwips = 6270;
@@ -32,7 +32,7 @@ class PlotFreq : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void DrawRuler(const std::vector<SpectrumPoint>& curve);
+    void drawRuler(const std::vector<SpectrumPoint>& curve);
     void scrolled(int value);
     void showReadout(double x);
 

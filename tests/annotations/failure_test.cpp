@@ -27,13 +27,13 @@ using testing::TempFolder;
 // Every kind of operation fails with the same kind of message and leaves the
 // object ready for the next try.
 void ExpectEveryOperationFails(AnnotationDb& db, const ::testing::Matcher<std::string>& message) {
-    EXPECT_THAT(db.CheckAnnotationDb().message(), message);
-    EXPECT_FALSE(db.IsOpen());
-    EXPECT_THAT(db.OpenAnnotationDb().message(), message);
-    EXPECT_THAT(db.AddMark("a.txt", 1).message(), message);
-    EXPECT_THAT(db.ListMarks("a.txt").message(), message);
-    EXPECT_THAT(db.SetKnobSettings("a.txt", {1, 2, 3, 4}).message(), message);
-    EXPECT_FALSE(db.IsOpen());
+    EXPECT_THAT(db.checkAnnotationDb().message(), message);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_THAT(db.openAnnotationDb().message(), message);
+    EXPECT_THAT(db.addMark("a.txt", 1).message(), message);
+    EXPECT_THAT(db.listMarks("a.txt").message(), message);
+    EXPECT_THAT(db.setKnobSettings("a.txt", {1, 2, 3, 4}).message(), message);
+    EXPECT_FALSE(db.isOpen());
 }
 
 TEST(AnnotationFailures, AFolderWhereTheFileCannotBeCreatedGivesAMessage) {
@@ -56,7 +56,7 @@ TEST(AnnotationFailures, AFolderWhereTheFileCannotBeCreatedGivesAMessage) {
         AnnotationDb db(c.folder);
 
         ExpectEveryOperationFails(db, AllOf(HasSubstr("database delle annotazioni"),
-                                            HasSubstr(db.FilePath()), HasSubstr(c.why)));
+                                            HasSubstr(db.filePath()), HasSubstr(c.why)));
     }
     EXPECT_EQ(testing::ReadText(scratch / "a-file"), "not a folder");
 }
@@ -73,23 +73,23 @@ TEST(AnnotationFailures, AReadOnlyFolderGivesAMessageAndKeepsAnExistingFileReada
     fs::create_directory(filled);
     {
         AnnotationDb db(filled);
-        ASSERT_TRUE(db.CheckAnnotationDb());
-        ASSERT_TRUE(db.AddMark("a.txt", 3));
+        ASSERT_TRUE(db.checkAnnotationDb());
+        ASSERT_TRUE(db.addMark("a.txt", 3));
     }
     fs::permissions(empty, fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(filled, fs::perms::owner_read | fs::perms::owner_exec);
 
     AnnotationDb nothingYet(empty);
     ExpectEveryOperationFails(
-        nothingYet, AllOf(HasSubstr(nothingYet.FilePath()), HasSubstr("non è permesso scrivere")));
+        nothingYet, AllOf(HasSubstr(nothingYet.filePath()), HasSubstr("non è permesso scrivere")));
     EXPECT_FALSE(fs::exists(DatabaseIn(empty)));
 
     // The file itself is writable, but its journal cannot be made beside it.
     AnnotationDb existing(filled);
-    ASSERT_TRUE(existing.CheckAnnotationDb());
-    EXPECT_EQ(testing::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
-    EXPECT_THAT(existing.AddMark("a.txt", 4).message(), HasSubstr(existing.FilePath()));
-    EXPECT_EQ(testing::ValueOf(existing.ListMarks("a.txt")).size(), 1u);
+    ASSERT_TRUE(existing.checkAnnotationDb());
+    EXPECT_EQ(testing::ValueOf(existing.listMarks("a.txt")).size(), 1u);
+    EXPECT_THAT(existing.addMark("a.txt", 4).message(), HasSubstr(existing.filePath()));
+    EXPECT_EQ(testing::ValueOf(existing.listMarks("a.txt")).size(), 1u);
 }
 
 TEST(AnnotationFailures, AFileThatIsNotADatabaseKeepsItsBytes) {
@@ -137,43 +137,43 @@ class LockHolder {
 TEST(AnnotationFailures, ALockedFileGivesAMessageAndKeepsItsRows) {
     TempFolder folder;
     AnnotationDb db(folder.path(), std::chrono::milliseconds(50));
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    ASSERT_TRUE(db.AddMark("a.txt", 10));
+    ASSERT_TRUE(db.checkAnnotationDb());
+    ASSERT_TRUE(db.addMark("a.txt", 10));
     {
-        LockHolder other(db.FilePath());
-        const auto locked = AllOf(HasSubstr(db.FilePath()), HasSubstr("bloccato"));
+        LockHolder other(db.filePath());
+        const auto locked = AllOf(HasSubstr(db.filePath()), HasSubstr("bloccato"));
 
-        EXPECT_THAT(db.AddMark("a.txt", 20).message(), locked);
-        EXPECT_THAT(db.ListMarks("a.txt").message(), locked);
+        EXPECT_THAT(db.addMark("a.txt", 20).message(), locked);
+        EXPECT_THAT(db.listMarks("a.txt").message(), locked);
         AnnotationDb starting(folder.path(), std::chrono::milliseconds(50));
-        EXPECT_THAT(starting.CheckAnnotationDb().message(), locked);
+        EXPECT_THAT(starting.checkAnnotationDb().message(), locked);
     }
-    ASSERT_TRUE(db.AddMark("a.txt", 30));
-    Result<std::vector<MarkListRow>> marks = db.ListMarks("a.txt");
+    ASSERT_TRUE(db.addMark("a.txt", 30));
+    Result<std::vector<MarkListRow>> marks = db.listMarks("a.txt");
     ASSERT_TRUE(marks) << marks.message();
     ASSERT_EQ(marks.value().size(), 2u);
     EXPECT_EQ(marks.value().at(0).record, 10);
     EXPECT_EQ(marks.value()[1].record, 30);
-    EXPECT_EQ(testing::ValueOf(db.ListMarks("other.txt")).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.listMarks("other.txt")).size(), 1u);
 }
 
 TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
     TempFolder folder;
     AnnotationDb db(folder.path());  // the program's own waiting time
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
     std::promise<void> locked;
     std::thread other([&] {
-        LockHolder holder(db.FilePath());
+        LockHolder holder(db.filePath());
         locked.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
     locked.get_future().wait();
 
-    Status added = db.AddMark("a.txt", 1);
+    Status added = db.addMark("a.txt", 1);
 
     other.join();
     ASSERT_TRUE(added) << added.message();
-    EXPECT_EQ(testing::ValueOf(db.ListMarks("a.txt")).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.listMarks("a.txt")).size(), 1u);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ const KnobNames kKnobs[] = {
 class KnobWindowTest : public ::testing::Test {
   protected:
     KnobWindowTest() {
-        EXPECT_TRUE(db_.CheckAnnotationDb());
+        EXPECT_TRUE(db_.checkAnnotationDb());
         current_.adopt("/dati/serra.txt", "serra.txt", "Nome del file:serra.txt");
         owner_.setGeometry(100, 50, 950, 475);
         window_ = new KnobWindow(KnobWindow::Parts{dialogs_, db_, current_,
@@ -60,7 +60,7 @@ class KnobWindowTest : public ::testing::Test {
     QString box(const char* name) { return Find<QLineEdit>(*window_, name).text(); }
     void click(const char* button) { Find<QPushButton>(*window_, button).click(); }
     std::vector<RecordingInfoRow> rows(const std::string& title) {
-        return ValueOf(db_.FindRecordingInfo(title));
+        return ValueOf(db_.findRecordingInfo(title));
     }
 
     TempFolder folder_;
@@ -132,7 +132,7 @@ TEST_F(KnobWindowTest, SalvaStoresTheKnobsUnderTheCurrentRecording) {
 }
 
 TEST_F(KnobWindowTest, ANotesRowKeepsItsNoteWhenKnobsAreSaved) {
-    ASSERT_TRUE(db_.AddRecordingNote("serra.txt", "nota prima"));
+    ASSERT_TRUE(db_.addRecordingNote("serra.txt", "nota prima"));
     window_->setKnobs({0, 7, 11, 5});
     click("cmd_salva");
     EXPECT_EQ(rows("serra.txt"),

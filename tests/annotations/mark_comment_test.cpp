@@ -69,7 +69,7 @@ TEST(MarkCommentTexts, AreTheProgramsOwn) {
 
 class MarkListTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
+    void SetUp() override { ASSERT_TRUE(db_.checkAnnotationDb()); }
 
     TempFolder folder_;
     AnnotationDb db_{folder_.path()};
@@ -78,11 +78,11 @@ class MarkListTest : public ::testing::Test {
 TEST_F(MarkListTest, CommentedMarksInRecordOrderSeparatedByAnEmptyLine) {
     const std::string title = "l'orto di \"Nonna\".txt";
     for (std::int32_t record : {50, 10, 30})
-        ASSERT_TRUE(db_.AddMark(title, record));
-    ASSERT_TRUE(db_.SetMarkNote(title, 50, "ultimo"));
-    ASSERT_TRUE(db_.SetMarkNote(title, 10, "primo\r\ndue righe"));
-    ASSERT_TRUE(db_.AddMark("altro.txt", 20));
-    ASSERT_TRUE(db_.SetMarkNote("altro.txt", 20, "di un'altra registrazione"));
+        ASSERT_TRUE(db_.addMark(title, record));
+    ASSERT_TRUE(db_.setMarkNote(title, 50, "ultimo"));
+    ASSERT_TRUE(db_.setMarkNote(title, 10, "primo\r\ndue righe"));
+    ASSERT_TRUE(db_.addMark("altro.txt", 20));
+    ASSERT_TRUE(db_.setMarkNote("altro.txt", 20, "di un'altra registrazione"));
 
     EXPECT_EQ(ValueOf(ListMarkComments(db_, title)),
               "n\xC2\xB0 record=10\nprimo\ndue righe\n"
@@ -91,8 +91,8 @@ TEST_F(MarkListTest, CommentedMarksInRecordOrderSeparatedByAnEmptyLine) {
 }
 
 TEST_F(MarkListTest, ARowWithoutRecordNumberIsListedAndAnOldHeaderShownOnce) {
-    ASSERT_TRUE(db_.AddMark("a.txt", 4));
-    ASSERT_TRUE(db_.SetMarkNote("a.txt", 4, "n\xC2\xB0 record=4\r\nvecchio\r\n"));
+    ASSERT_TRUE(db_.addMark("a.txt", 4));
+    ASSERT_TRUE(db_.setMarkNote("a.txt", 4, "n\xC2\xB0 record=4\r\nvecchio\r\n"));
     testing::ExecuteSql(testing::DatabaseIn(folder_.path()),
                         "INSERT INTO marker VALUES ('a.txt', NULL, 'senza numero')");
 
@@ -103,7 +103,7 @@ TEST_F(MarkListTest, ARowWithoutRecordNumberIsListedAndAnOldHeaderShownOnce) {
 }
 
 TEST_F(MarkListTest, NoCommentedMarkGivesTheEmptyListText) {
-    ASSERT_TRUE(db_.AddMark("a.txt", 4));
+    ASSERT_TRUE(db_.addMark("a.txt", 4));
     const std::string none(markcomment::kNoMarksListed);
     EXPECT_EQ(none, "Non sono stati inseriti dei mark su questa registrazione...");
     EXPECT_EQ(ValueOf(ListMarkComments(db_, "a.txt")), none);

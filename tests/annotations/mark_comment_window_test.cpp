@@ -59,7 +59,7 @@ class OtherProgramLock {
 
 class MarkCommentWindowTest : public ::testing::Test {
   protected:
-    MarkCommentWindowTest() { EXPECT_TRUE(db_.CheckAnnotationDb()); }
+    MarkCommentWindowTest() { EXPECT_TRUE(db_.checkAnnotationDb()); }
 
     // Opens the window as the main window does, and follows its signals.
     MarkCommentWindow* open(std::int32_t record, Mode mode = Mode::AfterClick,
@@ -90,7 +90,7 @@ class MarkCommentWindowTest : public ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::optional<std::string> stored(std::int32_t record, const std::string& title = kTitle) {
-        auto rows = ValueOf(db_.FindMark(title, record));
+        auto rows = ValueOf(db_.findMark(title, record));
         EXPECT_EQ(rows.size(), 1u) << "mark " << record;
         return rows.empty() ? std::nullopt : rows.front().note;
     }
@@ -105,7 +105,7 @@ class MarkCommentWindowTest : public ::testing::Test {
 };
 
 TEST_F(MarkCommentWindowTest, ANewMarkShowsItsRecordAndThePromptApartFromTheComment) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
     open(10);
     EXPECT_EQ(window_->windowTitle(), "Commento su mark");
     EXPECT_EQ(window_->objectName(), "frm_markCommento");
@@ -144,8 +144,8 @@ TEST_F(MarkCommentWindowTest, ANewMarkShowsItsRecordAndThePromptApartFromTheComm
 // Playback moves on while the user writes: the comment still goes to the
 // mark the window was opened for, never to the screen now in view.
 TEST_F(MarkCommentWindowTest, TheCommentGoesToTheMarkItWasOpenedFor) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.AddMark(kTitle, 20));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.addMark(kTitle, 20));
     std::int32_t screenInView = 10;
     open(screenInView);
     type(QStringLiteral("risposta alla luce\nsu due righe"));
@@ -164,7 +164,7 @@ TEST_F(MarkCommentWindowTest, TheCommentGoesToTheMarkItWasOpenedFor) {
 }
 
 TEST_F(MarkCommentWindowTest, OpenSaveOpenSaveLeavesTheCommentAsTyped) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
     const QString typed = QString::fromUtf8("  più forte dopo l'irrigazione\n\"20 °C\"\n");
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -181,8 +181,8 @@ TEST_F(MarkCommentWindowTest, OpenSaveOpenSaveLeavesTheCommentAsTyped) {
 }
 
 TEST_F(MarkCommentWindowTest, ACommentAnEarlierVersionStoredWithItsHeaderIsShownWithoutIt) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.SetMarkNote(
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.setMarkNote(
         kTitle, 10,
         "n° record=10\r\nn° record=10\r\nè stato inserito un mark, ma senza nessun commento. "
         "Inserire un commento...\r\nfoglia\r\n\r\n"));
@@ -195,9 +195,9 @@ TEST_F(MarkCommentWindowTest, ACommentAnEarlierVersionStoredWithItsHeaderIsShown
 
 TEST_F(MarkCommentWindowTest, ListaTuttiIMarkListsTheCommentedMarksInRecordOrder) {
     for (std::int32_t record : {50, 10, 30})
-        ASSERT_TRUE(db_.AddMark(kTitle, record));
-    ASSERT_TRUE(db_.SetMarkNote(kTitle, 50, "ultimo"));
-    ASSERT_TRUE(db_.SetMarkNote(kTitle, 10, "primo"));
+        ASSERT_TRUE(db_.addMark(kTitle, record));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 50, "ultimo"));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 10, "primo"));
     open(30);
     type(QStringLiteral("appena scritto"));
     dialogs_.answerNo();  // not saved before the list replaces it
@@ -221,7 +221,7 @@ TEST_F(MarkCommentWindowTest, ListaTuttiIMarkListsTheCommentedMarksInRecordOrder
 }
 
 TEST_F(MarkCommentWindowTest, ListaTuttiIMarkWithoutCommentsSaysSo) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
     open(10, Mode::Listing);
     click("cmd_markTutti");
     EXPECT_EQ(box().toPlainText(), "Non sono stati inseriti dei mark su questa registrazione...");
@@ -243,9 +243,9 @@ TEST_F(MarkCommentWindowTest, ListaMarkOnAScreenWithoutMarkSaysSoWithSalvaAndEli
 }
 
 TEST_F(MarkCommentWindowTest, EliminaAsksThenDeletesAndTellsTheMainWindow) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.AddMark(kTitle, 20));
-    ASSERT_TRUE(db_.SetMarkNote(kTitle, 10, "da togliere"));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.addMark(kTitle, 20));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 10, "da togliere"));
     open(10);
 
     dialogs_.answerNo();
@@ -258,7 +258,7 @@ TEST_F(MarkCommentWindowTest, EliminaAsksThenDeletesAndTellsTheMainWindow) {
 
     dialogs_.answerYes();
     click("cmd_elimina");
-    EXPECT_TRUE(ValueOf(db_.FindMark(kTitle, 10)).empty());
+    EXPECT_TRUE(ValueOf(db_.findMark(kTitle, 10)).empty());
     EXPECT_EQ(stored(20), std::nullopt);
     ASSERT_EQ(deleted_.size(), 1u);
     EXPECT_EQ(deleted_[0].first, 10);
@@ -280,12 +280,12 @@ TEST_F(MarkCommentWindowTest, EliminaAsksThenDeletesAndTellsTheMainWindow) {
     type(QStringLiteral("troppo tardi"));
     click("cmd_salva_note");
     EXPECT_EQ(dialogs_.messages().back(), "Non ci sono note inserite su questo mark");
-    EXPECT_TRUE(ValueOf(db_.FindMark(kTitle, 10)).empty());
+    EXPECT_TRUE(ValueOf(db_.findMark(kTitle, 10)).empty());
 }
 
 TEST_F(MarkCommentWindowTest, ABlankCommentIsNotSaved) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.SetMarkNote(kTitle, 10, "resta"));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 10, "resta"));
     open(10);
     type(QStringLiteral("  \n\t "));
     click("cmd_salva_note");
@@ -297,8 +297,8 @@ TEST_F(MarkCommentWindowTest, ABlankCommentIsNotSaved) {
 }
 
 TEST_F(MarkCommentWindowTest, OpeningTheSameMarkAgainBringsTheOpenWindowBack) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.AddMark(kTitle, 20));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.addMark(kTitle, 20));
     MarkCommentWindow* first = open(10);
     type(QStringLiteral("non ancora salvato"));
 
@@ -336,7 +336,7 @@ TEST_F(MarkCommentWindowTest, OpeningTheSameMarkAgainBringsTheOpenWindowBack) {
 }
 
 TEST_F(MarkCommentWindowTest, ACommentNotSavedIsOfferedBeforeTheWindowCloses) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
     open(10);
     type(QStringLiteral("quasi perso"));
     dialogs_.answerYes();
@@ -353,8 +353,8 @@ TEST_F(MarkCommentWindowTest, ACommentNotSavedIsOfferedBeforeTheWindowCloses) {
 // stays in the box, and a later try stores it.
 TEST_F(MarkCommentWindowTest, AFailedDatabaseStepIsToldOnceAndLosesNothing) {
     AnnotationDb noWaiting(folder_.path(), std::chrono::milliseconds(0));
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.SetMarkNote(kTitle, 10, "vecchio"));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 10, "vecchio"));
     window_ = MarkCommentWindow::open(dialogs_, noWaiting, kTitle, 10, Mode::AfterClick, &owner_);
     type(QStringLiteral("nuovo"));
     struct Step {
@@ -375,7 +375,7 @@ TEST_F(MarkCommentWindowTest, AFailedDatabaseStepIsToldOnceAndLosesNothing) {
         SCOPED_TRACE(step.what);
         const size_t before = dialogs_.messages().size();
         {
-            OtherProgramLock lock(db_.FilePath(), step.lock);
+            OtherProgramLock lock(db_.filePath(), step.lock);
             if (std::string(step.button) == "cmd_elimina")
                 dialogs_.answerYes();
             click(step.button);
@@ -383,7 +383,7 @@ TEST_F(MarkCommentWindowTest, AFailedDatabaseStepIsToldOnceAndLosesNothing) {
         const QStringList told = dialogs_.messages().mid(static_cast<qsizetype>(before));
         ASSERT_EQ(told.size(), 1);
         EXPECT_TRUE(told[0].startsWith(QString::fromUtf8(step.told))) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains(Q(db_.FilePath()))) << "names the database file";
+        EXPECT_TRUE(told[0].contains(Q(db_.filePath()))) << "names the database file";
         EXPECT_TRUE(told[0].contains(QStringLiteral("bloccato")));
         EXPECT_EQ(dialogs_.shown().back().icon, BoxIcon::Exclamation);
         EXPECT_EQ(stored(10), "vecchio");
@@ -399,11 +399,11 @@ TEST_F(MarkCommentWindowTest, AFailedDatabaseStepIsToldOnceAndLosesNothing) {
 }
 
 TEST_F(MarkCommentWindowTest, ACommentThatCouldNotBeReadIsNotReplaced) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.SetMarkNote(kTitle, 10, "vecchio"));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 10, "vecchio"));
     AnnotationDb noWaiting(folder_.path(), std::chrono::milliseconds(0));
     {
-        OtherProgramLock lock(db_.FilePath(), "BEGIN EXCLUSIVE");
+        OtherProgramLock lock(db_.filePath(), "BEGIN EXCLUSIVE");
         window_ =
             MarkCommentWindow::open(dialogs_, noWaiting, kTitle, 10, Mode::AfterClick, &owner_);
     }
@@ -420,8 +420,8 @@ TEST_F(MarkCommentWindowTest, ACommentThatCouldNotBeReadIsNotReplaced) {
 }
 
 TEST_F(MarkCommentWindowTest, LightYellowBoxWithBlueTextOfTheWindowsSize) {
-    ASSERT_TRUE(db_.AddMark(kTitle, 10));
-    ASSERT_TRUE(db_.SetMarkNote(kTitle, 10, "x"));
+    ASSERT_TRUE(db_.addMark(kTitle, 10));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 10, "x"));
     open(10);
     QImage image = window_->grab().toImage();
     const QRect area = box().geometry().translated(box().parentWidget()->pos());

@@ -58,15 +58,15 @@ std::string IndexesOf(const std::string& path) {
 TEST(MarkIndex, PreviousAndNextReadTheirRowsFromTheIndexInItsOrder) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    ASSERT_TRUE(db.AddMark("Misura È.txt", 7));
-    db.Release();
-    const std::string condition = TitleMatch("misura è.txt").Condition();
+    ASSERT_TRUE(db.checkAnnotationDb());
+    ASSERT_TRUE(db.addMark("Misura È.txt", 7));
+    db.release();
+    const std::string condition = TitleMatch("misura è.txt").condition();
     for (const char* tail :
          {" AND NumeroRecord < :record ORDER BY NumeroRecord DESC",
           " AND NumeroRecord > :record ORDER BY NumeroRecord", " AND NumeroRecord = :record"}) {
         const std::string plan =
-            PlanOf(db.FilePath(), "SELECT * FROM marker WHERE " + condition + tail);
+            PlanOf(db.filePath(), "SELECT * FROM marker WHERE " + condition + tail);
         EXPECT_THAT(plan, HasSubstr("USING COVERING INDEX marker_title_record_note")) << tail;
         EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << tail;  // no sorting
     }
@@ -87,13 +87,13 @@ TEST(MarkIndex, AnOlderFilesIndexIsReplacedAndItsMarksFoundAsBefore) {
                             "('a.txt', 20, 'due'), ('b.txt', 15, NULL);");
 
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
 
     EXPECT_EQ(IndexesOf(path), "marker_title_record_note\n");
     EXPECT_EQ(Shell(path, "PRAGMA integrity_check"), "ok\n");
-    EXPECT_THAT(testing::ValueOf(db.PreviousMark("a.txt", 30)),
+    EXPECT_THAT(testing::ValueOf(db.previousMark("a.txt", 30)),
                 ElementsAre(MarkRow{"a.txt", 20, "due"}, MarkRow{"A.TXT", 10, std::nullopt}));
-    EXPECT_THAT(testing::ValueOf(db.NextMark("a.txt", 10)),
+    EXPECT_THAT(testing::ValueOf(db.nextMark("a.txt", 10)),
                 ElementsAre(MarkRow{"a.txt", 20, "due"}, MarkRow{"a.txt", 30, "tre"}));
 }
 
@@ -103,21 +103,21 @@ TEST(MarkIndex, AnOlderFilesIndexIsReplacedAndItsMarksFoundAsBefore) {
 TEST(MarkIndex, AKeptStatementFollowsAnotherProgramsChangeOfTheTable) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    ASSERT_TRUE(db.AddMark("a.txt", 5));
-    ASSERT_TRUE(db.SetMarkNote("a.txt", 5, "nota"));
-    ASSERT_THAT(testing::ValueOf(db.FindMark("A.TXT", 5)),
+    ASSERT_TRUE(db.checkAnnotationDb());
+    ASSERT_TRUE(db.addMark("a.txt", 5));
+    ASSERT_TRUE(db.setMarkNote("a.txt", 5, "nota"));
+    ASSERT_THAT(testing::ValueOf(db.findMark("A.TXT", 5)),
                 ElementsAre(MarkRow{"a.txt", 5, "nota"}));
 
-    Shell(db.FilePath(),
+    Shell(db.filePath(),
           "CREATE TABLE m2 (MarkNote TEXT, Extra INTEGER, NumeroRecord INTEGER, "
           "NomeFile VARCHAR(50));"
           "INSERT INTO m2 SELECT MarkNote, 99, NumeroRecord, NomeFile FROM marker;"
           "DROP TABLE marker; ALTER TABLE m2 RENAME TO marker;");
 
-    EXPECT_THAT(testing::ValueOf(db.FindMark("A.TXT", 5)),
+    EXPECT_THAT(testing::ValueOf(db.findMark("A.TXT", 5)),
                 ElementsAre(MarkRow{"a.txt", 5, "nota"}));
-    EXPECT_THAT(testing::ValueOf(db.NextMark("a.txt", 0)),
+    EXPECT_THAT(testing::ValueOf(db.nextMark("a.txt", 0)),
                 ElementsAre(MarkRow{"a.txt", 5, "nota"}));
 }
 
@@ -126,15 +126,15 @@ TEST(MarkIndex, AKeptStatementFollowsAnotherProgramsChangeOfTheTable) {
 TEST(MarkIndex, ALookupLeavesTheFileFreeForAnotherWriter) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
     for (int record : {10, 20, 30})
-        ASSERT_TRUE(db.AddMark("a.txt", record));
-    ASSERT_EQ(testing::ValueOf(db.PreviousMark("a.txt", 30)).size(), 2u);
-    ASSERT_EQ(testing::ValueOf(db.FindMark("a.txt", 20)).size(), 1u);
+        ASSERT_TRUE(db.addMark("a.txt", record));
+    ASSERT_EQ(testing::ValueOf(db.previousMark("a.txt", 30)).size(), 2u);
+    ASSERT_EQ(testing::ValueOf(db.findMark("a.txt", 20)).size(), 1u);
 
-    Shell(db.FilePath(), "BEGIN EXCLUSIVE; INSERT INTO marker VALUES ('a.txt', 40, NULL); COMMIT;");
+    Shell(db.filePath(), "BEGIN EXCLUSIVE; INSERT INTO marker VALUES ('a.txt', 40, NULL); COMMIT;");
 
-    EXPECT_EQ(testing::ValueOf(db.NextMark("a.txt", 30)).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.nextMark("a.txt", 30)).size(), 1u);
 }
 
 }  // namespace

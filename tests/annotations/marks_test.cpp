@@ -34,7 +34,7 @@ auto RecordsOf(const Result<std::vector<Row>>& marks) {
 
 class MarksTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
+    void SetUp() override { ASSERT_TRUE(db_.checkAnnotationDb()); }
 
     TempFolder folder_;
     AnnotationDb db_{folder_.path()};
@@ -44,40 +44,40 @@ TEST_F(MarksTest, QuotesInTitlesAndCommentsAreStoredFoundUpdatedAndDeleted) {
     const std::vector<std::string> titles = {"l'albero.txt", "la \"quercia\".txt",
                                              "x'); DELETE FROM marker; --.txt", "plain.txt"};
     for (const std::string& title : titles) {
-        ASSERT_TRUE(db_.AddMark(title, 5));
-        ASSERT_TRUE(db_.AddMark(title, 9));
+        ASSERT_TRUE(db_.addMark(title, 5));
+        ASSERT_TRUE(db_.addMark(title, 9));
     }
     for (const std::string& title : titles) {
         SCOPED_TRACE(title);
         const std::string comment = "dice \"sì\" all'alba; '); DROP TABLE marker; --";
 
-        Result<std::vector<MarkRow>> fresh = db_.FindMark(title, 5);
+        Result<std::vector<MarkRow>> fresh = db_.findMark(title, 5);
         ASSERT_TRUE(fresh) << fresh.message();
         EXPECT_THAT(fresh.value(), ElementsAre(MarkRow{title, 5, std::nullopt}));
 
-        ASSERT_TRUE(db_.SetMarkNote(title, 5, comment));
-        EXPECT_THAT(testing::ValueOf(db_.FindMark(title, 5)),
+        ASSERT_TRUE(db_.setMarkNote(title, 5, comment));
+        EXPECT_THAT(testing::ValueOf(db_.findMark(title, 5)),
                     ElementsAre(MarkRow{title, 5, comment}));
-        EXPECT_THAT(testing::ValueOf(db_.FindMark(title, 9)),
+        EXPECT_THAT(testing::ValueOf(db_.findMark(title, 9)),
                     ElementsAre(MarkRow{title, 9, std::nullopt}));
 
-        ASSERT_TRUE(db_.DeleteMark(title, 5));
-        EXPECT_THAT(testing::ValueOf(db_.FindMark(title, 5)), IsEmpty());
-        EXPECT_THAT(RecordsOf(db_.ListMarks(title)), ElementsAre(9));
+        ASSERT_TRUE(db_.deleteMark(title, 5));
+        EXPECT_THAT(testing::ValueOf(db_.findMark(title, 5)), IsEmpty());
+        EXPECT_THAT(RecordsOf(db_.listMarks(title)), ElementsAre(9));
     }
     for (const std::string& title : titles) {
-        ASSERT_TRUE(db_.DeleteAllMarks(title));
-        EXPECT_THAT(testing::ValueOf(db_.ListMarks(title)), IsEmpty());
+        ASSERT_TRUE(db_.deleteAllMarks(title));
+        EXPECT_THAT(testing::ValueOf(db_.listMarks(title)), IsEmpty());
     }
 }
 
 TEST_F(MarksTest, AnEmptyCommentIsNotANullOne) {
-    ASSERT_TRUE(db_.AddMark("a.txt", 1));
-    ASSERT_TRUE(db_.AddMark("a.txt", 2));
+    ASSERT_TRUE(db_.addMark("a.txt", 1));
+    ASSERT_TRUE(db_.addMark("a.txt", 2));
 
-    ASSERT_TRUE(db_.SetMarkNote("a.txt", 2, ""));
+    ASSERT_TRUE(db_.setMarkNote("a.txt", 2, ""));
 
-    EXPECT_THAT(testing::ValueOf(db_.ListMarks("a.txt")),
+    EXPECT_THAT(testing::ValueOf(db_.listMarks("a.txt")),
                 ElementsAre(MarkListRow{"a.txt", 1, std::nullopt}, MarkListRow{"a.txt", 2, ""}));
 }
 
@@ -85,33 +85,33 @@ TEST_F(MarksTest, AnEmptyCommentIsNotANullOne) {
 // row of the title (an empty number first, a text one last, as the engine
 // sorts them), while a lookup or a step by number never reaches them.
 TEST_F(MarksTest, ListHoldsARowWithoutRecordNumberThatNoStepReaches) {
-    ASSERT_TRUE(db_.AddMark("l'orto.txt", 20));
-    ASSERT_TRUE(db_.AddMark("l'orto.txt", 10));
+    ASSERT_TRUE(db_.addMark("l'orto.txt", 20));
+    ASSERT_TRUE(db_.addMark("l'orto.txt", 10));
     testing::ExecuteSql(testing::DatabaseIn(folder_.path()),
                         "INSERT INTO marker VALUES ('l''orto.txt', NULL, 'senza numero'), "
                         "('L''ORTO.TXT', 'x', NULL), ('altro.txt', NULL, 'di un altro');");
 
-    EXPECT_THAT(testing::ValueOf(db_.ListMarks("l'orto.txt")),
+    EXPECT_THAT(testing::ValueOf(db_.listMarks("l'orto.txt")),
                 ElementsAre(MarkListRow{"l'orto.txt", std::nullopt, "senza numero"},
                             MarkListRow{"l'orto.txt", 10, std::nullopt},
                             MarkListRow{"l'orto.txt", 20, std::nullopt},
                             MarkListRow{"L'ORTO.TXT", std::nullopt, std::nullopt}));
-    EXPECT_THAT(RecordsOf(db_.NextMark("l'orto.txt", 0)), ElementsAre(10, 20));
-    EXPECT_THAT(RecordsOf(db_.PreviousMark("l'orto.txt", 100)), ElementsAre(20, 10));
-    EXPECT_THAT(RecordsOf(db_.FindMark("l'orto.txt", 0)), IsEmpty());
+    EXPECT_THAT(RecordsOf(db_.nextMark("l'orto.txt", 0)), ElementsAre(10, 20));
+    EXPECT_THAT(RecordsOf(db_.previousMark("l'orto.txt", 100)), ElementsAre(20, 10));
+    EXPECT_THAT(RecordsOf(db_.findMark("l'orto.txt", 0)), IsEmpty());
 
     // Deleting all marks of the title takes those rows too.
-    ASSERT_TRUE(db_.DeleteAllMarks("l'orto.txt"));
-    EXPECT_THAT(testing::ValueOf(db_.ListMarks("l'orto.txt")), IsEmpty());
-    EXPECT_THAT(RecordsOf(db_.ListMarks("altro.txt")), ElementsAre(std::nullopt));
+    ASSERT_TRUE(db_.deleteAllMarks("l'orto.txt"));
+    EXPECT_THAT(testing::ValueOf(db_.listMarks("l'orto.txt")), IsEmpty());
+    EXPECT_THAT(RecordsOf(db_.listMarks("altro.txt")), ElementsAre(std::nullopt));
 }
 
 TEST_F(MarksTest, CommentsKeepLineBreaksAndEveryCharacter) {
     const std::string comment = "riga 1\r\nriga 2\n\ttabulata \xC2\xB0 \xE2\x82\xAC";
-    ASSERT_TRUE(db_.AddMark("a.txt", 1));
-    ASSERT_TRUE(db_.SetMarkNote("a.txt", 1, comment));
+    ASSERT_TRUE(db_.addMark("a.txt", 1));
+    ASSERT_TRUE(db_.setMarkNote("a.txt", 1, comment));
 
-    EXPECT_EQ(testing::ValueOf(db_.FindMark("a.txt", 1)).at(0).note, comment);
+    EXPECT_EQ(testing::ValueOf(db_.findMark("a.txt", 1)).at(0).note, comment);
 }
 
 // A title and another one that its lookup must leave out, for each way a
@@ -132,23 +132,23 @@ TEST_F(MarksTest, ListIsAscendingAndOnlyOfThatTitle) {
     for (const TitlePair& pair : kTitlePairs) {
         SCOPED_TRACE(pair.title);
         for (std::int32_t record : {50, 10, 30}) {
-            ASSERT_TRUE(db_.AddMark(pair.title, record));
+            ASSERT_TRUE(db_.addMark(pair.title, record));
         }
-        ASSERT_TRUE(db_.AddMark(pair.other, 20));
+        ASSERT_TRUE(db_.addMark(pair.other, 20));
 
-        EXPECT_THAT(RecordsOf(db_.ListMarks(pair.title)), ElementsAre(10, 30, 50));
+        EXPECT_THAT(RecordsOf(db_.listMarks(pair.title)), ElementsAre(10, 30, 50));
     }
 }
 
 TEST_F(MarksTest, DeleteAllMarksLeavesOtherTitles) {
-    ASSERT_TRUE(db_.AddMark("a.txt", 1));
-    ASSERT_TRUE(db_.AddMark("A.TXT", 2));
-    ASSERT_TRUE(db_.AddMark("b.txt", 1));
+    ASSERT_TRUE(db_.addMark("a.txt", 1));
+    ASSERT_TRUE(db_.addMark("A.TXT", 2));
+    ASSERT_TRUE(db_.addMark("b.txt", 1));
 
-    ASSERT_TRUE(db_.DeleteAllMarks("a.txt"));
+    ASSERT_TRUE(db_.deleteAllMarks("a.txt"));
 
-    EXPECT_THAT(testing::ValueOf(db_.ListMarks("a.txt")), IsEmpty());
-    EXPECT_THAT(RecordsOf(db_.ListMarks("b.txt")), ElementsAre(1));
+    EXPECT_THAT(testing::ValueOf(db_.listMarks("a.txt")), IsEmpty());
+    EXPECT_THAT(RecordsOf(db_.listMarks("b.txt")), ElementsAre(1));
 }
 
 // Marks at 10, 20 and 30 (stored out of order) and, under another title,
@@ -156,10 +156,10 @@ TEST_F(MarksTest, DeleteAllMarksLeavesOtherTitles) {
 TEST_F(MarksTest, PreviousAndNextMarkAtTheBoundaries) {
     for (const TitlePair& pair : kTitlePairs) {
         for (std::int32_t record : {30, 10, 20}) {
-            ASSERT_TRUE(db_.AddMark(pair.title, record));
+            ASSERT_TRUE(db_.addMark(pair.title, record));
         }
         for (std::int32_t record : {5, 15, 25, 35}) {
-            ASSERT_TRUE(db_.AddMark(pair.other, record));
+            ASSERT_TRUE(db_.addMark(pair.other, record));
         }
     }
     struct Case {
@@ -181,9 +181,9 @@ TEST_F(MarksTest, PreviousAndNextMarkAtTheBoundaries) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(pair.title) + ", screen at record " +
                          std::to_string(c.screen));
-            EXPECT_THAT(RecordsOf(db_.PreviousMark(pair.title, c.screen)),
+            EXPECT_THAT(RecordsOf(db_.previousMark(pair.title, c.screen)),
                         ElementsAreArray(c.previous));
-            EXPECT_THAT(RecordsOf(db_.NextMark(pair.title, c.screen)), ElementsAreArray(c.next));
+            EXPECT_THAT(RecordsOf(db_.nextMark(pair.title, c.screen)), ElementsAreArray(c.next));
         }
     }
 }
@@ -191,27 +191,27 @@ TEST_F(MarksTest, PreviousAndNextMarkAtTheBoundaries) {
 TEST_F(MarksTest, RecordingsOfTheSameNameInTwoFoldersShareTheirMarks) {
     const std::string title = std::filesystem::path("/dati/serra/prova.txt").filename().string();
     const std::string sameName = std::filesystem::path("/mnt/copia/prova.txt").filename().string();
-    ASSERT_TRUE(db_.AddMark(title, 12));
-    ASSERT_TRUE(db_.SetMarkNote(title, 12, "fioritura"));
-    ASSERT_TRUE(db_.AddRecordingNote(title, "nota"));
+    ASSERT_TRUE(db_.addMark(title, 12));
+    ASSERT_TRUE(db_.setMarkNote(title, 12, "fioritura"));
+    ASSERT_TRUE(db_.addRecordingNote(title, "nota"));
 
-    EXPECT_THAT(testing::ValueOf(db_.FindMark(sameName, 12)),
+    EXPECT_THAT(testing::ValueOf(db_.findMark(sameName, 12)),
                 ElementsAre(MarkRow{"prova.txt", 12, "fioritura"}));
-    EXPECT_EQ(testing::ValueOf(db_.FindRecordingInfo(sameName)).at(0).note, "nota");
+    EXPECT_EQ(testing::ValueOf(db_.findRecordingInfo(sameName)).at(0).note, "nota");
 }
 
 TEST_F(MarksTest, DuplicateRowsAreAllReturnedAndAllUpdated) {
     // No uniqueness rule: a file written by another program may hold the
     // same mark twice.
-    ASSERT_TRUE(db_.AddMark("a.txt", 4));
-    ASSERT_TRUE(db_.AddMark("a.txt", 4));
+    ASSERT_TRUE(db_.addMark("a.txt", 4));
+    ASSERT_TRUE(db_.addMark("a.txt", 4));
 
-    ASSERT_TRUE(db_.SetMarkNote("a.txt", 4, "x"));
+    ASSERT_TRUE(db_.setMarkNote("a.txt", 4, "x"));
 
-    EXPECT_THAT(testing::ValueOf(db_.FindMark("a.txt", 4)),
+    EXPECT_THAT(testing::ValueOf(db_.findMark("a.txt", 4)),
                 ElementsAre(MarkRow{"a.txt", 4, "x"}, MarkRow{"a.txt", 4, "x"}));
-    ASSERT_TRUE(db_.DeleteMark("a.txt", 4));
-    EXPECT_THAT(testing::ValueOf(db_.FindMark("a.txt", 4)), IsEmpty());
+    ASSERT_TRUE(db_.deleteMark("a.txt", 4));
+    EXPECT_THAT(testing::ValueOf(db_.findMark("a.txt", 4)), IsEmpty());
 }
 
 }  // namespace

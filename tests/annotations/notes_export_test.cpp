@@ -93,16 +93,16 @@ TEST(NotesExportBytes, OnlyTheExactTitleOfTheRecordingIsRefused) {
 TEST(NotesExportFromDatabase, FindsTheNoteAndTheMarksOfATitleWithAnApostrophe) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
     const std::string title = "l'orto di \"Nonna\".txt";
     for (std::int32_t record : {40, 5, 17})
-        ASSERT_TRUE(db.AddMark(title, record));
-    ASSERT_TRUE(db.SetMarkNote(title, 40, "ultima"));
-    ASSERT_TRUE(db.SetMarkNote(title, 5, "prima\r\nriga due"));
-    ASSERT_TRUE(db.AddRecordingNote(title, "nota dell'orto"));
+        ASSERT_TRUE(db.addMark(title, record));
+    ASSERT_TRUE(db.setMarkNote(title, 40, "ultima"));
+    ASSERT_TRUE(db.setMarkNote(title, 5, "prima\r\nriga due"));
+    ASSERT_TRUE(db.addRecordingNote(title, "nota dell'orto"));
     // Another recording's rows stay out.
-    ASSERT_TRUE(db.AddMark("altro.txt", 9));
-    ASSERT_TRUE(db.AddRecordingNote("altro.txt", "non questa"));
+    ASSERT_TRUE(db.addMark("altro.txt", 9));
+    ASSERT_TRUE(db.addRecordingNote("altro.txt", "non questa"));
 
     auto content = testing::ValueOf(LoadNotesExportContent(db, title, kCreation));
     EXPECT_EQ(BuildNotesExport(content).bytes,
@@ -118,8 +118,8 @@ TEST(NotesExportFromDatabase, FindsTheNoteAndTheMarksOfATitleWithAnApostrophe) {
 TEST(NotesExportFromDatabase, ARowMadeByTheKnobWindowGivesNoNote) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    ASSERT_TRUE(db.AddKnobSettings("serra.txt", {1, 2, 3, 4}));
+    ASSERT_TRUE(db.checkAnnotationDb());
+    ASSERT_TRUE(db.addKnobSettings("serra.txt", {1, 2, 3, 4}));
     auto content = testing::ValueOf(LoadNotesExportContent(db, "SERRA.TXT", kCreation));
     EXPECT_EQ(content.note, std::nullopt);
     EXPECT_TRUE(content.marks.empty());

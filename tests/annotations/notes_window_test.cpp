@@ -31,7 +31,7 @@ const std::string kInfo =
 class NotesWindowTest : public ::testing::Test {
   protected:
     NotesWindowTest() {
-        EXPECT_TRUE(db_.CheckAnnotationDb());
+        EXPECT_TRUE(db_.checkAnnotationDb());
         current_.adopt("/dati/l'orto.txt", "l'orto.txt", kInfo);
     }
     NotesWindow* open() {
@@ -48,7 +48,7 @@ class NotesWindowTest : public ::testing::Test {
         note().insertPlainText(text);
     }
     std::vector<RecordingInfoRow> rows(const std::string& title) {
-        return ValueOf(db_.FindRecordingInfo(title));
+        return ValueOf(db_.findRecordingInfo(title));
     }
 
     TempFolder folder_;
@@ -60,7 +60,7 @@ class NotesWindowTest : public ::testing::Test {
 };
 
 TEST_F(NotesWindowTest, OpensWithTheRecordingsInformationAndStoredNote) {
-    ASSERT_TRUE(db_.AddRecordingNote("l'orto.txt", "riga 1\r\nriga 2 con \xC3\xA8"));
+    ASSERT_TRUE(db_.addRecordingNote("l'orto.txt", "riga 1\r\nriga 2 con \xC3\xA8"));
     open();
     EXPECT_EQ(window_->windowTitle(), "Virelo - Note su registrazione");
     EXPECT_EQ(window_->objectName(), "frm_note");
@@ -94,7 +94,7 @@ TEST_F(NotesWindowTest, SalvaMakesARowWithoutKnobsThenUpdatesIt) {
 }
 
 TEST_F(NotesWindowTest, ABlankNoteIsNotSaved) {
-    ASSERT_TRUE(db_.AddRecordingNote("l'orto.txt", "resta"));
+    ASSERT_TRUE(db_.addRecordingNote("l'orto.txt", "resta"));
     open();
     type(QStringLiteral("  \n\t \n"));
     click("cmd_salva_note");
@@ -110,7 +110,7 @@ TEST_F(NotesWindowTest, TheLabelFollowsTheInformationAndShowsMarkupAsText) {
 }
 
 TEST_F(NotesWindowTest, AnotherRecordingBringsItsOwnNote) {
-    ASSERT_TRUE(db_.AddRecordingNote("altra.txt", "nota dell'altra"));
+    ASSERT_TRUE(db_.addRecordingNote("altra.txt", "nota dell'altra"));
     open();
     current_.adopt("/dati/altra.txt", "altra.txt", "Nome del file:altra.txt");
     EXPECT_EQ(window_->title(), "altra.txt");
@@ -163,7 +163,7 @@ TEST_F(NotesWindowTest, ANoteNotSavedIsOfferedBeforeTheWindowTurnsOrCloses) {
 }
 
 TEST_F(NotesWindowTest, ClosingWithNothingTypedAsksNothing) {
-    ASSERT_TRUE(db_.AddRecordingNote("l'orto.txt", "gi\xC3\xA0 salvata"));
+    ASSERT_TRUE(db_.addRecordingNote("l'orto.txt", "gi\xC3\xA0 salvata"));
     open();
     window_->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

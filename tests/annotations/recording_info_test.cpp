@@ -18,10 +18,10 @@ using testing::TempFolder;
 
 class RecordingInfoTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
+    void SetUp() override { ASSERT_TRUE(db_.checkAnnotationDb()); }
 
     std::vector<RecordingInfoRow> Find(const std::string& title) {
-        Result<std::vector<RecordingInfoRow>> rows = db_.FindRecordingInfo(title);
+        Result<std::vector<RecordingInfoRow>> rows = db_.findRecordingInfo(title);
         EXPECT_TRUE(rows) << rows.message();
         return rows ? rows.value() : std::vector<RecordingInfoRow>{};
     }
@@ -38,32 +38,32 @@ TEST_F(RecordingInfoTest, ANoteRowHasNullKnobsUntilTheKnobsAreSet) {
     const std::string title = "l'ulivo \"vecchio\".txt";
     const std::string note = "nota con l'apostrofo e \"virgolette\"\r\nseconda riga";
 
-    ASSERT_TRUE(db_.AddRecordingNote(title, note));
+    ASSERT_TRUE(db_.addRecordingNote(title, note));
     EXPECT_THAT(Find(title), ElementsAre(RecordingInfoRow{title, note, {}, {}, {}, {}}));
 
-    ASSERT_TRUE(db_.SetKnobSettings(title, {1, 2, 11, 0}));
+    ASSERT_TRUE(db_.setKnobSettings(title, {1, 2, 11, 0}));
     EXPECT_THAT(Find(title), ElementsAre(RecordingInfoRow{title, note, 1, 2, 11, 0}));
 
-    ASSERT_TRUE(db_.SetRecordingNote(title, "nuova"));
+    ASSERT_TRUE(db_.setRecordingNote(title, "nuova"));
     EXPECT_THAT(Find(title), ElementsAre(RecordingInfoRow{title, "nuova", 1, 2, 11, 0}));
 }
 
 TEST_F(RecordingInfoTest, AKnobRowHasANullNoteUntilTheNoteIsSet) {
-    ASSERT_TRUE(db_.AddKnobSettings("a.txt", {3, 4, 5, 6}));
+    ASSERT_TRUE(db_.addKnobSettings("a.txt", {3, 4, 5, 6}));
     EXPECT_THAT(Find("a.txt"), ElementsAre(RecordingInfoRow{"a.txt", std::nullopt, 3, 4, 5, 6}));
 
-    ASSERT_TRUE(db_.SetKnobSettings("a.txt", {7, 8, 9, 10}));
-    ASSERT_TRUE(db_.SetRecordingNote("a.txt", ""));
+    ASSERT_TRUE(db_.setKnobSettings("a.txt", {7, 8, 9, 10}));
+    ASSERT_TRUE(db_.setRecordingNote("a.txt", ""));
     EXPECT_THAT(Find("a.txt"), ElementsAre(RecordingInfoRow{"a.txt", "", 7, 8, 9, 10}));
 }
 
 TEST_F(RecordingInfoTest, UpdatesTouchOnlyTheirTitle) {
-    ASSERT_TRUE(db_.AddRecordingNote("a.txt", "a"));
-    ASSERT_TRUE(db_.AddRecordingNote("b.txt", "b"));
-    ASSERT_TRUE(db_.AddKnobSettings("c.txt", {1, 1, 1, 1}));
+    ASSERT_TRUE(db_.addRecordingNote("a.txt", "a"));
+    ASSERT_TRUE(db_.addRecordingNote("b.txt", "b"));
+    ASSERT_TRUE(db_.addKnobSettings("c.txt", {1, 1, 1, 1}));
 
-    ASSERT_TRUE(db_.SetRecordingNote("A.TXT", "changed"));
-    ASSERT_TRUE(db_.SetKnobSettings("a.txt", {2, 2, 2, 2}));
+    ASSERT_TRUE(db_.setRecordingNote("A.TXT", "changed"));
+    ASSERT_TRUE(db_.setKnobSettings("a.txt", {2, 2, 2, 2}));
 
     EXPECT_THAT(Find("a.txt"), ElementsAre(RecordingInfoRow{"a.txt", "changed", 2, 2, 2, 2}));
     EXPECT_THAT(Find("b.txt"), ElementsAre(RecordingInfoRow{"b.txt", "b", {}, {}, {}, {}}));
@@ -84,7 +84,7 @@ TEST_F(RecordingInfoTest, ValuesAnotherProgramStoredOutOfRangeAreHeldNeverWrappe
 
     // A text that is no number ('x') is listed without a record number.
     std::vector<std::optional<std::int32_t>> records;
-    for (const MarkListRow& mark : testing::ValueOf(db_.ListMarks("k.txt")))
+    for (const MarkListRow& mark : testing::ValueOf(db_.listMarks("k.txt")))
         records.push_back(mark.record);
     EXPECT_THAT(records, ElementsAre(std::numeric_limits<std::int32_t>::min(), 4, 12,
                                      std::numeric_limits<std::int32_t>::max(), std::nullopt));

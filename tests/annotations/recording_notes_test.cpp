@@ -17,9 +17,9 @@ using testing::ValueOf;
 
 class RecordingNotesTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(db_.CheckAnnotationDb()); }
+    void SetUp() override { ASSERT_TRUE(db_.checkAnnotationDb()); }
     std::vector<RecordingInfoRow> rows(const std::string& title) {
-        return ValueOf(db_.FindRecordingInfo(title));
+        return ValueOf(db_.findRecordingInfo(title));
     }
 
     TempFolder folder_;

@@ -35,10 +35,10 @@ TEST(AnnotationSchema, FirstStartInAnEmptyFolderCreatesBothTablesWithRegNoteFirs
     TempFolder folder;
     AnnotationDb db(folder.path());
 
-    Status checked = db.CheckAnnotationDb();
+    Status checked = db.checkAnnotationDb();
 
     ASSERT_TRUE(checked) << checked.message();
-    EXPECT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.isOpen());
     EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), kRegInfoRegNoteFirst);
     EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "marker"), kMarkerColumns);
 }
@@ -47,7 +47,7 @@ TEST(AnnotationSchema, OpenAnnotationDbCreatesAMissingFileWithNomeFileFirst) {
     TempFolder folder;
     AnnotationDb db(folder.path());
 
-    Status opened = db.OpenAnnotationDb();
+    Status opened = db.openAnnotationDb();
 
     ASSERT_TRUE(opened) << opened.message();
     EXPECT_EQ(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), kRegInfoNomeFileFirst);
@@ -137,19 +137,19 @@ TEST(AnnotationSchema, StartUpCheckUpgradesOlderFilesAndKeepsTheirRows) {
         const long markerRows = testing::RowCount(path, "marker");
         AnnotationDb db(folder.path());
 
-        Status checked = db.CheckAnnotationDb();
+        Status checked = db.checkAnnotationDb();
 
         ASSERT_TRUE(checked) << checked.message();
-        EXPECT_TRUE(db.IsOpen());
+        EXPECT_TRUE(db.isOpen());
         EXPECT_EQ(testing::TableSql(path, "RegInfo"), c.regInfo);
         EXPECT_EQ(testing::TableSql(path, "marker"), c.marker);
         EXPECT_EQ(testing::RowCount(path, "RegInfo"), std::max(regInfoRows, 0L));
         EXPECT_EQ(testing::RowCount(path, "marker"), std::max(markerRows, 0L));
         // The upgraded file takes every kind of row.
-        EXPECT_TRUE(db.AddMark("new.txt", 1));
-        EXPECT_TRUE(db.SetMarkNote("new.txt", 1, "nota"));
-        EXPECT_TRUE(db.AddRecordingNote("new.txt", "nota"));
-        EXPECT_TRUE(db.SetKnobSettings("new.txt", {1, 2, 3, 4}));
+        EXPECT_TRUE(db.addMark("new.txt", 1));
+        EXPECT_TRUE(db.setMarkNote("new.txt", 1, "nota"));
+        EXPECT_TRUE(db.addRecordingNote("new.txt", "nota"));
+        EXPECT_TRUE(db.setKnobSettings("new.txt", {1, 2, 3, 4}));
     }
 }
 
@@ -161,13 +161,13 @@ TEST(AnnotationSchema, UpgradedRowsKeepTheirValues) {
                "CREATE TABLE marker (NomeFile VARCHAR(50), NumeroRecord INTEGER);"
                "INSERT INTO marker VALUES ('old.txt', 7);");
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
 
-    Result<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
+    Result<std::vector<RecordingInfoRow>> info = db.findRecordingInfo("old.txt");
     ASSERT_TRUE(info);
     EXPECT_THAT(info.value(),
                 ElementsAre(RecordingInfoRow{"old.txt", "nota vecchia", {}, {}, {}, {}}));
-    Result<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
+    Result<std::vector<MarkRow>> marks = db.findMark("old.txt", 7);
     ASSERT_TRUE(marks);
     EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"old.txt", 7, std::nullopt}));
 }
@@ -181,15 +181,15 @@ TEST(AnnotationSchema, ColumnsWrittenInCapitalsAreReadAndWrittenByName) {
                "CREATE TABLE MARKER (MARKNOTE TEXT, NUMERORECORD INTEGER, NOMEFILE VARCHAR(50));"
                "INSERT INTO MARKER VALUES ('kept', 7, 'old.txt');");
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
 
-    ASSERT_TRUE(db.SetMarkNote("old.txt", 7, "changed"));
-    ASSERT_TRUE(db.SetKnobSettings("old.txt", {5, 6, 7, 8}));
+    ASSERT_TRUE(db.setMarkNote("old.txt", 7, "changed"));
+    ASSERT_TRUE(db.setKnobSettings("old.txt", {5, 6, 7, 8}));
 
-    Result<std::vector<MarkRow>> marks = db.FindMark("old.txt", 7);
+    Result<std::vector<MarkRow>> marks = db.findMark("old.txt", 7);
     ASSERT_TRUE(marks);
     EXPECT_THAT(marks.value(), ElementsAre(MarkRow{"old.txt", 7, "changed"}));
-    Result<std::vector<RecordingInfoRow>> info = db.FindRecordingInfo("old.txt");
+    Result<std::vector<RecordingInfoRow>> info = db.findRecordingInfo("old.txt");
     ASSERT_TRUE(info);
     EXPECT_THAT(info.value(), ElementsAre(RecordingInfoRow{"old.txt", "nota", 5, 6, 7, 8}));
 }
@@ -199,17 +199,17 @@ TEST(AnnotationSchema, ASecondStartLeavesACompleteFileByteForByte) {
     const std::string path = DatabaseIn(folder.path());
     {
         AnnotationDb first(folder.path());
-        ASSERT_TRUE(first.CheckAnnotationDb());
-        ASSERT_TRUE(first.AddMark("a.txt", 3));
-        ASSERT_TRUE(first.AddRecordingNote("a.txt", "nota"));
+        ASSERT_TRUE(first.checkAnnotationDb());
+        ASSERT_TRUE(first.addMark("a.txt", 3));
+        ASSERT_TRUE(first.addRecordingNote("a.txt", "nota"));
     }
     const std::string before = testing::ReadText(path);
 
     AnnotationDb second(folder.path());
-    Status checked = second.CheckAnnotationDb();
+    Status checked = second.checkAnnotationDb();
 
     ASSERT_TRUE(checked) << checked.message();
-    second.Release();
+    second.release();
     EXPECT_EQ(testing::ReadText(path), before);
 }
 
@@ -217,18 +217,18 @@ TEST(AnnotationSchema, AFileDeletedAfterReleaseIsRecreatedByTheNextMark) {
     TempFolder folder;
     const std::string path = DatabaseIn(folder.path());
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    ASSERT_TRUE(db.AddMark("a.txt", 10));
-    db.Release();
-    EXPECT_FALSE(db.IsOpen());
+    ASSERT_TRUE(db.checkAnnotationDb());
+    ASSERT_TRUE(db.addMark("a.txt", 10));
+    db.release();
+    EXPECT_FALSE(db.isOpen());
     std::filesystem::remove(path);
 
-    Status added = db.AddMark("a.txt", 20);
+    Status added = db.addMark("a.txt", 20);
 
     ASSERT_TRUE(added) << added.message();
-    EXPECT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.isOpen());
     EXPECT_EQ(ColumnsOf(path, "RegInfo"), kRegInfoNomeFileFirst);
-    Result<std::vector<MarkListRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkListRow>> marks = db.listMarks("a.txt");
     ASSERT_TRUE(marks);
     EXPECT_THAT(marks.value(), ElementsAre(MarkListRow{"a.txt", 20, std::nullopt}));
 }
@@ -239,14 +239,14 @@ TEST(AnnotationSchema, AFileDeletedWhileOpenIsRecreatedByTheNextMark) {
     TempFolder folder;
     const std::string path = DatabaseIn(folder.path());
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
     std::filesystem::remove(path);
 
-    ASSERT_TRUE(db.AddMark("a.txt", 20));
+    ASSERT_TRUE(db.addMark("a.txt", 20));
 
     ASSERT_TRUE(std::filesystem::exists(path));
     AnnotationDb reader(folder.path());
-    Result<std::vector<MarkRow>> marks = reader.FindMark("a.txt", 20);
+    Result<std::vector<MarkRow>> marks = reader.findMark("a.txt", 20);
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks.value().size(), 1u);
 }
@@ -254,13 +254,13 @@ TEST(AnnotationSchema, AFileDeletedWhileOpenIsRecreatedByTheNextMark) {
 TEST(AnnotationSchema, ReleaseThenOpenAnnotationDbKeepsTheRows) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    ASSERT_TRUE(db.AddMark("a.txt", 10));
-    db.Release();
+    ASSERT_TRUE(db.checkAnnotationDb());
+    ASSERT_TRUE(db.addMark("a.txt", 10));
+    db.release();
 
-    ASSERT_TRUE(db.OpenAnnotationDb());
+    ASSERT_TRUE(db.openAnnotationDb());
 
-    Result<std::vector<MarkListRow>> marks = db.ListMarks("a.txt");
+    Result<std::vector<MarkListRow>> marks = db.listMarks("a.txt");
     ASSERT_TRUE(marks);
     EXPECT_EQ(marks.value().size(), 1u);
     EXPECT_THAT(ColumnsOf(DatabaseIn(folder.path()), "RegInfo"), ::testing::Not(IsEmpty()));

@@ -29,22 +29,22 @@ std::string Shell(const std::string& path, const std::string& sql) {
 TEST(ShellReader, TheShellReadsWhatTheProgramStored) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    ASSERT_TRUE(db.AddMark("l'uva \"nera\".txt", 30));
-    ASSERT_TRUE(db.AddMark("l'uva \"nera\".txt", 10));
-    ASSERT_TRUE(db.SetMarkNote("L'UVA \"NERA\".TXT", 10, "un po' di \"sole\"\r\ndopo"));
-    ASSERT_TRUE(db.AddMark("Misura È.txt", 7));
-    ASSERT_TRUE(db.SetMarkNote("misura è.txt", 7, ""));
-    ASSERT_TRUE(db.AddRecordingNote("l'uva \"nera\".txt", "nota"));
-    ASSERT_TRUE(db.AddKnobSettings("Misura È.txt", {0, 11, 5, 6}));
+    ASSERT_TRUE(db.checkAnnotationDb());
+    ASSERT_TRUE(db.addMark("l'uva \"nera\".txt", 30));
+    ASSERT_TRUE(db.addMark("l'uva \"nera\".txt", 10));
+    ASSERT_TRUE(db.setMarkNote("L'UVA \"NERA\".TXT", 10, "un po' di \"sole\"\r\ndopo"));
+    ASSERT_TRUE(db.addMark("Misura È.txt", 7));
+    ASSERT_TRUE(db.setMarkNote("misura è.txt", 7, ""));
+    ASSERT_TRUE(db.addRecordingNote("l'uva \"nera\".txt", "nota"));
+    ASSERT_TRUE(db.addKnobSettings("Misura È.txt", {0, 11, 5, 6}));
 
-    EXPECT_EQ(Shell(db.FilePath(),
+    EXPECT_EQ(Shell(db.filePath(),
                     "SELECT quote(NomeFile), quote(NumeroRecord), quote(MarkNote) FROM marker "
                     "ORDER BY rowid"),
               "'l''uva \"nera\".txt'|30|NULL\n"
               "'l''uva \"nera\".txt'|10|'un po'' di \"sole\"\r\ndopo'\n"
               "'Misura È.txt'|7|''\n");
-    EXPECT_EQ(Shell(db.FilePath(),
+    EXPECT_EQ(Shell(db.filePath(),
                     "SELECT quote(NomeFile), quote(RegNote), quote(mG1), quote(mG2), quote(mR1), "
                     "quote(mR2) FROM RegInfo ORDER BY rowid"),
               "'l''uva \"nera\".txt'|'nota'|NULL|NULL|NULL|NULL\n"
@@ -54,17 +54,17 @@ TEST(ShellReader, TheShellReadsWhatTheProgramStored) {
 TEST(ShellReader, RowsTheShellWritesAreFoundThroughTheIndex) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
-    db.Release();
+    ASSERT_TRUE(db.checkAnnotationDb());
+    db.release();
 
-    Shell(db.FilePath(),
+    Shell(db.filePath(),
           "INSERT INTO marker VALUES ('MISURA È.TXT', 4, 'dalla shell');"
           "INSERT INTO marker VALUES ('\u017Fonda.txt', 8, NULL);");
-    EXPECT_EQ(Shell(db.FilePath(), "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(Shell(db.filePath(), "PRAGMA integrity_check"), "ok\n");
 
-    EXPECT_THAT(testing::ValueOf(db.FindMark("misura è.txt", 4)),
+    EXPECT_THAT(testing::ValueOf(db.findMark("misura è.txt", 4)),
                 ::testing::ElementsAre(MarkRow{"MISURA È.TXT", 4, "dalla shell"}));
-    EXPECT_EQ(testing::ValueOf(db.NextMark("SONDA.TXT", 0)).size(), 1u);
+    EXPECT_EQ(testing::ValueOf(db.nextMark("SONDA.TXT", 0)).size(), 1u);
 }
 
 }  // namespace

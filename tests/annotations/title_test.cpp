@@ -61,34 +61,34 @@ TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
         SCOPED_TRACE(std::string(c.stored) + " asked as " + c.asked);
         TempFolder folder;
         AnnotationDb db(folder.path());
-        ASSERT_TRUE(db.CheckAnnotationDb());
+        ASSERT_TRUE(db.checkAnnotationDb());
         for (const char* neighbour : kNeighbours) {
             if (std::string(neighbour) != c.stored) {
-                ASSERT_TRUE(db.AddMark(neighbour, 5));
-                ASSERT_TRUE(db.AddRecordingNote(neighbour, "neighbour"));
+                ASSERT_TRUE(db.addMark(neighbour, 5));
+                ASSERT_TRUE(db.addRecordingNote(neighbour, "neighbour"));
             }
         }
-        ASSERT_TRUE(db.AddMark(c.stored, 5));
-        ASSERT_TRUE(db.AddRecordingNote(c.stored, "mine"));
+        ASSERT_TRUE(db.addMark(c.stored, 5));
+        ASSERT_TRUE(db.addRecordingNote(c.stored, "mine"));
         const size_t found = c.same ? 1 : 0;
 
-        EXPECT_EQ(testing::ValueOf(db.FindMark(c.asked, 5)).size(), found);
-        EXPECT_EQ(testing::ValueOf(db.ListMarks(c.asked)).size(), found);
-        EXPECT_EQ(testing::ValueOf(db.PreviousMark(c.asked, 6)).size(), found);
-        EXPECT_EQ(testing::ValueOf(db.NextMark(c.asked, 4)).size(), found);
-        std::vector<RecordingInfoRow> info = testing::ValueOf(db.FindRecordingInfo(c.asked));
+        EXPECT_EQ(testing::ValueOf(db.findMark(c.asked, 5)).size(), found);
+        EXPECT_EQ(testing::ValueOf(db.listMarks(c.asked)).size(), found);
+        EXPECT_EQ(testing::ValueOf(db.previousMark(c.asked, 6)).size(), found);
+        EXPECT_EQ(testing::ValueOf(db.nextMark(c.asked, 4)).size(), found);
+        std::vector<RecordingInfoRow> info = testing::ValueOf(db.findRecordingInfo(c.asked));
         ASSERT_EQ(info.size(), found);
         if (c.same) {
             EXPECT_EQ(info.at(0).note, "mine");
-            EXPECT_EQ(testing::ValueOf(db.FindMark(c.asked, 5)).at(0).title, c.stored);
+            EXPECT_EQ(testing::ValueOf(db.findMark(c.asked, 5)).at(0).title, c.stored);
         }
 
-        ASSERT_TRUE(db.SetMarkNote(c.asked, 5, "changed"));
-        ASSERT_TRUE(db.DeleteAllMarks(c.asked));
-        EXPECT_EQ(testing::ValueOf(db.ListMarks(c.stored)).size(), 1 - found);
+        ASSERT_TRUE(db.setMarkNote(c.asked, 5, "changed"));
+        ASSERT_TRUE(db.deleteAllMarks(c.asked));
+        EXPECT_EQ(testing::ValueOf(db.listMarks(c.stored)).size(), 1 - found);
         for (const char* neighbour : kNeighbours) {
             if (std::string(neighbour) != c.stored) {
-                EXPECT_EQ(testing::ValueOf(db.FindMark(neighbour, 5)).at(0).note, std::nullopt)
+                EXPECT_EQ(testing::ValueOf(db.findMark(neighbour, 5)).at(0).note, std::nullopt)
                     << neighbour;
             }
         }
@@ -98,18 +98,18 @@ TEST(TitleComparison, EveryOperationMatchesTitlesIgnoringTheCaseOfAnyLetter) {
 TEST(TitleComparison, TwoTitlesThatAreNotUtf8NeverShareANote) {
     TempFolder folder;
     AnnotationDb db(folder.path());
-    ASSERT_TRUE(db.CheckAnnotationDb());
+    ASSERT_TRUE(db.checkAnnotationDb());
     const std::string grave = "vaso \xE8.txt";  // "è" and "é" in Latin-1
     const std::string acute = "vaso \xE9.txt";
-    ASSERT_TRUE(db.AddRecordingNote(grave, "nota di è"));
-    ASSERT_TRUE(testing::ValueOf(db.FindRecordingInfo(acute)).empty());
-    ASSERT_TRUE(db.AddRecordingNote(acute, "nota di é"));
-    ASSERT_TRUE(db.SetRecordingNote(acute, "cambiata"));
-    ASSERT_TRUE(db.AddMark(grave, 7));
-    EXPECT_EQ(testing::ValueOf(db.FindRecordingInfo(grave)).at(0).note, "nota di è");
-    EXPECT_EQ(testing::ValueOf(db.FindRecordingInfo(acute)).at(0).note, "cambiata");
-    EXPECT_TRUE(testing::ValueOf(db.ListMarks(acute)).empty());
-    EXPECT_EQ(testing::ValueOf(db.ListMarks(grave)).size(), 1u);
+    ASSERT_TRUE(db.addRecordingNote(grave, "nota di è"));
+    ASSERT_TRUE(testing::ValueOf(db.findRecordingInfo(acute)).empty());
+    ASSERT_TRUE(db.addRecordingNote(acute, "nota di é"));
+    ASSERT_TRUE(db.setRecordingNote(acute, "cambiata"));
+    ASSERT_TRUE(db.addMark(grave, 7));
+    EXPECT_EQ(testing::ValueOf(db.findRecordingInfo(grave)).at(0).note, "nota di è");
+    EXPECT_EQ(testing::ValueOf(db.findRecordingInfo(acute)).at(0).note, "cambiata");
+    EXPECT_TRUE(testing::ValueOf(db.listMarks(acute)).empty());
+    EXPECT_EQ(testing::ValueOf(db.listMarks(grave)).size(), 1u);
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     virelo::testing::TempFolder folder;
     AnnotationDb db(folder.path());
-    if (!db.CheckAnnotationDb().ok())
+    if (!db.checkAnnotationDb().ok())
         return 1;
     CurrentRecording current;
     current.adopt("/dati/basilico_5-3-2007@0.txt", "basilico_5-3-2007@0.txt",
                   "Nome del file:basilico_5-3-2007@0.txt\r\ndata e ora creazione file: 05/03/2007 "
                   "10:00:00:100:0:20\r\ncommento: vaso 2, dopo l'irrigazione");
-    (void)db.AddRecordingNote(current.title(),
+    (void)db.addRecordingNote(current.title(),
                               "Pianta in serra, 18 \xC2\xB0"
                               "C.\r\nRisposta più forte dopo l'irrigazione delle 10:15.");
 
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     knobs->setKnobs({3, 7, 11, 0});
     knobs->show();
 
-    (void)db.AddMark(current.title(), 12);
-    (void)db.AddMark(current.title(), 40);
-    (void)db.SetMarkNote(current.title(), 40,
+    (void)db.addMark(current.title(), 12);
+    (void)db.addMark(current.title(), 40);
+    (void)db.setMarkNote(current.title(), 40,
                          "n\xC2\xB0 record=40\r\nFoglia mossa dopo l'irrigazione, "
                          "risposta pi\xC3\xB9 forte sul canale 1.\r\n");
     auto* fresh = MarkCommentWindow::open(dialogs, db, current.title(), 12,

@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, AMarkDuringARecordingFlagsTheNextRecordOnly) {
     EXPECT_EQ(bytes[4104 + 2565], '1');      // record 2: the block being filled
     EXPECT_EQ(bytes[2 * 4104 + 2565], '0');  // record 3
     AnnotationDb db(folder_.path());
-    auto marks = db.ListMarks("segno_25-12-2006@0.txt");
+    auto marks = db.listMarks("segno_25-12-2006@0.txt");
     ASSERT_TRUE(marks.ok());
     ASSERT_EQ(marks.value().size(), 1u);
     EXPECT_EQ(marks.value()[0].record, 1);
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, MenusThatPickAFileForTheirOwnWorkLeaveThePlayingRecording
     WriteRecordingFixture(folder + "/pianta_a.txt", 6, testing::DefaultFixtureByte);
     WriteRecordingFixture(folder + "/pianta_b.txt", 2, testing::DefaultFixtureByte);
     AnnotationDb db(folder);
-    ASSERT_TRUE(db.AddMark("pianta_b.txt", 3).ok());
+    ASSERT_TRUE(db.addMark("pianta_b.txt", 3).ok());
     Find<QLineEdit>(*window, "txt_velocita").setText("8");
     dialogs_.answerFile(QString::fromStdString(folder + "/pianta_a.txt"));
     Find<QPushButton>(*window, "cmd_leggiFile").click();
@@ -316,7 +316,7 @@ TEST_F(MainWindowTest, MenusThatPickAFileForTheirOwnWorkLeaveThePlayingRecording
     dialogs_.answerNo();  // no comment
     Find<Canvas>(*window, "Picture1").clicked(QPointF(10, 10));
     auto marksOf = [&](const char* title) {
-        auto rows = db.ListMarks(title);
+        auto rows = db.listMarks(title);
         EXPECT_TRUE(rows.ok());
         return rows.ok() ? rows.value().size() : 0u;
     };

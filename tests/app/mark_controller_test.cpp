@@ -20,7 +20,7 @@ class MarkControllerTest : public ::testing::Test {
         : db_(folder_.path()),
           book_(db_),
           marks_(MarkController::Parts{run_, current_, dialogs_, book_, pager_}) {
-        EXPECT_TRUE(db_.CheckAnnotationDb().ok());
+        EXPECT_TRUE(db_.checkAnnotationDb().ok());
         QObject::connect(&marks_, &MarkController::blockFlagWanted, [this] { ++flags_; });
         QObject::connect(&marks_, &MarkController::markLineWanted, [this] { ++lines_; });
         QObject::connect(&marks_, &MarkController::jumpWanted,
@@ -35,7 +35,7 @@ class MarkControllerTest : public ::testing::Test {
     }
     void play(const std::string& title) { current_.choose(folder_.path() + "/" + title, title); }
     std::vector<int32_t> stored(const std::string& title) {
-        auto rows = db_.ListMarks(title);
+        auto rows = db_.listMarks(title);
         EXPECT_TRUE(rows.ok()) << rows.message();
         std::vector<int32_t> records;
         for (const MarkListRow& row : rows.value())
@@ -117,7 +117,7 @@ TEST_F(MarkControllerTest, WithMarkUncheckedOrNoRecordingOrAnUnrecordedLiveView)
 
 TEST_F(MarkControllerTest, JumpsFromTheScreenInViewToTheNearestMarks) {
     for (int32_t record : {30, 10, 20})
-        ASSERT_TRUE(db_.AddMark("l'uva.txt", record).ok());
+        ASSERT_TRUE(db_.addMark("l'uva.txt", record).ok());
     struct Case {
         int64_t screen;
         bool forward;
@@ -142,9 +142,9 @@ TEST_F(MarkControllerTest, JumpsFromTheScreenInViewToTheNearestMarks) {
 }
 
 TEST_F(MarkControllerTest, TheNoteOfEachScreensMarkShowsOnceAndANullNoteLeavesTheBox) {
-    ASSERT_TRUE(db_.AddMark("l'uva.txt", 10).ok());
-    ASSERT_TRUE(db_.SetMarkNote("l'uva.txt", 10, "foglia mossa\nal vento").ok());
-    ASSERT_TRUE(db_.AddMark("l'uva.txt", 14).ok());
+    ASSERT_TRUE(db_.addMark("l'uva.txt", 10).ok());
+    ASSERT_TRUE(db_.setMarkNote("l'uva.txt", 10, "foglia mossa\nal vento").ok());
+    ASSERT_TRUE(db_.addMark("l'uva.txt", 14).ok());
     pager_.setScreenStartRecord(10);
     marks_.recordRead(true, "10:00:45");
     EXPECT_EQ(note_, QString::fromUtf8("n° Record 10 alle 10:00:45\nfoglia mossa\nal vento"));
@@ -179,8 +179,8 @@ TEST_F(MarkControllerTest, TheShowNoteBoxAsksBeforeSwitchingOn) {
 
 TEST_F(MarkControllerTest, DeletingAllMarksAndListingThem) {
     for (int32_t record : {3, 9})
-        ASSERT_TRUE(db_.AddMark("l'uva.txt", record).ok());
-    ASSERT_TRUE(db_.AddMark("altro.txt", 3).ok());
+        ASSERT_TRUE(db_.addMark("l'uva.txt", record).ok());
+    ASSERT_TRUE(db_.addMark("altro.txt", 3).ok());
     // The recording is chosen for the deletion only: a cancel, a No or a
     // deletion leave the current recording as it is.
     play("altro.txt");
@@ -216,9 +216,9 @@ TEST_F(MarkControllerTest, DeletingAllMarksAndListingThem) {
 
 TEST_F(MarkControllerTest, AMarkThatCannotBeStoredIsToldOnce) {
     // The database turns unreadable under the program.
-    db_.Release();
-    std::filesystem::remove(db_.FilePath());
-    std::filesystem::create_directory(db_.FilePath());
+    db_.release();
+    std::filesystem::remove(db_.filePath());
+    std::filesystem::create_directory(db_.filePath());
     marks_.traceClicked(true);
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages()[0].startsWith(QString::fromUtf8(

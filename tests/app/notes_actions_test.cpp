@@ -55,7 +55,7 @@ class NotesActionsTest : public ::testing::Test {
   protected:
     NotesActionsTest()
         : actions_(NotesActions::Parts{run_, current_, dialogs_, db_, &mainWindow_, &bandGraph_}) {
-        EXPECT_TRUE(db_.CheckAnnotationDb());
+        EXPECT_TRUE(db_.checkAnnotationDb());
         mainWindow_.setGeometry(50, 40, 950, 475);
         QObject::connect(&current_, &CurrentRecording::changed, [this] { ++recordingChanges_; });
         // Something runs, so that a Stop shows: it is asked of the run state.
@@ -65,7 +65,7 @@ class NotesActionsTest : public ::testing::Test {
                 return;
             ++stops_;
             dialogsAtStop_ = dialogs_.shown().size();
-            db_.Release();  // as the end of a playback releases the connection
+            db_.release();  // as the end of a playback releases the connection
         });
     }
     std::string recording(const std::string& name, int dataRecords = 2) {
@@ -139,12 +139,12 @@ std::string ExpectedSerraExport(const std::string& title) {
 
 TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     const std::string path = recording("l'orto.txt");
-    ASSERT_TRUE(db_.AddMark("l'orto.txt", 3));
-    ASSERT_TRUE(db_.AddMark("l'orto.txt", 2));
-    ASSERT_TRUE(db_.SetMarkNote("l'orto.txt", 3, "foglia mossa\r\ndopo l'irrigazione"));
+    ASSERT_TRUE(db_.addMark("l'orto.txt", 3));
+    ASSERT_TRUE(db_.addMark("l'orto.txt", 2));
+    ASSERT_TRUE(db_.setMarkNote("l'orto.txt", 3, "foglia mossa\r\ndopo l'irrigazione"));
     ASSERT_TRUE(SaveRecordingNote(db_, "l'orto.txt",
                                   "Nota con accenti: \xC3\xA8 \xC3\xA0 \xC3\xB9\r\nseconda riga"));
-    ASSERT_TRUE(db_.AddMark("altro.txt", 2));
+    ASSERT_TRUE(db_.addMark("altro.txt", 2));
     current_.adopt("/dati/altro.txt", "altro.txt", "Nome del file:altro.txt");
     recordingChanges_ = 0;
 
@@ -168,8 +168,8 @@ TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     EXPECT_EQ(current_.infoText(), "Nome del file:l'orto.txt\r\ndata e ora creazione file: " +
                                        kFixtureCreation + "\r\ncommento: fixture");
     EXPECT_EQ(recordingChanges_, 1);
-    ASSERT_TRUE(db_.AddMark(current_.title(), 9));
-    auto marks = db_.ListMarks("l'orto.txt");
+    ASSERT_TRUE(db_.addMark(current_.title(), 9));
+    auto marks = db_.listMarks("l'orto.txt");
     ASSERT_TRUE(marks.ok());
     EXPECT_EQ(marks.value().size(), 3u);
 

@@ -53,7 +53,7 @@ class PlaybackControllerTest : public ::testing::Test {
           pager_(&sink_),
           playback_(PlaybackController::Parts{run_, current_, dialogs_, annotations_, elapsed_,
                                               pager_, &wait_}) {
-        EXPECT_TRUE(annotations_.CheckAnnotationDb().ok());
+        EXPECT_TRUE(annotations_.checkAnnotationDb().ok());
         playback_.setSpeed(0);
         QObject::connect(&run_, &RunState::changed, [this] {
             if (run_.idle() && wasRunning_)
@@ -135,8 +135,8 @@ TEST_F(PlaybackControllerTest, PlayingToTheEnd) {
 TEST_F(PlaybackControllerTest, StoredKnobSettingsComeBackAndANoteOnlyRowGivesZeros) {
     WriteRecordingFixture(file("manopole.txt"), 1, DefaultFixtureByte);
     WriteRecordingFixture(file("nota.txt"), 1, DefaultFixtureByte);
-    ASSERT_TRUE(annotations_.AddKnobSettings("manopole.txt", KnobSettings{3, 0, 7, 11}).ok());
-    ASSERT_TRUE(annotations_.AddRecordingNote("nota.txt", "solo una nota").ok());
+    ASSERT_TRUE(annotations_.addKnobSettings("manopole.txt", KnobSettings{3, 0, 7, 11}).ok());
+    ASSERT_TRUE(annotations_.addRecordingNote("nota.txt", "solo una nota").ok());
     play(file("manopole.txt"));
     EXPECT_EQ(shown_.knobs, (std::array<int, 4>{3, 0, 7, 11}));
     EXPECT_TRUE(shown_.knobsStored);

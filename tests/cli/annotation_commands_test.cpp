@@ -28,14 +28,14 @@ TEST(AnnotationCli, MarksAreListedAscendingOnePerLine) {
     TempFolder folder;
     {
         AnnotationDb db(folder.path());
-        ASSERT_TRUE(db.CheckAnnotationDb());
+        ASSERT_TRUE(db.checkAnnotationDb());
         for (std::int32_t record : {30, 10, 20, 40}) {
-            ASSERT_TRUE(db.AddMark("l'orto.txt", record));
+            ASSERT_TRUE(db.addMark("l'orto.txt", record));
         }
-        ASSERT_TRUE(db.SetMarkNote("l'orto.txt", 30, "riga 1\r\nriga 2\nriga 3"));
-        ASSERT_TRUE(db.SetMarkNote("l'orto.txt", 20, "con \"virgolette\"\te tab"));
-        ASSERT_TRUE(db.SetMarkNote("l'orto.txt", 40, ""));
-        ASSERT_TRUE(db.AddMark("altro.txt", 15));
+        ASSERT_TRUE(db.setMarkNote("l'orto.txt", 30, "riga 1\r\nriga 2\nriga 3"));
+        ASSERT_TRUE(db.setMarkNote("l'orto.txt", 20, "con \"virgolette\"\te tab"));
+        ASSERT_TRUE(db.setMarkNote("l'orto.txt", 40, ""));
+        ASSERT_TRUE(db.addMark("altro.txt", 15));
     }
     // A row another program wrote without a record number.
     testing::ExecuteSql(testing::DatabaseIn(folder.path()),
@@ -57,10 +57,10 @@ TEST(AnnotationCli, InfoDbPrintsTheNoteAndTheKnobs) {
     TempFolder folder;
     {
         AnnotationDb db(folder.path());
-        ASSERT_TRUE(db.CheckAnnotationDb());
-        ASSERT_TRUE(db.AddRecordingNote("Misura È.txt", "prima\r\nseconda"));
-        ASSERT_TRUE(db.SetKnobSettings("Misura È.txt", {0, 11, 3, 7}));
-        ASSERT_TRUE(db.AddKnobSettings("solo manopole.txt", {1, 2, 3, 4}));
+        ASSERT_TRUE(db.checkAnnotationDb());
+        ASSERT_TRUE(db.addRecordingNote("Misura È.txt", "prima\r\nseconda"));
+        ASSERT_TRUE(db.setKnobSettings("Misura È.txt", {0, 11, 3, 7}));
+        ASSERT_TRUE(db.addKnobSettings("solo manopole.txt", {1, 2, 3, 4}));
     }
     struct Case {
         const char* title;

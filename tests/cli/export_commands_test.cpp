@@ -26,10 +26,10 @@ class ExportCliTest : public ::testing::Test {
     void SetUp() override {
         WriteFixtureRecording(recording_, FixtureRecording{});
         AnnotationDb db(home_.path());
-        ASSERT_TRUE(db.CheckAnnotationDb());
-        ASSERT_TRUE(db.AddMark("serra.txt", 3));
-        ASSERT_TRUE(db.SetMarkNote("serra.txt", 3, "foglia mossa"));
-        ASSERT_TRUE(db.AddRecordingNote("serra.txt", "notte calma"));
+        ASSERT_TRUE(db.checkAnnotationDb());
+        ASSERT_TRUE(db.addMark("serra.txt", 3));
+        ASSERT_TRUE(db.setMarkNote("serra.txt", 3, "foglia mossa"));
+        ASSERT_TRUE(db.addRecordingNote("serra.txt", "notte calma"));
     }
 
     ProgramRun cli(const std::vector<std::string>& args) {

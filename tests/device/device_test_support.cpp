@@ -82,7 +82,7 @@ LoadedLibrary LoadLibraryAndObserve(const std::string& blockName) {
 
 void StopServer(LoadedLibrary& loaded) {
     pid_t pid = loaded.observer->load(vx310::kServerPidSlot);
-    loaded.link->StopDevice();
+    loaded.link->stopDevice();
     if (pid > 0) {
         EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid); }));
     }

@@ -28,12 +28,12 @@ class LibraryWithoutServer : public ::testing::Test {
 TEST_F(LibraryWithoutServer, CommandsReturnAtOnceAndAFreshBlockReadsZeros) {
     ASSERT_TRUE(loaded_.link);
     auto started = std::chrono::steady_clock::now();
-    loaded_.link->LEDon();
-    loaded_.link->LEDoff();
-    loaded_.link->SetGain(1, 5);
+    loaded_.link->ledOn();
+    loaded_.link->ledOff();
+    loaded_.link->setGain(1, 5);
     SampleFrame frame;
     frame.fill(-1);
-    ReadOutcome outcome = loaded_.link->ReadData(frame);
+    ReadOutcome outcome = loaded_.link->readData(frame);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
     EXPECT_EQ(frame, SampleFrame{});
     // Nothing was delivered, and the program is told so.
@@ -42,7 +42,7 @@ TEST_F(LibraryWithoutServer, CommandsReturnAtOnceAndAFreshBlockReadsZeros) {
 }
 
 TEST_F(LibraryWithoutServer, SetGainLeavesItsCommandAndStopDeviceWithdrawsIt) {
-    loaded_.link->SetGain(4, 5);
+    loaded_.link->setGain(4, 5);
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 3);
     EXPECT_EQ(loaded_.observer->load(kArgument1Slot), 4);
     EXPECT_EQ(loaded_.observer->load(kArgument2Slot), 5);
@@ -51,7 +51,7 @@ TEST_F(LibraryWithoutServer, SetGainLeavesItsCommandAndStopDeviceWithdrawsIt) {
     loaded_.observer->store(kStartRequestSlot, kStartRequest);
     loaded_.observer->store(kStartClearSlot1, 7);
     loaded_.observer->store(kStartClearSlot2, 8);
-    loaded_.link->StopDevice();
+    loaded_.link->stopDevice();
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
     EXPECT_EQ(loaded_.observer->load(kArgument1Slot), 0);
     EXPECT_EQ(loaded_.observer->load(kArgument2Slot), 0);
@@ -66,7 +66,7 @@ TEST_F(LibraryWithoutServer, ReadDataCopiesSlotsTenToSeventeenInOrder) {
         loaded_.observer->store(kFrameFirstSlot + i, 100 + i);
     }
     SampleFrame frame{};
-    EXPECT_EQ(loaded_.link->ReadData(frame).status, ReadStatus::NotServed);
+    EXPECT_EQ(loaded_.link->readData(frame).status, ReadStatus::NotServed);
     // Positions 6 and 7 carry how the read went, which the link takes off.
     EXPECT_EQ(frame, (SampleFrame{100, 101, 102, 103, 104, 105, 0, 0}));
     // A read that no server answered does not stay pending.
@@ -76,7 +76,7 @@ TEST_F(LibraryWithoutServer, ReadDataCopiesSlotsTenToSeventeenInOrder) {
 }
 
 TEST_F(LibraryWithoutServer, ASecondProcessSeesTheSameSlots) {
-    loaded_.link->SetGain(2, 9);
+    loaded_.link->setGain(2, 9);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -91,7 +91,7 @@ TEST_F(LibraryWithoutServer, ASecondProcessSeesTheSameSlots) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     SampleFrame frame{};
-    loaded_.link->ReadData(frame);
+    loaded_.link->readData(frame);
     EXPECT_EQ(frame[3], 77);
 }
 
@@ -113,7 +113,7 @@ TEST(LibraryLifetime, UnloadingReleasesTheBlockAndALeftoverBlockStartsFresh) {
     ASSERT_TRUE(link) << error;
     SampleFrame frame;
     frame.fill(-1);
-    link->ReadData(frame);  // would wait for a server if slot 100 still held junk
+    link->readData(frame);  // would wait for a server if slot 100 still held junk
     EXPECT_EQ(frame, SampleFrame{});
     EXPECT_TRUE(ShmExists(blockName.name()));
     link.reset();

@@ -120,7 +120,7 @@ TEST_F(SerialThroughPty, TheServerServesTheSerialSourceThroughTheLibrary) {
     ScopedEnv source("VX310E_SOURCE", "serial:" + device_ + "@57600");
     LoadedLibrary loaded = LoadLibraryAndObserve(blockName.name());
     ASSERT_TRUE(loaded.link);
-    loaded.link->StartDevice();
+    loaded.link->startDevice();
     ASSERT_TRUE(
         WaitUntil([&] { return loaded.observer->load(vx310::kStatusSlot) == vx310::kServing; }));
     // The server opens the device on its own thread: keep sending until a
@@ -128,7 +128,7 @@ TEST_F(SerialThroughPty, TheServerServesTheSerialSourceThroughTheLibrary) {
     SampleFrame frame{};
     bool seen = WaitUntil([&] {
         send("11 22 33 44\n");
-        loaded.link->ReadData(frame);
+        loaded.link->readData(frame);
         return frame[2] == 11 && frame[3] == 22 && frame[4] == 33 && frame[5] == 44;
     });
     EXPECT_TRUE(seen);

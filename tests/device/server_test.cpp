@@ -23,7 +23,7 @@ class LibraryWithServer : public ::testing::Test {
     void SetUp() override {
         loaded_ = LoadLibraryAndObserve(blockName_.name());
         ASSERT_TRUE(loaded_.link && loaded_.observer);
-        loaded_.link->StartDevice();
+        loaded_.link->startDevice();
         EXPECT_EQ(loaded_.observer->load(kStartRequestSlot), kStartRequest);
         ASSERT_TRUE(WaitUntil([&] { return loaded_.observer->load(kStatusSlot) == kServing; }))
             << "the server did not start serving";
@@ -47,7 +47,7 @@ TEST_F(LibraryWithServer, FramesCarryFourChannelsInRange) {
     for (int i = 0; i < 300; ++i) {
         SampleFrame frame;
         frame.fill(-1);
-        loaded_.link->ReadData(frame);
+        loaded_.link->readData(frame);
         EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
         for (int channel = 1; channel <= 4; ++channel) {
             int32_t v = frame[ChannelPosition(channel)];
@@ -64,11 +64,11 @@ TEST_F(LibraryWithServer, FramesCarryFourChannelsInRange) {
 }
 
 TEST_F(LibraryWithServer, LedAndGainCommandsComplete) {
-    loaded_.link->LEDon();
+    loaded_.link->ledOn();
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
-    loaded_.link->SetGain(3, 5);
+    loaded_.link->setGain(3, 5);
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
-    loaded_.link->LEDoff();
+    loaded_.link->ledOff();
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
 }
 
@@ -77,17 +77,17 @@ TEST_F(LibraryWithServer, AnUnknownCommandIsClearedAndServingGoesOn) {
     FutexWakeAll(loaded_.observer->address(kCommandSlot));
     EXPECT_TRUE(WaitUntil([&] { return loaded_.observer->load(kCommandSlot) == 0; }));
     SampleFrame frame{};
-    loaded_.link->ReadData(frame);
+    loaded_.link->readData(frame);
     EXPECT_GT(frame[ChannelPosition(2)], 0);
     EXPECT_FALSE(ProcessGone(serverPid_));
 }
 
 TEST_F(LibraryWithServer, StopDeviceMakesTheServerExit) {
-    loaded_.link->StopDevice();
+    loaded_.link->stopDevice();
     EXPECT_TRUE(WaitUntil([&] { return ProcessGone(serverPid_); }));
     auto started = std::chrono::steady_clock::now();
     SampleFrame frame{};
-    loaded_.link->ReadData(frame);  // slot 100 holds 333: no wait
+    loaded_.link->readData(frame);  // slot 100 holds 333: no wait
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
 }
 
@@ -99,20 +99,20 @@ TEST_F(LibraryWithServer, AKilledServerIsToldAtOnceAndTheNextStartServesAgain) {
     auto started = std::chrono::steady_clock::now();
     SampleFrame frame;
     frame.fill(7);
-    ReadOutcome outcome = loaded_.link->ReadData(frame);
+    ReadOutcome outcome = loaded_.link->readData(frame);
     EXPECT_LT(std::chrono::steady_clock::now() - started,
               std::chrono::milliseconds(kServerWaitBoundMs));
     EXPECT_EQ(outcome.status, ReadStatus::ServerGone);
     EXPECT_EQ(outcome.problem, DeviceProblem::ServerGone);
     // Later reads say why no server serves; the dead server's lock object
     // is not left behind.
-    outcome = loaded_.link->ReadData(frame);
+    outcome = loaded_.link->readData(frame);
     EXPECT_EQ(outcome.status, ReadStatus::NotServed);
     EXPECT_EQ(outcome.problem, DeviceProblem::ServerGone);
     EXPECT_FALSE(ShmExists(ServerLockName(blockName_.name())));
 
-    loaded_.link->StartDevice();
-    ASSERT_TRUE(WaitUntil([&] { return loaded_.link->ReadData(frame).fresh(); }));
+    loaded_.link->startDevice();
+    ASSERT_TRUE(WaitUntil([&] { return loaded_.link->readData(frame).fresh(); }));
     serverPid_ = loaded_.observer->load(kServerPidSlot);
     EXPECT_FALSE(ProcessGone(serverPid_));
 }
@@ -121,20 +121,20 @@ TEST_F(LibraryWithServer, AServerThatStallsAndComesBackIsWaitedForAgain) {
     ASSERT_EQ(kill(serverPid_, SIGSTOP), 0);
     SampleFrame frame{};
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(loaded_.link->ReadData(frame).status, ReadStatus::Late);  // the whole bound
+    EXPECT_EQ(loaded_.link->readData(frame).status, ReadStatus::Late);  // the whole bound
     EXPECT_GE(std::chrono::steady_clock::now() - started,
               std::chrono::milliseconds(kServerWaitBoundMs));
     // While it still holds the command, no new one is sent nor waited for.
-    EXPECT_EQ(loaded_.link->ReadData(frame).status, ReadStatus::Late);
+    EXPECT_EQ(loaded_.link->readData(frame).status, ReadStatus::Late);
     ASSERT_EQ(kill(serverPid_, SIGCONT), 0);
     ASSERT_TRUE(WaitUntil([&] { return loaded_.observer->load(kCommandSlot) == 0; }));
     // From the first command on, every command is carried out again: none
     // overwrites one the server has not taken, none returns before it is done.
     for (int i = 0; i < 50; ++i) {
-        ASSERT_TRUE(loaded_.link->ReadData(frame).fresh()) << "read " << i;
+        ASSERT_TRUE(loaded_.link->readData(frame).fresh()) << "read " << i;
         ASSERT_EQ(loaded_.observer->load(kCommandSlot), 0) << "read " << i;
     }
-    loaded_.link->LEDon();
+    loaded_.link->ledOn();
     EXPECT_EQ(loaded_.observer->load(kCommandSlot), 0);
 }
 
@@ -151,7 +151,7 @@ TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {
         auto link = LibraryDeviceLink::Load(&childError);
         if (!link)
             _exit(1);
-        link->StartDevice();
+        link->startDevice();
         bool serving = WaitUntil([&] { return observer->load(kServerPidSlot) > 0; });
         _exit(serving ? 0 : 2);  // no StopDevice: the program "crashes"
     }
@@ -177,12 +177,12 @@ TEST(ReplaySource, TheServerFeedsARecordingBackAsIfLiveAndLoops) {
     ScopedEnv source("VX310E_SOURCE", "replay:" + path);
     LoadedLibrary loaded = LoadLibraryAndObserve(blockName.name());
     ASSERT_TRUE(loaded.link);
-    loaded.link->StartDevice();
+    loaded.link->startDevice();
     ASSERT_TRUE(
         WaitUntil([&] { return loaded.observer->load(vx310::kStatusSlot) == vx310::kServing; }));
     for (int i = 0; i < 1100; ++i) {
         SampleFrame frame{};
-        loaded.link->ReadData(frame);
+        loaded.link->readData(frame);
         int k = i % 1024 + 1;
         for (int channel = 1; channel <= 4; ++channel) {
             ASSERT_EQ(frame[ChannelPosition(channel)], NormaliseSample(FrameValue(k, channel)))

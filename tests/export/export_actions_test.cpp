@@ -27,9 +27,9 @@ class ExportActionsTest : public ::testing::Test {
         QObject::connect(&actions_, &ExportActions::finished,
                          [this](bool exported) { finished_.push_back(exported); });
         WriteFixtureRecording(recording_, FixtureRecording{});
-        ASSERT_TRUE(db_.CheckAnnotationDb());
-        ASSERT_TRUE(db_.AddMark("prova.txt", 3));
-        ASSERT_TRUE(db_.SetMarkNote("prova.txt", 3, "foglia"));
+        ASSERT_TRUE(db_.checkAnnotationDb());
+        ASSERT_TRUE(db_.addMark("prova.txt", 3));
+        ASSERT_TRUE(db_.setMarkNote("prova.txt", 3, "foglia"));
     }
 
     // Runs until the flow has ended; false when it ends with nothing written.
@@ -142,7 +142,7 @@ TEST_F(ExportActionsTest, FailuresAreToldAndLeaveNothing) {
 }
 
 TEST_F(ExportActionsTest, SecondExportWaitsForTheFirstAndMarksOutsideAreTold) {
-    ASSERT_TRUE(db_.AddMark("prova.txt", 9));  // beyond the three data records
+    ASSERT_TRUE(db_.addMark("prova.txt", 9));  // beyond the three data records
     dialogs_.answerFile(path("prova.txt"));
     dialogs_.answerFile(path("a.edf"));
     actions_.exportEdf();

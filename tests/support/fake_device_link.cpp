@@ -2,7 +2,7 @@
 
 namespace virelo::testing {
 
-void FakeDeviceLink::StartDevice() {
+void FakeDeviceLink::startDevice() {
     record("StartDevice");
     std::function<void(FakeDeviceLink&)> onStart;
     {
@@ -13,11 +13,11 @@ void FakeDeviceLink::StartDevice() {
         onStart(*this);
 }
 
-void FakeDeviceLink::SetGain(int channel, int gainCode) {
+void FakeDeviceLink::setGain(int channel, int gainCode) {
     record("SetGain " + std::to_string(channel) + " " + std::to_string(gainCode));
 }
 
-ReadOutcome FakeDeviceLink::ReadData(SampleFrame& frame) {
+ReadOutcome FakeDeviceLink::readData(SampleFrame& frame) {
     std::function<void(const ReadOutcome&)> onRead;
     ReadOutcome next;
     {

@@ -17,12 +17,12 @@ namespace virelo::testing {
 // (zeros before any).
 class FakeDeviceLink final : public DeviceLink {
   public:
-    void StartDevice() override;
-    void StopDevice() override { record("StopDevice"); }
-    void LEDon() override { record("LEDon"); }
-    void LEDoff() override { record("LEDoff"); }
-    void SetGain(int channel, int gainCode) override;
-    ReadOutcome ReadData(SampleFrame& frame) override;
+    void startDevice() override;
+    void stopDevice() override { record("StopDevice"); }
+    void ledOn() override { record("LEDon"); }
+    void ledOff() override { record("LEDoff"); }
+    void setGain(int channel, int gainCode) override;
+    ReadOutcome readData(SampleFrame& frame) override;
 
     // Queues a frame with channels 1..4 set to the given values.
     void queueChannels(int c1, int c2, int c3, int c4);
