@@ -31,7 +31,7 @@ MainWindow::MainWindow(Options options)
     }
     timing_ = new TimingControls(this);
     menus_ = BuildMenus(*this);
-    frames_ = BuildForm1(*this, *timing_);
+    frames_ = BuildMainWindowFrames(*this, *timing_);
     channelsWindow_ = new ChannelsWindow(this);
     bandGraph_ = new BandGraphWindow(this);
     traces_ = std::make_unique<TraceView>(*frames_.trace, *channelsWindow_, frames_.peaks->lamps());
@@ -206,7 +206,7 @@ void MainWindow::showAbout() {
 
 void MainWindow::openWavAnalyser() {
     if (wavAnalyser_ == nullptr)
-        wavAnalyser_ = new MDIMain(this);
+        wavAnalyser_ = new WavAnalyserWindow(this);
     OpenInWavAnalyser(*wavAnalyser_, *dialogs_);
 }
 
@@ -214,7 +214,7 @@ void MainWindow::openWavAnalyser() {
 // recording as it is; "Esci" unloads it.
 void MainWindow::showListing() {
     if (!listing_) {
-        listing_ = new ReadFileRec(*dialogs_, kVoltRange, this);
+        listing_ = new ListingWindow(*dialogs_, kVoltRange, this);
         listing_->setAttribute(Qt::WA_DeleteOnClose);
     }
     listing_->show();
@@ -224,7 +224,7 @@ void MainWindow::showListing() {
 
 void MainWindow::showConversion() {
     if (!conversion_) {
-        conversion_ = new Conv2WAV(*dialogs_, *wait_, this);
+        conversion_ = new WavConversionWindow(*dialogs_, *wait_, this);
         conversion_->setAttribute(Qt::WA_DeleteOnClose);
     }
     conversion_->show();

@@ -14,8 +14,8 @@
 #include "app/colour_file.h"
 #include "app/elapsed_clock.h"
 #include "app/export_actions.h"
-#include "app/form1_layout.h"
 #include "app/live_controller.h"
+#include "app/main_window_layout.h"
 #include "app/mark_controller.h"
 #include "app/notes_actions.h"
 #include "app/playback_controller.h"
@@ -23,12 +23,12 @@
 #include "common/dialogs.h"
 #include "common/run_state.h"
 #include "common/wait_window.h"
-#include "playback/read_file_rec.h"
+#include "playback/listing_window.h"
 #include "traces/channels_window.h"
 #include "traces/trace_view.h"
 #include "update/update_check.h"
-#include "wav/conv2wav.h"
-#include "wavanalyser/mdi_main.h"
+#include "wav/wav_conversion_window.h"
+#include "wavanalyser/wav_analyser_window.h"
 
 namespace virelo {
 
@@ -107,8 +107,8 @@ class MainWindow : public QMainWindow {
     RunState run_;
     CurrentRecording current_;
     TimingControls* timing_;
-    Form1Frames frames_;
-    Form1Menus menus_;
+    MainWindowFrames frames_;
+    MainWindowMenus menus_;
     ChannelsWindow* channelsWindow_;
     BandGraphWindow* bandGraph_;
     std::unique_ptr<TraceView> traces_;
@@ -122,9 +122,9 @@ class MainWindow : public QMainWindow {
     ExportActions* exports_;
     NotesActions* notes_;
     MarkController* marks_;
-    MDIMain* wavAnalyser_ = nullptr;  // made at its first use, kept for the run
-    QPointer<ReadFileRec> listing_;
-    QPointer<Conv2WAV> conversion_;
+    WavAnalyserWindow* wavAnalyser_ = nullptr;  // made at its first use, kept for the run
+    QPointer<ListingWindow> listing_;
+    QPointer<WavConversionWindow> conversion_;
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<LiveController> live_;
     bool ended_ = false;

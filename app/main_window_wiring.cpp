@@ -10,7 +10,7 @@
 namespace virelo {
 
 void MainWindow::connectFrames() {
-    Form1Frames& f = frames_;
+    MainWindowFrames& f = frames_;
     connect(f.trace, &TraceFrame::channelsButtonClicked, this, &MainWindow::toggleChannelsWindow);
     connect(f.trace, &TraceFrame::panelClicked, &run_, &RunState::togglePause);
     connect(f.playback, &PlaybackFrame::pauseClicked, &run_, &RunState::togglePause);
@@ -35,28 +35,28 @@ void MainWindow::connectFrames() {
 }
 
 void MainWindow::connectMenus() {
-    Form1Menus& m = menus_;
-    connect(m.iDefault, &QAction::triggered, this, &MainWindow::resetStartValues);
-    connect(m.iColIncresp, &QAction::triggered, this, [this] { chooseColour(true); });
-    connect(m.iColMarea, &QAction::triggered, this, [this] { chooseColour(false); });
-    connect(m.iInfo, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(m.iFine, &QAction::triggered, this, &MainWindow::close);
-    connect(m.iAdvanced, &QAction::triggered, this, &MainWindow::showBandGraph);
-    connect(m.iupgrade, &QAction::triggered, updateCheck_, &UpdateCheck::runAutomatic);
-    connect(m.iupgrademanuale, &QAction::triggered, updateCheck_, &UpdateCheck::runManual);
-    connect(m.iExportEdf, &QAction::triggered, exports_, &ExportActions::exportEdf);
-    connect(m.iExportCsv, &QAction::triggered, exports_, &ExportActions::exportCsv);
-    connect(m.iWAVAanlizer, &QAction::triggered, this, &MainWindow::openWavAnalyser);
-    connect(m.iReadRecord, &QAction::triggered, this, &MainWindow::showListing);
-    connect(m.iWAV, &QAction::triggered, this, &MainWindow::showConversion);
-    connect(m.enote, &QAction::triggered, notes_, &NotesActions::exportNotesAndMarks);
-    connect(m.iReg, &QAction::triggered, notes_, &NotesActions::showKnobWindow);
-    connect(m.idelMark, &QAction::triggered, marks_, &MarkController::deleteAllMarks);
+    MainWindowMenus& m = menus_;
+    connect(m.resetStartValues, &QAction::triggered, this, &MainWindow::resetStartValues);
+    connect(m.rippleColour, &QAction::triggered, this, [this] { chooseColour(true); });
+    connect(m.tideColour, &QAction::triggered, this, [this] { chooseColour(false); });
+    connect(m.about, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m.quit, &QAction::triggered, this, &MainWindow::close);
+    connect(m.bandGraph, &QAction::triggered, this, &MainWindow::showBandGraph);
+    connect(m.checkForUpdates, &QAction::triggered, updateCheck_, &UpdateCheck::runAutomatic);
+    connect(m.downloadPage, &QAction::triggered, updateCheck_, &UpdateCheck::runManual);
+    connect(m.exportEdf, &QAction::triggered, exports_, &ExportActions::exportEdf);
+    connect(m.exportCsv, &QAction::triggered, exports_, &ExportActions::exportCsv);
+    connect(m.wavAnalyser, &QAction::triggered, this, &MainWindow::openWavAnalyser);
+    connect(m.listing, &QAction::triggered, this, &MainWindow::showListing);
+    connect(m.convertToWav, &QAction::triggered, this, &MainWindow::showConversion);
+    connect(m.exportNotes, &QAction::triggered, notes_, &NotesActions::exportNotesAndMarks);
+    connect(m.knobSettings, &QAction::triggered, notes_, &NotesActions::showKnobWindow);
+    connect(m.deleteAllMarks, &QAction::triggered, marks_, &MarkController::deleteAllMarks);
 }
 
 void MainWindow::connectLive() {
     LiveController* live = live_.get();
-    Form1Frames& f = frames_;
+    MainWindowFrames& f = frames_;
     live->setSecondsPerScreen(timing_->secondsPerScreen());
     connect(timing_, &TimingControls::secondsPerScreenChanged, live,
             &LiveController::setSecondsPerScreen);
@@ -91,7 +91,7 @@ void MainWindow::connectLive() {
 
 void MainWindow::connectPlayback() {
     PlaybackController* playback = playback_.get();
-    Form1Frames& f = frames_;
+    MainWindowFrames& f = frames_;
     auto timeScale = [this] {
         SessionSettings settings = live_ ? live_->sessionSettings() : SessionSettings{};
         return TimeScale{settings.samplesPerSecond, timing_->secondsPerScreen()};
@@ -150,7 +150,7 @@ void MainWindow::connectNotes() {
 }
 
 void MainWindow::connectMarks() {
-    Form1Frames& f = frames_;
+    MainWindowFrames& f = frames_;
     MarkController* marks = marks_;
     connect(f.trace, &TraceFrame::traceClicked, this,
             [this] { marks_->traceClicked(frames_.playback->markingOn()); });

@@ -16,7 +16,7 @@
 
 #include "bench/bench_report.h"
 #include "common/dialogs.h"
-#include "playback/read_file_rec.h"
+#include "playback/listing_window.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 
@@ -67,7 +67,7 @@ class ListingDialogs final : public Dialogs {
 };
 
 // One click on "Leggi file" and the window painted with its first rows.
-double ListOnce(ReadFileRec& window, ListingDialogs& dialogs, const std::string& path,
+double ListOnce(ListingWindow& window, ListingDialogs& dialogs, const std::string& path,
                 int64_t expectedRows) {
     dialogs.path = QString::fromStdString(path);
     const auto started = Clock::now();
@@ -83,7 +83,7 @@ double ListOnce(ReadFileRec& window, ListingDialogs& dialogs, const std::string&
     return ms;
 }
 
-double MedianMs(ReadFileRec& window, ListingDialogs& dialogs, const std::string& path,
+double MedianMs(ListingWindow& window, ListingDialogs& dialogs, const std::string& path,
                 int64_t expectedRows) {
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
               MakeRecording(tenHours, 10 * kRecordsPerHour);
 
     ListingDialogs dialogs;
-    ReadFileRec window(dialogs);
+    ListingWindow window(dialogs);
     window.show();
     QCoreApplication::processEvents();
     double addedMb = -1, oneHourMs = -1, tenHoursMs = -1;

@@ -119,9 +119,9 @@ bool BenchConversion() {
         }
         cp.push_back(Seconds(Clock::now() - start));
 
-        RemoveOutputs({outputs.increspatura, outputs.marea});
+        RemoveOutputs({outputs.ripple, outputs.tide});
         start = Clock::now();
-        Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+        Status status = CreateRIFF(outputs.ripple, outputs.tide, recording);
         convert.push_back(Seconds(Clock::now() - start));
         if (!status.ok()) {
             std::fprintf(stderr, "%s\n", status.message().c_str());

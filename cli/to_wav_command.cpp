@@ -14,10 +14,10 @@ int RunToWav(const Arguments& args) {
     if (!outputs)
         return Fail(outputs.message());
     const WavOutputNames& names = outputs.value();
-    if (Status status = CreateRIFF(names.increspatura, names.marea, args[0]); !status.ok()) {
+    if (Status status = CreateRIFF(names.ripple, names.tide, args[0]); !status.ok()) {
         return Fail(status.message());
     }
-    std::printf("%s\n%s\n", names.increspatura.c_str(), names.marea.c_str());
+    std::printf("%s\n%s\n", names.ripple.c_str(), names.tide.c_str());
     return 0;
 }
 

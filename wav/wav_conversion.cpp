@@ -33,8 +33,8 @@ Result<WavOutputNames> WavOutputNamesFor(const std::string& recordingPath) {
 }
 
 std::string ConversionCompleteMessage(const WavOutputNames& outputs) {
-    return "Registrazione file wav completa: output wav files => \r\n" + outputs.increspatura +
-           "\r\n" + outputs.marea;
+    return "Registrazione file wav completa: output wav files => \r\n" + outputs.ripple + "\r\n" +
+           outputs.tide;
 }
 
 WavConversion::~WavConversion() {
@@ -58,10 +58,10 @@ Status WavConversion::begin(const WavOutputNames& outputs, const std::string& re
     lastRecord_ = WholeRecords(size);
     nextRecord_ = 2;
     running_ = true;
-    if (Status status = createOutput(increspatura_, outputs.increspatura); !status.ok()) {
+    if (Status status = createOutput(ripple_, outputs.ripple); !status.ok()) {
         return fail(status);
     }
-    if (Status status = createOutput(marea_, outputs.marea); !status.ok()) {
+    if (Status status = createOutput(tide_, outputs.tide); !status.ok()) {
         return fail(status);
     }
     return {};
@@ -86,8 +86,8 @@ bool WavConversion::readScattered(int64_t count) {
     // of records, and no copy afterwards.
     const size_t rippleAt = static_cast<size_t>((FieldOfChannel(1) - 1) * kFieldSize);
     const size_t tideAt = static_cast<size_t>((FieldOfChannel(2) - 1) * kFieldSize);
-    Output& first = rippleAt < tideAt ? increspatura_ : marea_;
-    Output& second = rippleAt < tideAt ? marea_ : increspatura_;
+    Output& first = rippleAt < tideAt ? ripple_ : tide_;
+    Output& second = rippleAt < tideAt ? tide_ : ripple_;
     const size_t firstAt = std::min(rippleAt, tideAt), secondAt = std::max(rippleAt, tideAt);
     if (firstAt + kSamplesPerRecord > secondAt || secondAt + kSamplesPerRecord > kRecordSize)
         return false;
@@ -152,17 +152,17 @@ Status WavConversion::step(int64_t maxRecords) {
                 const uint8_t* tide = record + (FieldOfChannel(2) - 1) * kFieldSize;
                 const size_t offset = static_cast<size_t>(r) * kSamplesPerRecord;
                 std::copy(ripple, ripple + kSamplesPerRecord,
-                          increspatura_.buffer.begin() + increspatura_.filled + offset);
+                          ripple_.buffer.begin() + ripple_.filled + offset);
                 std::copy(tide, tide + kSamplesPerRecord,
-                          marea_.buffer.begin() + marea_.filled + offset);
+                          tide_.buffer.begin() + tide_.filled + offset);
             }
         }
         const size_t added = static_cast<size_t>(count) * kSamplesPerRecord;
-        increspatura_.filled += added;
-        marea_.filled += added;
-        if (Status status = writeOut(increspatura_); !status.ok())
+        ripple_.filled += added;
+        tide_.filled += added;
+        if (Status status = writeOut(ripple_); !status.ok())
             return fail(status);
-        if (Status status = writeOut(marea_); !status.ok())
+        if (Status status = writeOut(tide_); !status.ok())
             return fail(status);
         nextRecord_ += count;
         toDo -= count;
@@ -184,23 +184,23 @@ Status WavConversion::finish() {
         return Status::Failure("Nessuna conversione in corso");
     if (Status status = step(lastRecord_); !status.ok())
         return status;
-    if (Status status = writeOut(increspatura_); !status.ok())
+    if (Status status = writeOut(ripple_); !status.ok())
         return fail(status);
-    if (Status status = writeOut(marea_); !status.ok())
+    if (Status status = writeOut(tide_); !status.ok())
         return fail(status);
-    if (Status status = writeSizes(increspatura_); !status.ok())
+    if (Status status = writeSizes(ripple_); !status.ok())
         return fail(status);
-    if (Status status = writeSizes(marea_); !status.ok())
+    if (Status status = writeSizes(tide_); !status.ok())
         return fail(status);
     recording_.reset();
     running_ = false;
-    OutputFile* const outputs[] = {&increspatura_.file, &marea_.file};
+    OutputFile* const outputs[] = {&ripple_.file, &tide_.file};
     if (Status status = OutputFile::PublishTogether(outputs, ReplacePolicy::ReplaceExisting);
         !status.ok()) {
         return fail(status);
     }
-    increspatura_.file.discard();  // closes; the published files stay
-    marea_.file.discard();
+    ripple_.file.discard();  // closes; the published files stay
+    tide_.file.discard();
     return {};
 }
 
@@ -216,7 +216,7 @@ Status WavConversion::fail(Status status) {
 void WavConversion::abandon() {
     running_ = false;
     recording_.reset();
-    for (Output* output : {&increspatura_, &marea_}) {
+    for (Output* output : {&ripple_, &tide_}) {
         output->file.discard();
         output->buffer.clear();
         output->buffer.shrink_to_fit();
@@ -231,10 +231,10 @@ void WavConversion::abandon() {
     pieces_.shrink_to_fit();
 }
 
-Status CreateRIFF(const std::string& increspaturaPath, const std::string& mareaPath,
+Status CreateRIFF(const std::string& ripplePath, const std::string& tidePath,
                   const std::string& recordingPath) {
     WavConversion conversion;
-    Status status = conversion.begin({increspaturaPath, mareaPath}, recordingPath);
+    Status status = conversion.begin({ripplePath, tidePath}, recordingPath);
     if (!status.ok())
         return status;
     return conversion.finish();

@@ -14,8 +14,8 @@ namespace virelo {
 
 // The two files a recording is converted into.
 struct WavOutputNames {
-    std::string increspatura;  // channel 1, the ripples
-    std::string marea;         // channel 2, the tide
+    std::string ripple;  // channel 1, the ripples
+    std::string tide;    // channel 2, the tide
 };
 
 // The recording path less the last four characters of its file name (the
@@ -100,12 +100,12 @@ class WavConversion {
     std::vector<uint8_t> readBuffer_;
     std::vector<uint8_t> scrap_;
     std::vector<iovec> pieces_;
-    Output increspatura_;
-    Output marea_;
+    Output ripple_;
+    Output tide_;
 };
 
-// Converts recordingPath in one go into increspaturaPath and mareaPath.
-Status CreateRIFF(const std::string& increspaturaPath, const std::string& mareaPath,
+// Converts recordingPath in one go into ripplePath and tidePath.
+Status CreateRIFF(const std::string& ripplePath, const std::string& tidePath,
                   const std::string& recordingPath);
 
 }  // namespace virelo

@@ -155,11 +155,11 @@ TEST(ReaderFuzz, DamagedRecordingsAreReadWithinTheirBytes) {
         }
 
         if (i % 10 == 0) {
-            ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, path).ok());
+            ASSERT_TRUE(CreateRIFF(outputs.ripple, outputs.tide, path).ok());
             const size_t expected =
                 kWavHeaderSize + 512 * static_cast<size_t>(std::max<int64_t>(whole - 1, 0));
-            EXPECT_EQ(ReadBytes(outputs.increspatura).size(), expected);
-            EXPECT_EQ(ReadBytes(outputs.marea).size(), expected);
+            EXPECT_EQ(ReadBytes(outputs.ripple).size(), expected);
+            EXPECT_EQ(ReadBytes(outputs.tide).size(), expected);
         }
     }
     EXPECT_GT(exportable, iterations / 10);

@@ -51,10 +51,10 @@ TEST(WavConversion, ARecordingWithoutDataGivesTwoHeaders) {
         const std::string recording = folder.file("prova.txt");
         WriteBytes(recording, std::vector<uint8_t>(size, ' '));
         const WavOutputNames outputs = WavOutputNamesFor(recording).value();
-        Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+        Status status = CreateRIFF(outputs.ripple, outputs.tide, recording);
         ASSERT_TRUE(status.ok()) << status.message();
-        EXPECT_EQ(ReadBytes(outputs.increspatura), ExpectedHeader(36, 0)) << size << " bytes";
-        EXPECT_EQ(ReadBytes(outputs.marea), ExpectedHeader(36, 0)) << size << " bytes";
+        EXPECT_EQ(ReadBytes(outputs.ripple), ExpectedHeader(36, 0)) << size << " bytes";
+        EXPECT_EQ(ReadBytes(outputs.tide), ExpectedHeader(36, 0)) << size << " bytes";
     }
 }
 
@@ -65,17 +65,17 @@ TEST(WavConversion, TakesCharactersOneTo512OfFieldsTwoAndOneOfEveryDataRecord) {
     bytes.insert(bytes.end(), 2000, 'P');  // part of a fourth record: not converted
     WriteBytes(recording, bytes);
     const WavOutputNames outputs = WavOutputNamesFor(recording).value();
-    EXPECT_EQ(outputs.increspatura, folder.file("prova_Increspatura.wav"));
-    EXPECT_EQ(outputs.marea, folder.file("prova_Marea.wav"));
+    EXPECT_EQ(outputs.ripple, folder.file("prova_Increspatura.wav"));
+    EXPECT_EQ(outputs.tide, folder.file("prova_Marea.wav"));
 
-    Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+    Status status = CreateRIFF(outputs.ripple, outputs.tide, recording);
     ASSERT_TRUE(status.ok()) << status.message();
 
     struct Output {
         std::string path;
         int field;
     };
-    for (const Output& output : {Output{outputs.increspatura, 2}, Output{outputs.marea, 1}}) {
+    for (const Output& output : {Output{outputs.ripple, 2}, Output{outputs.tide, 1}}) {
         const std::vector<uint8_t> wav = ReadBytes(output.path);
         ASSERT_EQ(wav.size(), 1068u);
         const std::vector<uint8_t> header(wav.begin(), wav.begin() + 44);
@@ -89,7 +89,7 @@ TEST(WavConversion, TakesCharactersOneTo512OfFieldsTwoAndOneOfEveryDataRecord) {
     }
 
     // An independent reader sees 1024 unsigned 8-bit samples at 8000 Hz.
-    SoxInfo info = ReadWithSoxi(outputs.marea);
+    SoxInfo info = ReadWithSoxi(outputs.tide);
     EXPECT_EQ(info.channels, 1);
     EXPECT_EQ(info.rate, 8000);
     EXPECT_EQ(info.samples, 1024);
@@ -105,8 +105,8 @@ TEST(WavConversion, ManyReadsGiveEveryRecordsSamplesInOrder) {
     constexpr int kRecords = 600;
     WriteBytes(recording, PatternRecording(kRecords));
     const WavOutputNames outputs = WavOutputNamesFor(recording).value();
-    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
-    for (const auto& [path, field] : {std::pair{outputs.increspatura, 2}, {outputs.marea, 1}}) {
+    ASSERT_TRUE(CreateRIFF(outputs.ripple, outputs.tide, recording).ok());
+    for (const auto& [path, field] : {std::pair{outputs.ripple, 2}, {outputs.tide, 1}}) {
         std::vector<uint8_t> expected =
             ExpectedHeader(36 + (kRecords - 1) * 512, (kRecords - 1) * 512);
         for (int record = 2; record <= kRecords; ++record) {
@@ -142,15 +142,15 @@ TEST(WavConversion, ConvertingTwiceGivesTheSameBytesWhateverWasThere) {
     const std::string recording = folder.file("prova.txt");
     MakeRecording(recording, 5 * 512 + 3);
     const WavOutputNames outputs = WavOutputNamesFor(recording).value();
-    WriteBytes(outputs.increspatura, std::vector<uint8_t>(100000, 'v'));
-    WriteBytes(outputs.marea, std::vector<uint8_t>(10, 'v'));
+    WriteBytes(outputs.ripple, std::vector<uint8_t>(100000, 'v'));
+    WriteBytes(outputs.tide, std::vector<uint8_t>(10, 'v'));
 
-    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
-    const std::vector<uint8_t> first = ReadBytes(outputs.increspatura);
-    const std::vector<uint8_t> firstMarea = ReadBytes(outputs.marea);
-    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
-    EXPECT_EQ(ReadBytes(outputs.increspatura), first);
-    EXPECT_EQ(ReadBytes(outputs.marea), firstMarea);
+    ASSERT_TRUE(CreateRIFF(outputs.ripple, outputs.tide, recording).ok());
+    const std::vector<uint8_t> first = ReadBytes(outputs.ripple);
+    const std::vector<uint8_t> firstMarea = ReadBytes(outputs.tide);
+    ASSERT_TRUE(CreateRIFF(outputs.ripple, outputs.tide, recording).ok());
+    EXPECT_EQ(ReadBytes(outputs.ripple), first);
+    EXPECT_EQ(ReadBytes(outputs.tide), firstMarea);
     EXPECT_EQ(first.size(), 44u + 5 * 512);
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"prova.txt", "prova_Increspatura.wav", "prova_Marea.wav"}));
@@ -159,8 +159,8 @@ TEST(WavConversion, ConvertingTwiceGivesTheSameBytesWhateverWasThere) {
 TEST(WavConversion, TheLastFourCharactersGoWhateverTheyAre) {
     struct Case {
         const char* recording;
-        const char* increspatura;
-        const char* marea;
+        const char* ripple;
+        const char* tide;
     };
     const Case cases[] = {
         {"/d/prova.txt", "/d/prova_Increspatura.wav", "/d/prova_Marea.wav"},
@@ -170,8 +170,8 @@ TEST(WavConversion, TheLastFourCharactersGoWhateverTheyAre) {
     };
     for (const Case& c : cases) {
         const WavOutputNames names = WavOutputNamesFor(c.recording).value();
-        EXPECT_EQ(names.increspatura, c.increspatura);
-        EXPECT_EQ(names.marea, c.marea);
+        EXPECT_EQ(names.ripple, c.ripple);
+        EXPECT_EQ(names.tide, c.tide);
     }
     // Only the file name loses characters: one that has no more than four
     // is refused, never cut into its folder.
@@ -185,7 +185,7 @@ TEST(WavConversion, TheLastFourCharactersGoWhateverTheyAre) {
     const std::string recording = folder.file("registrazione");
     WriteBytes(recording, PatternRecording(2));
     const WavOutputNames outputs = WavOutputNamesFor(recording).value();
-    ASSERT_TRUE(CreateRIFF(outputs.increspatura, outputs.marea, recording).ok());
+    ASSERT_TRUE(CreateRIFF(outputs.ripple, outputs.tide, recording).ok());
     EXPECT_EQ(ReadBytes(folder.file("registraz_Increspatura.wav")).size(), 44u + 512);
     EXPECT_EQ(ReadBytes(folder.file("registraz_Marea.wav")).size(), 44u + 512);
 }
@@ -196,12 +196,12 @@ TEST(WavConversion, AFailureLeavesNoFileUnderTheFinalNames) {
     WriteBytes(recording, PatternRecording(10));
     const WavOutputNames outputs = WavOutputNamesFor(recording).value();
 
-    Status status = CreateRIFF(outputs.increspatura, outputs.marea, folder.file("manca.txt"));
+    Status status = CreateRIFF(outputs.ripple, outputs.tide, folder.file("manca.txt"));
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "Impossibile aprire la registrazione " + folder.file("manca.txt") +
                                     ": il file o la cartella non esiste");
 
-    status = CreateRIFF(folder.file("manca/a.wav"), outputs.marea, recording);
+    status = CreateRIFF(folder.file("manca/a.wav"), outputs.tide, recording);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "Impossibile creare il file " + folder.file("manca/a.wav") +
                                     ": il file o la cartella non esiste");
@@ -209,16 +209,16 @@ TEST(WavConversion, AFailureLeavesNoFileUnderTheFinalNames) {
 
     // The disk fills up half way: an earlier file of the final name stays as
     // it was and no temporary file is left behind.
-    WriteBytes(outputs.marea, {'o', 'l', 'd'});
+    WriteBytes(outputs.tide, {'o', 'l', 'd'});
     {
         FileSizeLimit limit(3000);
-        status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+        status = CreateRIFF(outputs.ripple, outputs.tide, recording);
     }
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(),
-              "Errore di scrittura nel file " + outputs.increspatura + ": file troppo grande");
+              "Errore di scrittura nel file " + outputs.ripple + ": file troppo grande");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"prova.txt", "prova_Marea.wav"}));
-    EXPECT_EQ(ReadBytes(outputs.marea), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(outputs.tide), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST(WavConversion, TheTwoOutputsTakeTheirNamesBothOrNeither) {
@@ -226,13 +226,13 @@ TEST(WavConversion, TheTwoOutputsTakeTheirNamesBothOrNeither) {
     const std::string recording = folder.file("prova.txt");
     MakeRecording(recording, 600);
     const WavOutputNames outputs = WavOutputNamesFor(recording).value();
-    WriteBytes(outputs.increspatura, {'o', 'l', 'd'});
-    std::filesystem::create_directory(outputs.marea);  // this name cannot be taken
+    WriteBytes(outputs.ripple, {'o', 'l', 'd'});
+    std::filesystem::create_directory(outputs.tide);  // this name cannot be taken
 
-    Status status = CreateRIFF(outputs.increspatura, outputs.marea, recording);
+    Status status = CreateRIFF(outputs.ripple, outputs.tide, recording);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.systemError(), EISDIR);
-    EXPECT_EQ(ReadBytes(outputs.increspatura), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(outputs.ripple), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"prova.txt", "prova_Increspatura.wav", "prova_Marea.wav"}));
 }
@@ -241,7 +241,7 @@ TEST(WavConversion, ARecordingThatIsASpecialFileIsRefusedAtOnce) {
     TempFolder folder;
     const WavOutputNames outputs{folder.file("u_Increspatura.wav"), folder.file("u_Marea.wav")};
     for (const SpecialFile& special : MakeSpecialFiles(folder)) {
-        Status status = CreateRIFF(outputs.increspatura, outputs.marea, special.path);
+        Status status = CreateRIFF(outputs.ripple, outputs.tide, special.path);
         ASSERT_FALSE(status.ok()) << special.what;
         EXPECT_NE(status.message().find("Impossibile aprire la registrazione " + special.path),
                   std::string::npos)
@@ -255,7 +255,7 @@ TEST(WavConversion, RunsInSlicesWithTheSameResult) {
     const std::string recording = folder.file("prova.txt");
     WriteBytes(recording, PatternRecording(8));
     const WavOutputNames whole{folder.file("w_i.wav"), folder.file("w_m.wav")};
-    ASSERT_TRUE(CreateRIFF(whole.increspatura, whole.marea, recording).ok());
+    ASSERT_TRUE(CreateRIFF(whole.ripple, whole.tide, recording).ok());
 
     const WavOutputNames sliced{folder.file("s_i.wav"), folder.file("s_m.wav")};
     WavConversion conversion;
@@ -269,10 +269,10 @@ TEST(WavConversion, RunsInSlicesWithTheSameResult) {
     EXPECT_EQ(progress, (std::vector<int64_t>{3, 6, 7}));
     // Nothing under the final names before the end.
     EXPECT_EQ(folder.names().size(), 3u + 2u);
-    EXPECT_FALSE(std::filesystem::exists(sliced.increspatura));
+    EXPECT_FALSE(std::filesystem::exists(sliced.ripple));
     ASSERT_TRUE(conversion.finish().ok());
-    EXPECT_EQ(ReadBytes(sliced.increspatura), ReadBytes(whole.increspatura));
-    EXPECT_EQ(ReadBytes(sliced.marea), ReadBytes(whole.marea));
+    EXPECT_EQ(ReadBytes(sliced.ripple), ReadBytes(whole.ripple));
+    EXPECT_EQ(ReadBytes(sliced.tide), ReadBytes(whole.tide));
 
     // An abandoned conversion leaves nothing of itself.
     {

@@ -14,7 +14,7 @@
 #include "tests/wavanalyser/sound_server.h"
 #include "tests/wavanalyser/viewer_harness.h"
 #include "tests/wavanalyser/wav_bytes.h"
-#include "wavanalyser/mdi_main.h"
+#include "wavanalyser/wav_analyser_window.h"
 
 namespace virelo::testing {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(AudiblePlayback, AOneSecondSelectionOfA1kHzToneIsHeardForOneSecond) {
     // Three seconds of tone; the selection is the second in the middle.
     const std::string wav = folder / "tone.wav";
     WriteWav(wav, {1, 1, kRate, 8, {}}, 3 * kRate, Sine(1000, kRate, 100, 8));
-    MDIMain frame(dialogs);
+    WavAnalyserWindow frame(dialogs);
     WavForm* form = frame.openViewer(QString::fromStdString(wav));
     ASSERT_NE(form, nullptr);
     WaveformView* left = Child<WaveformView>(form, "Picture2");

@@ -9,7 +9,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/wavanalyser/viewer_harness.h"
 #include "tests/wavanalyser/wav_bytes.h"
-#include "wavanalyser/mdi_main.h"
+#include "wavanalyser/wav_analyser_window.h"
 
 namespace virelo::testing {
 namespace {
@@ -22,7 +22,7 @@ TEST(NoSound, PlayTellsTheUserAndTheViewerStaysUsable) {
     WatchedDialogs dialogs;
     const std::string wav = folder / "tone.wav";
     WriteWav(wav, {}, 8000, Sine(1000, 8000, 100, 8));
-    MDIMain frame(dialogs);
+    WavAnalyserWindow frame(dialogs);
     WavForm* form = frame.openViewer(QString::fromStdString(wav));
     ASSERT_NE(form, nullptr);
     auto* play = Child<QPushButton>(form, "Command1");

@@ -1,4 +1,4 @@
-#include "wavanalyser/mdi_main.h"
+#include "wavanalyser/wav_analyser_window.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -10,14 +10,14 @@
 
 namespace virelo {
 
-MDIMain::MDIMain(QWidget* parent) : MDIMain(nullptr, {}, parent) {}
+WavAnalyserWindow::WavAnalyserWindow(QWidget* parent) : WavAnalyserWindow(nullptr, {}, parent) {}
 
-MDIMain::MDIMain(Dialogs& dialogs, AudioOutputFactory players, QWidget* parent)
-    : MDIMain(&dialogs, std::move(players), parent) {}
+WavAnalyserWindow::WavAnalyserWindow(Dialogs& dialogs, AudioOutputFactory players, QWidget* parent)
+    : WavAnalyserWindow(&dialogs, std::move(players), parent) {}
 
-MDIMain::~MDIMain() = default;
+WavAnalyserWindow::~WavAnalyserWindow() = default;
 
-MDIMain::MDIMain(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent)
+WavAnalyserWindow::WavAnalyserWindow(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent)
     : QMainWindow(parent, Qt::Window), dialogs_(dialogs), players_(std::move(players)) {
     if (!dialogs_) {
         ownDialogs_ = std::make_unique<QtDialogs>(this);
@@ -38,11 +38,11 @@ MDIMain::MDIMain(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent)
     file->addSeparator();
     QAction* exitItem = file->addAction(tr("Exit"));
     exitItem->setObjectName(QStringLiteral("mnuExitItem"));
-    connect(open, &QAction::triggered, this, &MDIMain::openWithDialog);
-    connect(exitItem, &QAction::triggered, this, &MDIMain::exit);
+    connect(open, &QAction::triggered, this, &WavAnalyserWindow::openWithDialog);
+    connect(exitItem, &QAction::triggered, this, &WavAnalyserWindow::exit);
 }
 
-WavForm* MDIMain::openViewer(const QString& path) {
+WavForm* WavAnalyserWindow::openViewer(const QString& path) {
     if (viewersOpened_ >= kMaxViewers) {
         dialogs_->inform(tr("No more than %1 waveform viewers can be opened while the program "
                             "runs. Restart the program to open more files.")
@@ -60,36 +60,36 @@ WavForm* MDIMain::openViewer(const QString& path) {
     window->resize(TwipsToPixels(WavForm::kWidthTwips, WavForm::kHeightTwips)
                        .expandedTo(window->minimumSizeHint()));
     window->move(TwipsToPixels(500), TwipsToPixels(1900));
-    connect(form, &WavForm::analysisRequested, this, &MDIMain::analyse);
+    connect(form, &WavForm::analysisRequested, this, &WavAnalyserWindow::analyse);
     window->show();
     area_->setActiveSubWindow(window);
     form->loadFile(path);
     return form;
 }
 
-void MDIMain::openWithDialog() {
+void WavAnalyserWindow::openWithDialog() {
     const QString path = dialogs_->openFile(fileFilter());
     if (!path.isEmpty())
         openViewer(path);
 }
 
-void MDIMain::exit() {
+void WavAnalyserWindow::exit() {
     close();
 }
 
-void MDIMain::closeEvent(QCloseEvent* event) {
+void WavAnalyserWindow::closeEvent(QCloseEvent* event) {
     area_->closeAllSubWindows();
     event->accept();
 }
 
-void MDIMain::analyse(const AnalysisRequest& request) {
+void WavAnalyserWindow::analyse(const AnalysisRequest& request) {
     QMdiSubWindow* window = nullptr;
     if (!analyser_) {
-        analyser_ = new PlotFreq(this);
+        analyser_ = new FrequencyWindow(this);
         window = area_->addSubWindow(analyser_);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowIcon(windowIcon());
-        window->resize(TwipsToPixels(PlotFreq::kWidthTwips, PlotFreq::kHeightTwips)
+        window->resize(TwipsToPixels(FrequencyWindow::kWidthTwips, FrequencyWindow::kHeightTwips)
                            .expandedTo(window->minimumSizeHint()));
         window->move(0, TwipsToPixels(300));
     } else {
@@ -104,8 +104,8 @@ void MDIMain::analyse(const AnalysisRequest& request) {
     analyser_->setFocus();
 }
 
-void OpenInWavAnalyser(MDIMain& analyser, Dialogs& mainDialogs) {
-    const QString path = mainDialogs.openFile(MDIMain::fileFilter());
+void OpenInWavAnalyser(WavAnalyserWindow& analyser, Dialogs& mainDialogs) {
+    const QString path = mainDialogs.openFile(WavAnalyserWindow::fileFilter());
     if (!path.isEmpty())
         analyser.openViewer(path);
 }

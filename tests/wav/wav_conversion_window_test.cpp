@@ -14,7 +14,7 @@
 #include "tests/recording/recording_test_support.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/scripted_dialogs.h"
-#include "wav/conv2wav.h"
+#include "wav/wav_conversion_window.h"
 
 namespace virelo::testing {
 namespace {
@@ -38,9 +38,9 @@ void WriteRecording(const std::string& path, int dataRecords) {
     }
 }
 
-class Conv2WAVTest : public ::testing::Test {
+class WavConversionWindowTest : public ::testing::Test {
   protected:
-    Conv2WAVTest() : window_(dialogs_, wait_) {}
+    WavConversionWindowTest() : window_(dialogs_, wait_) {}
 
     QPushButton& start() { return *window_.findChild<QPushButton*>("cmd_startWAV"); }
     bool idle() {
@@ -62,10 +62,10 @@ class Conv2WAVTest : public ::testing::Test {
     TempFolder folder_;
     ScriptedDialogs dialogs_;
     WaitWindow wait_;
-    Conv2WAV window_;
+    WavConversionWindow window_;
 };
 
-TEST_F(Conv2WAVTest, ShowsTheFixedFormatAsDisabledGroups) {
+TEST_F(WavConversionWindowTest, ShowsTheFixedFormatAsDisabledGroups) {
     EXPECT_EQ(window_.windowTitle(), "Virelo - conversione registrazione in file WAV");
     EXPECT_FALSE(window_.isModal());
     EXPECT_EQ(start().text(), "Converti registrazione in file WAV");
@@ -111,7 +111,7 @@ TEST_F(Conv2WAVTest, ShowsTheFixedFormatAsDisabledGroups) {
     }
 }
 
-TEST_F(Conv2WAVTest, ConvertsFromTheEventLoopIntoTheFilesOfCreateRIFF) {
+TEST_F(WavConversionWindowTest, ConvertsFromTheEventLoopIntoTheFilesOfCreateRIFF) {
     const std::string recording = folder_.file("prova.txt");
     WriteRecording(recording, 1000);
     window_.show();
@@ -156,7 +156,7 @@ TEST_F(Conv2WAVTest, ConvertsFromTheEventLoopIntoTheFilesOfCreateRIFF) {
               (std::vector<std::string>{"prova.txt", "prova_Increspatura.wav", "prova_Marea.wav"}));
 }
 
-TEST_F(Conv2WAVTest, CancellingTheDialogWritesNothingAndLeavesTheButtonEnabled) {
+TEST_F(WavConversionWindowTest, CancellingTheDialogWritesNothingAndLeavesTheButtonEnabled) {
     WriteRecording(folder_.file("prova.txt"), 2);
     dialogs_.answerCancel();
     start().click();
@@ -168,7 +168,7 @@ TEST_F(Conv2WAVTest, CancellingTheDialogWritesNothingAndLeavesTheButtonEnabled) 
     EXPECT_EQ(folder_.names(), (std::vector<std::string>{"prova.txt"}));
 }
 
-TEST_F(Conv2WAVTest, FilesOfTheOutputNamesAreReplacedOnlyWhenTheUserSaysSo) {
+TEST_F(WavConversionWindowTest, FilesOfTheOutputNamesAreReplacedOnlyWhenTheUserSaysSo) {
     const std::string recording = folder_.file("prova.txt");
     WriteRecording(recording, 3);
     WriteBytes(folder_.file("prova_Marea.wav"), {'m', 'i', 'a'});
@@ -190,7 +190,7 @@ TEST_F(Conv2WAVTest, FilesOfTheOutputNamesAreReplacedOnlyWhenTheUserSaysSo) {
 
 // Every way a conversion can fail is told in a message; the window is idle
 // again and nothing is left under a final name or a temporary one.
-TEST_F(Conv2WAVTest, AFailureIsReportedAndLeavesTheWindowIdleAndNoFileBehind) {
+TEST_F(WavConversionWindowTest, AFailureIsReportedAndLeavesTheWindowIdleAndNoFileBehind) {
     const std::string recording = folder_.file("prova.txt");
     WriteRecording(recording, 300);
     struct Case {
@@ -226,7 +226,7 @@ TEST_F(Conv2WAVTest, AFailureIsReportedAndLeavesTheWindowIdleAndNoFileBehind) {
     }
 }
 
-TEST_F(Conv2WAVTest, ClosingWhileConvertingAsksAndABrokenOffConversionLeavesNothing) {
+TEST_F(WavConversionWindowTest, ClosingWhileConvertingAsksAndABrokenOffConversionLeavesNothing) {
     const std::string recording = folder_.file("prova.txt");
     WriteRecording(recording, 1000);
     window_.show();
@@ -255,7 +255,7 @@ TEST(Conv2WAVLifetime, AWindowGoneMidConversionTakesItsFilesAndThePleaseWaitWind
     ScriptedDialogs dialogs;
     WaitWindow wait;
     {
-        Conv2WAV window(dialogs, wait);
+        WavConversionWindow window(dialogs, wait);
         dialogs.answerFile(QString::fromStdString(recording));
         window.findChild<QPushButton*>("cmd_startWAV")->click();
         ASSERT_TRUE(window.converting());

@@ -10,8 +10,8 @@
 #include <QTableView>
 #include <fstream>
 
+#include "playback/listing_window.h"
 #include "playback/playback_engine.h"
-#include "playback/read_file_rec.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/scripted_dialogs.h"
@@ -27,9 +27,9 @@ using testing::WriteRecordingFixture;
 const QString kWarning = QString::fromUtf8(
     "Attenzione la lettura del file se è molto grande, impiegherà diversi minuti, continuo?");
 
-class ReadFileRecTest : public ::testing::Test {
+class ListingWindowTest : public ::testing::Test {
   protected:
-    ReadFileRecTest() : window_(dialogs_) {}
+    ListingWindowTest() : window_(dialogs_) {}
 
     QString file(const QString& name) {
         return QString::fromStdString(folder_.path()) + "/" + name;
@@ -49,10 +49,10 @@ class ReadFileRecTest : public ::testing::Test {
 
     testing::TempFolder folder_;
     ScriptedDialogs dialogs_;
-    ReadFileRec window_;
+    ListingWindow window_;
 };
 
-TEST_F(ReadFileRecTest, OpensWithAnEmptyTableOfSixColumnsSizedToTheirHeaders) {
+TEST_F(ListingWindowTest, OpensWithAnEmptyTableOfSixColumnsSizedToTheirHeaders) {
     EXPECT_EQ(window_.windowTitle(), "Lettura file di registrazione");
     EXPECT_FALSE(window_.isModal());
     EXPECT_EQ(button("cmd_readFile").text(), "Leggi file");
@@ -73,7 +73,7 @@ TEST_F(ReadFileRecTest, OpensWithAnEmptyTableOfSixColumnsSizedToTheirHeaders) {
     EXPECT_EQ(table().editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
-TEST_F(ReadFileRecTest, ListsARecordingUnderItsHeaderText) {
+TEST_F(ListingWindowTest, ListsARecordingUnderItsHeaderText) {
     WriteRecordingFixture(file("tre.txt").toStdString(), 3, DefaultFixtureByte);
     window_.show();
     list(file("tre.txt"));
@@ -124,7 +124,7 @@ TEST_F(ReadFileRecTest, ListsARecordingUnderItsHeaderText) {
     EXPECT_TRUE(text().toPlainText().startsWith("Nome del File: " + file("uno.txt") + "\n"));
 }
 
-TEST_F(ReadFileRecTest, NoLeavesEverythingAndACancelledDialogEmptiesTheTable) {
+TEST_F(ListingWindowTest, NoLeavesEverythingAndACancelledDialogEmptiesTheTable) {
     WriteRecordingFixture(file("due.txt").toStdString(), 2, DefaultFixtureByte);
     list(file("due.txt"));
     ASSERT_EQ(table().model()->rowCount(), 200);
@@ -144,7 +144,7 @@ TEST_F(ReadFileRecTest, NoLeavesEverythingAndACancelledDialogEmptiesTheTable) {
     EXPECT_TRUE(dialogs_.messages().isEmpty());
 }
 
-TEST_F(ReadFileRecTest, AFileThatCannotBeReadIsReportedAndNothingIsListed) {
+TEST_F(ListingWindowTest, AFileThatCannotBeReadIsReportedAndNothingIsListed) {
     std::ofstream(file("corto.txt").toStdString()) << "non una registrazione";
     for (const QString& path : {file("corto.txt"), file("manca.txt")}) {
         list(path);
@@ -159,7 +159,7 @@ TEST_F(ReadFileRecTest, AFileThatCannotBeReadIsReportedAndNothingIsListed) {
     }
 }
 
-TEST_F(ReadFileRecTest, EsciClosesTheWindow) {
+TEST_F(ListingWindowTest, EsciClosesTheWindow) {
     window_.show();
     ASSERT_TRUE(window_.isVisible());
     button("cmdExit").click();
@@ -214,7 +214,7 @@ std::vector<StepProbe::Step> Play(const std::string& path, std::function<void()>
     return probe.steps;
 }
 
-TEST_F(ReadFileRecTest, AListingDuringAPlaybackOfTheSameFileLeavesThePlaybackAlone) {
+TEST_F(ListingWindowTest, AListingDuringAPlaybackOfTheSameFileLeavesThePlaybackAlone) {
     const std::string path = file("suonata.txt").toStdString();
     WriteRecordingFixture(path, 3, DefaultFixtureByte);
     const std::vector<StepProbe::Step> alone = Play(path);

@@ -1,4 +1,4 @@
-#include "wav/conv2wav.h"
+#include "wav/wav_conversion_window.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -58,7 +58,7 @@ QGroupBox* MakeChoiceGroup(const QString& caption, const char* name,
 
 }  // namespace
 
-Conv2WAV::Conv2WAV(Dialogs& dialogs, WaitWindow& wait, QWidget* owner)
+WavConversionWindow::WavConversionWindow(Dialogs& dialogs, WaitWindow& wait, QWidget* owner)
     : QWidget(owner, Qt::Window), dialogs_(dialogs), wait_(wait) {
     setObjectName(QStringLiteral("Conv2WAV"));
     setWindowTitle(kCaption);
@@ -69,9 +69,9 @@ Conv2WAV::Conv2WAV(Dialogs& dialogs, WaitWindow& wait, QWidget* owner)
     startButton_ = MakeButton(QStringLiteral("Converti registrazione in file WAV"), "cmd_startWAV",
                               3375, this);
     exitButton_ = MakeButton(QStringLiteral("Esci"), "cmdExit", 1215, this);
-    connect(startButton_, &QPushButton::clicked, this, &Conv2WAV::startConversion);
+    connect(startButton_, &QPushButton::clicked, this, &WavConversionWindow::startConversion);
     connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
-    connect(&job_, &WavConversionJob::finished, this, &Conv2WAV::conversionEnded);
+    connect(&job_, &WavConversionJob::finished, this, &WavConversionWindow::conversionEnded);
 
     buildFormatGroups();
     adjustSize();
@@ -81,7 +81,7 @@ Conv2WAV::Conv2WAV(Dialogs& dialogs, WaitWindow& wait, QWidget* owner)
         move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
-Conv2WAV::~Conv2WAV() {
+WavConversionWindow::~WavConversionWindow() {
     // The program is ending with a conversion under way: its temporary
     // files go, the pointer and the please-wait window are given back.
     if (job_.running()) {
@@ -92,7 +92,7 @@ Conv2WAV::~Conv2WAV() {
 
 // The output format is fixed at 8000 samples a second, mono, 8 bits; its
 // choices are shown, disabled.
-void Conv2WAV::buildFormatGroups() {
+void WavConversionWindow::buildFormatGroups() {
     QGroupBox* rates = MakeChoiceGroup(QStringLiteral("Hz"), "Frame1",
                                        {{QStringLiteral("48000"), "freq1"},
                                         {QStringLiteral("44100"), "freq2"},
@@ -129,7 +129,7 @@ void Conv2WAV::buildFormatGroups() {
     layout->addLayout(buttons);
 }
 
-void Conv2WAV::startConversion() {
+void WavConversionWindow::startConversion() {
     if (job_.running())
         return;
     startButton_->setEnabled(false);
@@ -160,8 +160,8 @@ void Conv2WAV::startConversion() {
 }
 
 // Files of the output names are replaced only when the user says so.
-bool Conv2WAV::mayReplaceOutputs(const WavOutputNames& outputs) {
-    for (const std::string& output : {outputs.increspatura, outputs.marea}) {
+bool WavConversionWindow::mayReplaceOutputs(const WavOutputNames& outputs) {
+    for (const std::string& output : {outputs.ripple, outputs.tide}) {
         const QString path = FromLocal(output);
         if (!QFileInfo::exists(path))
             continue;
@@ -174,7 +174,7 @@ bool Conv2WAV::mayReplaceOutputs(const WavOutputNames& outputs) {
     return true;
 }
 
-void Conv2WAV::conversionEnded(const Status& status) {
+void WavConversionWindow::conversionEnded(const Status& status) {
     becomeIdle();
     if (status.ok()) {
         const WavOutputNames& outputs = job_.outputs();
@@ -188,7 +188,7 @@ void Conv2WAV::conversionEnded(const Status& status) {
 
 // Idle again: normal pointer, no please-wait window, the start button
 // enabled.
-void Conv2WAV::becomeIdle() {
+void WavConversionWindow::becomeIdle() {
     unsetCursor();
     if (waitShown_) {
         waitShown_ = false;
@@ -197,12 +197,12 @@ void Conv2WAV::becomeIdle() {
     startButton_->setEnabled(true);
 }
 
-void Conv2WAV::enableStart() {
+void WavConversionWindow::enableStart() {
     if (!job_.running())
         startButton_->setEnabled(true);
 }
 
-void Conv2WAV::closeEvent(QCloseEvent* event) {
+void WavConversionWindow::closeEvent(QCloseEvent* event) {
     if (job_.running()) {
         if (!dialogs_.askYesNo(QStringLiteral("La conversione in formato WAV è in corso: "
                                               "interromperla? I file WAV non verranno scritti."),

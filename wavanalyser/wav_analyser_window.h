@@ -7,27 +7,28 @@
 
 #include "common/dialogs.h"
 #include "wavanalyser/audio_output.h"
-#include "wavanalyser/plot_freq.h"
+#include "wavanalyser/frequency_window.h"
 #include "wavanalyser/wav_form.h"
 
 namespace virelo {
 
-// `MDIMain`, the WAV analyser's frame: a multi-document window whose
+// `WavAnalyserWindow`, the WAV analyser's frame: a multi-document window whose
 // children are waveform viewers, one per file opened, and at most one
 // frequency analyser. Keep one frame for the whole run: it counts the
 // viewers opened, at most 255.
-class MDIMain : public QMainWindow {
+class WavAnalyserWindow : public QMainWindow {
     Q_OBJECT
   public:
     static constexpr int kMaxViewers = 255;
 
     // Messages and file dialogs go through `dialogs`; each viewer gets its
     // player from `players` (the real sound output when not given).
-    explicit MDIMain(Dialogs& dialogs, AudioOutputFactory players = {}, QWidget* parent = nullptr);
+    explicit WavAnalyserWindow(Dialogs& dialogs, AudioOutputFactory players = {},
+                               QWidget* parent = nullptr);
     // The program's frame: message boxes and file dialogs of its own, on
     // this window, and the real sound output.
-    explicit MDIMain(QWidget* parent = nullptr);
-    ~MDIMain() override;
+    explicit WavAnalyserWindow(QWidget* parent = nullptr);
+    ~WavAnalyserWindow() override;
 
     // Opens a new viewer on the file and makes it the active child (showing
     // the frame, maximised, if it is not shown). Returns nothing when the
@@ -39,7 +40,7 @@ class MDIMain : public QMainWindow {
     // "Exit": closes every viewer and the analyser, and the frame.
     void exit();
 
-    PlotFreq* analyser() const { return analyser_; }
+    FrequencyWindow* analyser() const { return analyser_; }
     QMdiArea* area() const { return area_; }
     int viewersOpened() const { return viewersOpened_; }
 
@@ -50,20 +51,20 @@ class MDIMain : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    MDIMain(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent);
+    WavAnalyserWindow(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent);
     void analyse(const AnalysisRequest& request);
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     AudioOutputFactory players_;
     QMdiArea* area_;
-    QPointer<PlotFreq> analyser_;
+    QPointer<FrequencyWindow> analyser_;
     int viewersOpened_ = 0;
 };
 
 // The main window's "Strumenti" -> "Analizzatore WAV": asks for a WAV file
 // with the main window's dialogs and, when one is chosen, opens a viewer on
 // it in the analyser's frame. Cancelling does nothing.
-void OpenInWavAnalyser(MDIMain& analyser, Dialogs& mainDialogs);
+void OpenInWavAnalyser(WavAnalyserWindow& analyser, Dialogs& mainDialogs);
 
 }  // namespace virelo

@@ -1,4 +1,4 @@
-#include "wavanalyser/plot_freq.h"
+#include "wavanalyser/frequency_window.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -29,7 +29,7 @@ QColor Ink() {
 
 }  // namespace
 
-PlotFreq::PlotFreq(QWidget* parent) : QWidget(parent) {
+FrequencyWindow::FrequencyWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PlotFreq"));
     setWindowTitle(tr("Frequency Analyser"));
     setMinimumSize(TwipsToPixels(11895, 6015));
@@ -90,22 +90,22 @@ PlotFreq::PlotFreq(QWidget* parent) : QWidget(parent) {
     hscroll1_->setRange(-60, 17700);
     hscroll1_->setSingleStep(90);
     hscroll1_->setPageStep(600);
-    connect(hscroll1_, &QScrollBar::valueChanged, this, &PlotFreq::scrolled);
+    connect(hscroll1_, &QScrollBar::valueChanged, this, &FrequencyWindow::scrolled);
     hscroll1_->setValue(kScrollAtLoad);
     scrolled(kScrollAtLoad);
 
     drawRuler({});
 }
 
-void PlotFreq::scrolled(int value) {
+void FrequencyWindow::scrolled(int value) {
     picture2_->move(-TwipsToPixels(value), 0);
 }
 
-void PlotFreq::drawRuler(const std::vector<SpectrumPoint>& curve) {
+void FrequencyWindow::drawRuler(const std::vector<SpectrumPoint>& curve) {
     DrawSpectrumPicture(picture2_->surface(), curve, Ink());
 }
 
-void PlotFreq::fftWave(const AnalysisRequest& request) {
+void FrequencyWindow::fftWave(const AnalysisRequest& request) {
     const int n = static_cast<int>(request.samples.size());
     QString caption = tr("Frequency Analysis for first %1 Samples of %2 Selected.")
                           .arg(NumberText(n), request.secondsText);
@@ -119,7 +119,7 @@ void PlotFreq::fftWave(const AnalysisRequest& request) {
     drawRuler(SpectrumCurve(SpectrumMagnitudes(x), request.sampleRate));
 }
 
-void PlotFreq::showReadout(double x) {
+void FrequencyWindow::showReadout(double x) {
     const PitchReadout readout = ReadPitch(x);
     const QColor colour = FromVbColour(readout.onSemitone ? vbcolour::kBlue : vbcolour::kBlack);
     label2_->setText(NumberText(readout.pitch));
@@ -131,7 +131,7 @@ void PlotFreq::showReadout(double x) {
     line1_->show();
 }
 
-bool PlotFreq::eventFilter(QObject* watched, QEvent* event) {
+bool FrequencyWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picture2_ && event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         showReadout(picture2_->surface().toUser(mouse->position()).x());

@@ -12,19 +12,19 @@
 
 namespace virelo {
 
-// `Conv2WAV`: converts a recording into its two WAV files (the ripples of
+// `WavConversionWindow`: converts a recording into its two WAV files (the ripples of
 // channel 1 and the tide of channel 2, 8000 samples a second, mono, 8 bits).
 // A modeless window: the conversion runs from the event loop in slices,
 // behind the please-wait window and the hourglass over this window, and the
 // rest of the program stays usable. Idle, the start button is enabled;
 // converting, it is not.
-class Conv2WAV : public QWidget {
+class WavConversionWindow : public QWidget {
     Q_OBJECT
   public:
     // wait is the program's please-wait window; owner the main window, on
     // which this window is centred.
-    Conv2WAV(Dialogs& dialogs, WaitWindow& wait, QWidget* owner = nullptr);
-    ~Conv2WAV() override;
+    WavConversionWindow(Dialogs& dialogs, WaitWindow& wait, QWidget* owner = nullptr);
+    ~WavConversionWindow() override;
 
     bool converting() const { return job_.running(); }
 

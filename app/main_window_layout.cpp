@@ -1,4 +1,4 @@
-#include "app/form1_layout.h"
+#include "app/main_window_layout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,8 +21,8 @@ QPlainTextEdit* MarkNoteBox() {
 
 }  // namespace
 
-Form1Frames BuildForm1(QMainWindow& window, TimingControls& timing) {
-    Form1Frames f;
+MainWindowFrames BuildMainWindowFrames(QMainWindow& window, TimingControls& timing) {
+    MainWindowFrames f;
     auto* central = new QWidget(&window);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(4, 2, 4, 2);
@@ -68,32 +68,32 @@ Form1Frames BuildForm1(QMainWindow& window, TimingControls& timing) {
     return f;
 }
 
-Form1Menus BuildMenus(QMainWindow& window) {
-    Form1Menus m;
+MainWindowMenus BuildMenus(QMainWindow& window) {
+    MainWindowMenus m;
     QMenuBar* bar = window.menuBar();
     auto add = [](QMenu* menu, const QString& caption, const char* name) {
         return Named(menu->addAction(caption), name);
     };
     QMenu* file = bar->addMenu(QStringLiteral("File"));
-    m.iDefault = add(file, QStringLiteral("Reimposta valori di partenza"), "iDefault");
-    m.iupgrade = add(file, QStringLiteral("Controlla aggiornamenti automatico"), "iupgrade");
-    m.iupgrademanuale =
+    m.resetStartValues = add(file, QStringLiteral("Reimposta valori di partenza"), "iDefault");
+    m.checkForUpdates = add(file, QStringLiteral("Controlla aggiornamenti automatico"), "iupgrade");
+    m.downloadPage =
         add(file, QStringLiteral("Controlla aggiornamenti manuale"), "iupgrademanuale");
     QMenu* tools = bar->addMenu(QStringLiteral("Strumenti"));
-    m.iAdvanced = add(tools, QStringLiteral("Fourier (di prova)"), "iAdvanced");
-    m.iReg = add(tools, QStringLiteral("Imposta Regolazioni"), "iReg");
-    m.iReadRecord = add(tools, QStringLiteral("Leggi file registrazione"), "iReadRecord");
-    m.idelMark = add(tools, QStringLiteral("Elimina tutti i mark"), "idelMark");
-    m.enote = add(tools, QStringLiteral("Esporta note e mark"), "enote");
-    m.iExportEdf = add(tools, QString::fromUtf8("Esporta EDF+…"), "iExportEdf");
-    m.iExportCsv = add(tools, QString::fromUtf8("Esporta CSV…"), "iExportCsv");
-    m.iWAV = add(tools, QStringLiteral("Converti in formato WAV"), "iWAV");
+    m.bandGraph = add(tools, QStringLiteral("Fourier (di prova)"), "iAdvanced");
+    m.knobSettings = add(tools, QStringLiteral("Imposta Regolazioni"), "iReg");
+    m.listing = add(tools, QStringLiteral("Leggi file registrazione"), "iReadRecord");
+    m.deleteAllMarks = add(tools, QStringLiteral("Elimina tutti i mark"), "idelMark");
+    m.exportNotes = add(tools, QStringLiteral("Esporta note e mark"), "enote");
+    m.exportEdf = add(tools, QString::fromUtf8("Esporta EDF+…"), "iExportEdf");
+    m.exportCsv = add(tools, QString::fromUtf8("Esporta CSV…"), "iExportCsv");
+    m.convertToWav = add(tools, QStringLiteral("Converti in formato WAV"), "iWAV");
     QMenu* colours = tools->addMenu(QStringLiteral("Imposta colori grafico"));
-    m.iColIncresp = add(colours, QStringLiteral("colore Increspatura"), "iColIncresp");
-    m.iColMarea = add(colours, QStringLiteral("colore marea"), "iColMarea");
-    m.iWAVAanlizer = add(tools, QStringLiteral("Analizzatore WAV"), "iWAVAanlizer");
-    m.iInfo = Named(bar->addAction(QStringLiteral("Info")), "iInfo");
-    m.iFine = Named(bar->addAction(QStringLiteral("Fine")), "iFine");
+    m.rippleColour = add(colours, QStringLiteral("colore Increspatura"), "iColIncresp");
+    m.tideColour = add(colours, QStringLiteral("colore marea"), "iColMarea");
+    m.wavAnalyser = add(tools, QStringLiteral("Analizzatore WAV"), "iWAVAanlizer");
+    m.about = Named(bar->addAction(QStringLiteral("Info")), "iInfo");
+    m.quit = Named(bar->addAction(QStringLiteral("Fine")), "iFine");
     return m;
 }
 

@@ -11,18 +11,19 @@
 
 namespace virelo {
 
-// `ReadFileRec`: lists a recording sample by sample, the first 100 samples
+// `ListingWindow`: lists a recording sample by sample, the first 100 samples
 // of each data record with their volts, under the recording's header text.
 // It chooses its file in a dialog of its own and reads it through a handle
 // of its own, so it can be used at any time, also while a recording plays,
 // without touching the main window or the playback.
-class ReadFileRec : public QWidget {
+class ListingWindow : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kWidthTwips = 9420;
     static constexpr int kHeightTwips = 8370;
 
-    explicit ReadFileRec(Dialogs& dialogs, double voltRange = kVoltRange, QWidget* owner = nullptr);
+    explicit ListingWindow(Dialogs& dialogs, double voltRange = kVoltRange,
+                           QWidget* owner = nullptr);
 
     const ListingModel& model() const { return model_; }
 

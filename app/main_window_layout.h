@@ -17,7 +17,7 @@ namespace virelo {
 
 // The frames of the main window, each a small widget that owns its
 // controls.
-struct Form1Frames {
+struct MainWindowFrames {
     TraceFrame* trace = nullptr;
     ChannelFrame* channels12 = nullptr;
     ChannelFrame* channels34 = nullptr;
@@ -31,29 +31,29 @@ struct Form1Frames {
     QPlainTextEdit* markNote = nullptr;  // tx_flynote
 };
 
-// The menu items, under the names the program's texts use.
-struct Form1Menus {
-    QAction* iDefault = nullptr;
-    QAction* iupgrade = nullptr;
-    QAction* iupgrademanuale = nullptr;
-    QAction* iAdvanced = nullptr;
-    QAction* iReg = nullptr;
-    QAction* iReadRecord = nullptr;
-    QAction* idelMark = nullptr;
-    QAction* enote = nullptr;
-    QAction* iExportEdf = nullptr;
-    QAction* iExportCsv = nullptr;
-    QAction* iWAV = nullptr;
-    QAction* iColIncresp = nullptr;
-    QAction* iColMarea = nullptr;
-    QAction* iWAVAanlizer = nullptr;
-    QAction* iInfo = nullptr;
-    QAction* iFine = nullptr;
+// The menu items (each carries its Part name as object name).
+struct MainWindowMenus {
+    QAction* resetStartValues = nullptr;
+    QAction* checkForUpdates = nullptr;
+    QAction* downloadPage = nullptr;
+    QAction* bandGraph = nullptr;
+    QAction* knobSettings = nullptr;
+    QAction* listing = nullptr;
+    QAction* deleteAllMarks = nullptr;
+    QAction* exportNotes = nullptr;
+    QAction* exportEdf = nullptr;
+    QAction* exportCsv = nullptr;
+    QAction* convertToWav = nullptr;
+    QAction* rippleColour = nullptr;
+    QAction* tideColour = nullptr;
+    QAction* wavAnalyser = nullptr;
+    QAction* about = nullptr;
+    QAction* quit = nullptr;
 };
 
 // Lays the frames out, top to bottom: the trace panel, the scroll bar, then
 // two rows of frames with "Picchi increspature" at the right of both.
-Form1Frames BuildForm1(QMainWindow& window, TimingControls& timing);
-Form1Menus BuildMenus(QMainWindow& window);
+MainWindowFrames BuildMainWindowFrames(QMainWindow& window, TimingControls& timing);
+MainWindowMenus BuildMenus(QMainWindow& window);
 
 }  // namespace virelo

@@ -15,7 +15,7 @@
 #include "tests/wavanalyser/viewer_harness.h"
 #include "tests/wavanalyser/wav_bytes.h"
 #include "wavanalyser/frequency_geometry.h"
-#include "wavanalyser/mdi_main.h"
+#include "wavanalyser/wav_analyser_window.h"
 
 namespace virelo::testing {
 namespace {
@@ -43,7 +43,7 @@ class FrameTest : public ::testing::Test {
     TempFolder folder;
     WatchedDialogs dialogs;
     FakePlayers players;
-    MDIMain frame;
+    WavAnalyserWindow frame;
 };
 
 TEST_F(FrameTest, MenuFileOpensAndExits) {
@@ -89,7 +89,7 @@ TEST_F(FrameTest, TheMainWindowsMenuItemUsesItsOwnDialog) {
 
 TEST_F(FrameTest, The256thViewerIsRefused) {
     const QString path = QString::fromStdString(tone(440, 100));
-    for (int i = 0; i < MDIMain::kMaxViewers; ++i) {
+    for (int i = 0; i < WavAnalyserWindow::kMaxViewers; ++i) {
         WavForm* form = frame.openViewer(path);
         ASSERT_NE(form, nullptr) << i;
         frame.area()->closeAllSubWindows();
@@ -122,7 +122,7 @@ TEST_F(FrameTest, AToneOf1000HzPeaksWhereTheAxisSays) {
     WavForm* form = frame.openViewer(QString::fromStdString(tone()));
     select1025(*form);
     Child<QPushButton>(form, "Command5")->click();
-    PlotFreq* analyser = frame.analyser();
+    FrequencyWindow* analyser = frame.analyser();
     ASSERT_NE(analyser, nullptr);
     EXPECT_EQ(analyser->windowTitle(),
               "Frequency Analysis for first 1024 Samples of 0.128 Seconds Selected.");
@@ -186,7 +186,7 @@ TEST_F(FrameTest, TheMouseReadsPitchNoteAndOctave) {
     WavForm* form = frame.openViewer(QString::fromStdString(tone()));
     select1025(*form);
     Child<QPushButton>(form, "Command5")->click();
-    PlotFreq* analyser = frame.analyser();
+    FrequencyWindow* analyser = frame.analyser();
     Canvas* picture = Child<Canvas>(analyser, "Picture2");
     EXPECT_EQ(Text(analyser, "Label4"), "Octave:");
     struct Case {
@@ -226,7 +226,7 @@ TEST(ProgramFrame, OpensAViewerWithItsOwnDialogs) {
     TempFolder folder;
     const std::string path = folder / "tone.wav";
     WriteWav(path, {}, 800, Sine(1000, 8000, 100, 8));
-    MDIMain frame;
+    WavAnalyserWindow frame;
     EXPECT_EQ(frame.windowTitle(), "Virelo - WAV Analyser");
     WavForm* form = frame.openViewer(QString::fromStdString(path));
     ASSERT_NE(form, nullptr);

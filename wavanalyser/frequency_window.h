@@ -12,14 +12,14 @@
 
 namespace virelo {
 
-// `PlotFreq`, the frequency analyser: the magnitude spectrum of a
+// `FrequencyWindow`, the frequency analyser: the magnitude spectrum of a
 // selection on a logarithmic axis (1800 twips per octave) in a picture
 // wider than the window, scrolled sideways, with the pitch, note and octave
 // of the point under the mouse.
-class PlotFreq : public QWidget {
+class FrequencyWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit PlotFreq(QWidget* parent = nullptr);
+    explicit FrequencyWindow(QWidget* parent = nullptr);
 
     // Transforms the samples and draws their spectrum.
     void fftWave(const AnalysisRequest& request);

@@ -1,4 +1,4 @@
-#include "playback/read_file_rec.h"
+#include "playback/listing_window.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -42,7 +42,7 @@ class WindowBusy {
 
 }  // namespace
 
-ReadFileRec::ReadFileRec(Dialogs& dialogs, double voltRange, QWidget* owner)
+ListingWindow::ListingWindow(Dialogs& dialogs, double voltRange, QWidget* owner)
     : QWidget(owner, Qt::Window), dialogs_(dialogs), model_(voltRange) {
     setObjectName(QStringLiteral("ReadFileRec"));
     setWindowTitle(QStringLiteral("Lettura file di registrazione"));
@@ -67,7 +67,7 @@ ReadFileRec::ReadFileRec(Dialogs& dialogs, double voltRange, QWidget* owner)
 
     readButton_ = MakeButton(QStringLiteral("Leggi file"), "cmd_readFile", this);
     exitButton_ = MakeButton(QStringLiteral("Esci"), "cmdExit", this);
-    connect(readButton_, &QPushButton::clicked, this, &ReadFileRec::readFile);
+    connect(readButton_, &QPushButton::clicked, this, &ListingWindow::readFile);
     connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
@@ -86,7 +86,7 @@ ReadFileRec::ReadFileRec(Dialogs& dialogs, double voltRange, QWidget* owner)
 // A read-only table in rows: whole rows are selected, nothing is edited in
 // place, every row is one line high, so that the view never measures the
 // rows it does not show.
-void ReadFileRec::setUpTable() {
+void ListingWindow::setUpTable() {
     table_->setModel(&model_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -106,7 +106,7 @@ void ReadFileRec::setUpTable() {
 }
 
 // Each column as wide as its header text, whatever the rows hold.
-void ReadFileRec::sizeColumnsToHeaders() {
+void ListingWindow::sizeColumnsToHeaders() {
     QHeaderView* columns = table_->horizontalHeader();
     for (int column = 0; column < model_.columnCount(); ++column)
         columns->resizeSection(column, columns->sectionSizeHint(column));
@@ -115,7 +115,7 @@ void ReadFileRec::sizeColumnsToHeaders() {
 // Columns narrower than the widest text they can hold grow to it, so that
 // no number is cut: the widest row number is the last one, and a value or
 // its volts is one of 256. Measured from the texts, never from the rows.
-void ReadFileRec::widenColumnsToContents() {
+void ListingWindow::widenColumnsToContents() {
     const QFontMetrics metrics(table_->font());
     const int margins = 2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
     QHeaderView* columns = table_->horizontalHeader();
@@ -136,7 +136,7 @@ void ReadFileRec::widenColumnsToContents() {
     }
 }
 
-void ReadFileRec::readFile() {
+void ListingWindow::readFile() {
     if (!dialogs_.askYesNo(kWarning))
         return;
     model_.clear();
