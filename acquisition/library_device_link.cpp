@@ -19,14 +19,13 @@ struct LibraryDeviceLink::Exports {
 namespace {
 
 template <typename Function>
-bool Resolve(void* handle, const char* name, Function& target, std::string* error) {
+Status Resolve(void* handle, const char* name, Function& target) {
     target = reinterpret_cast<Function>(dlsym(handle, name));
     if (target == nullptr) {
-        *error = std::string("La libreria ") + LibraryDeviceLink::kLibraryFile +
-                 " non contiene la funzione " + name + ".";
-        return false;
+        return Status::Failure(std::string("La libreria ") + LibraryDeviceLink::kLibraryFile +
+                               " non contiene la funzione " + name + ".");
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -92,8 +91,7 @@ ReadOutcome ReadOutcomeOf(int32_t libraryStatus, int32_t libraryProblem) {
     return outcome;
 }
 
-std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
-                                                           const std::string& folder) {
+Result<std::unique_ptr<LibraryDeviceLink>> LibraryDeviceLink::Load(const std::string& folder) {
     std::string local = (folder.empty() ? ExecutableFolder() : folder) + "/" + kLibraryFile;
     void* handle = dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr && folder.empty()) {
@@ -106,19 +104,20 @@ std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
     }
     if (handle == nullptr) {
         const char* why = dlerror();
-        *error = std::string("Impossibile caricare la libreria del registratore ") + kLibraryFile +
-                 (why ? std::string(": ") + why : std::string());
-        return nullptr;
+        return Status::Failure(std::string("Impossibile caricare la libreria del registratore ") +
+                               kLibraryFile + (why ? std::string(": ") + why : std::string()));
     }
     auto exports = std::make_unique<Exports>();
-    if (!Resolve(handle, "StartDevice", exports->startDevice, error) ||
-        !Resolve(handle, "StopDevice", exports->stopDevice, error) ||
-        !Resolve(handle, "LEDon", exports->ledOn, error) ||
-        !Resolve(handle, "LEDoff", exports->ledOff, error) ||
-        !Resolve(handle, "SetGain", exports->setGain, error) ||
-        !Resolve(handle, "ReadData", exports->readData, error)) {
-        dlclose(handle);
-        return nullptr;
+    for (Status resolved :
+         {Resolve(handle, "StartDevice", exports->startDevice),
+          Resolve(handle, "StopDevice", exports->stopDevice),
+          Resolve(handle, "LEDon", exports->ledOn), Resolve(handle, "LEDoff", exports->ledOff),
+          Resolve(handle, "SetGain", exports->setGain),
+          Resolve(handle, "ReadData", exports->readData)}) {
+        if (!resolved.ok()) {
+            dlclose(handle);
+            return resolved;
+        }
     }
     // The library creates its block while it loads; a read tells whether it
     // could.
@@ -127,12 +126,11 @@ std::unique_ptr<LibraryDeviceLink> LibraryDeviceLink::Load(std::string* error,
     if (probe[vx310::kFrameStatusPosition] == vx310::kFrameNoBlock) {
         ReadOutcome outcome =
             ReadOutcomeOf(probe[vx310::kFrameStatusPosition], probe[vx310::kFrameProblemPosition]);
-        *error =
-            outcome.problem == DeviceProblem::None
-                ? std::string("Error creating memory mapped file")
-                : std::string("Error creating memory mapped file: ") + DeviceProblemText(outcome);
         dlclose(handle);
-        return nullptr;
+        return Status::Failure(outcome.problem == DeviceProblem::None
+                                   ? std::string("Error creating memory mapped file")
+                                   : std::string("Error creating memory mapped file: ") +
+                                         DeviceProblemText(outcome));
     }
     return std::unique_ptr<LibraryDeviceLink>(new LibraryDeviceLink(handle, std::move(exports)));
 }

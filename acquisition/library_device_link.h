@@ -6,6 +6,7 @@
 #include <string>
 
 #include "acquisition/device_link.h"
+#include "common/status.h"
 
 namespace virelo {
 
@@ -19,11 +20,9 @@ class LibraryDeviceLink final : public DeviceLink {
 
     // Loads the library (from folder, else by plain name; with no folder
     // given, the program's folder and then its installed library folder) and resolves its
-    // six operations. Returns null with a message for the user when the
-    // library is missing or unusable, or when it could not create its
-    // command block. The folder is the program's own unless given.
-    static std::unique_ptr<LibraryDeviceLink> Load(std::string* error,
-                                                   const std::string& folder = {});
+    // six operations. Fails with a message for the user when the library is
+    // missing or unusable, or when it could not create its command block.
+    static Result<std::unique_ptr<LibraryDeviceLink>> Load(const std::string& folder = {});
     ~LibraryDeviceLink() override;
 
     void startDevice() override;

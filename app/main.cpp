@@ -22,12 +22,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.programFolder = folder.value();
-    options.loadDevice = [](QString* error) -> std::unique_ptr<virelo::DeviceLink> {
-        std::string why;
-        auto link = virelo::LibraryDeviceLink::Load(&why);
-        if (!link)
-            *error = QString::fromStdString(why);
-        return link;
+    options.loadDevice = []() -> virelo::Result<std::unique_ptr<virelo::DeviceLink>> {
+        auto link = virelo::LibraryDeviceLink::Load();
+        if (!link.ok())
+            return link.status();
+        return std::unique_ptr<virelo::DeviceLink>(std::move(link.value()));
     };
     virelo::MainWindow mainWindow(std::move(options));
     if (!mainWindow.startUp()) {

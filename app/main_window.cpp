@@ -73,15 +73,16 @@ bool MainWindow::startUp() {
     updateCheck_->offerAtStartUp(VersionTitle());
     setStartValues();
 
-    QString error;
-    device_ = options_.loadDevice ? options_.loadDevice(&error) : nullptr;
-    if (!device_) {
-        dialogs_->inform(error.isEmpty() ? QStringLiteral("Impossibile caricare la libreria del "
-                                                          "registratore libvx310d.so")
-                                         : error,
-                         BoxIcon::Critical);
+    Result<std::unique_ptr<DeviceLink>> loaded =
+        options_.loadDevice ? options_.loadDevice()
+                            : Status::Failure(
+                                  "Impossibile caricare la libreria del registratore "
+                                  "libvx310d.so");
+    if (!loaded.ok()) {
+        dialogs_->inform(QString::fromStdString(loaded.message()), BoxIcon::Critical);
         return false;
     }
+    device_ = std::move(loaded.value());
     SendGains(*device_);
     resize(TwipsToPixels(kWindowWidthTwips), TwipsToPixels(kWindowHeightTwips));
     device_->startDevice();

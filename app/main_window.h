@@ -32,9 +32,9 @@
 
 namespace virelo {
 
-// Loads the device link at the program's first call into the device; null
+// Loads the device link at the program's first call into the device; fails
 // with a message for the user when it cannot.
-using DeviceLoader = std::function<std::unique_ptr<DeviceLink>(QString* error)>;
+using DeviceLoader = std::function<Result<std::unique_ptr<DeviceLink>>()>;
 
 // `Form1`: the program. It owns the run state, the current recording and the
 // rooms of the window (the frames, the trace drawing, the live, playback and

@@ -81,12 +81,12 @@ SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
 int main(int argc, char** argv) {
     setenv("VX310_BLOCK_NAME", ("/vx310live-" + std::to_string(getpid())).c_str(), 1);
     QCoreApplication application(argc, argv);
-    std::string error;
-    auto device = LibraryDeviceLink::Load(&error);
-    if (!device) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    auto loaded = LibraryDeviceLink::Load();
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", loaded.message().c_str());
         return 1;
     }
+    std::unique_ptr<LibraryDeviceLink> device = std::move(loaded.value());
     device->startDevice();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int seconds = argc > 1 ? std::atoi(argv[1]) : 60;

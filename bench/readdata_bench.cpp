@@ -156,12 +156,12 @@ class AnchorPeer {
 class Bench {
   public:
     bool load() {
-        std::string error;
-        link_ = LibraryDeviceLink::Load(&error);
-        if (!link_) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        auto loaded = LibraryDeviceLink::Load();
+        if (!loaded.ok()) {
+            std::fprintf(stderr, "%s\n", loaded.message().c_str());
             return false;
         }
+        link_ = std::move(loaded.value());
         auto observer = vx310::SharedBlock::Open(vx310::BlockName());
         if (!observer.ok()) {
             std::fprintf(stderr, "%s\n", observer.message().c_str());

@@ -27,30 +27,17 @@ bool Exists(const std::string& path) {
 // The note and the marks stored under the recording's file title. The
 // recording is checked first, so that a wrong path does not touch the
 // database.
-bool LoadAnnotations(const std::string& recording, ExportAnnotations* annotations,
-                     std::string* error) {
+Result<ExportAnnotations> LoadAnnotations(const std::string& recording) {
     ExportSource probe;
-    if (Status opened = probe.open(recording); !opened.ok()) {
-        *error = opened.message();
-        return false;
-    }
+    if (Status opened = probe.open(recording); !opened.ok())
+        return opened;
     Result<std::string> folder = ProgramFolder();
-    if (!folder) {
-        *error = folder.message();
-        return false;
-    }
+    if (!folder)
+        return folder.status();
     AnnotationDb db(folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked) {
-        *error = checked.message();
-        return false;
-    }
-    Result<ExportAnnotations> loaded = LoadExportAnnotations(db, FileTitle(recording));
-    if (!loaded) {
-        *error = loaded.message();
-        return false;
-    }
-    *annotations = std::move(loaded.value());
-    return true;
+    if (Status checked = db.checkAnnotationDb(); !checked)
+        return checked;
+    return LoadExportAnnotations(db, FileTitle(recording));
 }
 
 }  // namespace
@@ -62,10 +49,10 @@ int RunExportEdf(const Arguments& args) {
     const std::string& out = args[1];
     if (Exists(out))
         return Fail(out + " already exists; refusing to replace it");
-    ExportAnnotations annotations;
-    std::string error;
-    if (!LoadAnnotations(recording, &annotations, &error))
-        return Fail(error);
+    Result<ExportAnnotations> loaded = LoadAnnotations(recording);
+    if (!loaded.ok())
+        return Fail(loaded.message());
+    const ExportAnnotations& annotations = loaded.value();
     ExportSummary summary;
     if (Status status = ExportEdf(recording, out, annotations, ExportOptions{}, &summary);
         !status.ok()) {
@@ -91,10 +78,10 @@ int RunExportCsv(const Arguments& args) {
         if (Exists(path))
             return Fail(path + " already exists; refusing to replace it");
     }
-    ExportAnnotations annotations;
-    std::string error;
-    if (!LoadAnnotations(recording, &annotations, &error))
-        return Fail(error);
+    Result<ExportAnnotations> loaded = LoadAnnotations(recording);
+    if (!loaded.ok())
+        return Fail(loaded.message());
+    const ExportAnnotations& annotations = loaded.value();
     if (Status status = ExportCsv(recording, out, annotations, ExportOptions{}); !status.ok())
         return Fail(status.message());
     std::printf("%s\n%s\n", out.c_str(), marks.c_str());

@@ -43,7 +43,7 @@ std::optional<double> PositiveNumber(const std::string& text) {
     return std::nullopt;
 }
 
-std::optional<RecordOptions> Parse(const Arguments& args, std::string* error) {
+Result<RecordOptions> Parse(const Arguments& args) {
     RecordOptions options;
     bool haveSeconds = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -57,31 +57,31 @@ std::optional<RecordOptions> Parse(const Arguments& args, std::string* error) {
             auto text = value();
             auto seconds = text ? PositiveNumber(*text) : std::nullopt;
             if (!seconds)
-                return *error = "--seconds needs a number of seconds above 0", std::nullopt;
+                return Status::Failure("--seconds needs a number of seconds above 0");
             options.seconds = *seconds;
             haveSeconds = true;
         } else if (word == "--rate") {
             auto text = value();
             if (!text || !PositiveNumber(*text) || *PositiveNumber(*text) > 1000) {
-                return *error = "--rate needs samples per second from 1 to 1000", std::nullopt;
+                return Status::Failure("--rate needs samples per second from 1 to 1000");
             }
             options.rate = *text;
             options.samplesPerSecond = *PositiveNumber(*text);
         } else if (word == "--comment") {
             auto text = value();
             if (!text)
-                return *error = "--comment needs a text", std::nullopt;
+                return Status::Failure("--comment needs a text");
             options.comment = *text;
         } else if (word == "--wav") {
             options.wav = true;
         } else if (options.path.empty() && word.rfind("--", 0) != 0) {
             options.path = word;
         } else {
-            return *error = "unexpected argument '" + word + "'", std::nullopt;
+            return Status::Failure("unexpected argument '" + word + "'");
         }
     }
     if (options.path.empty() || !haveSeconds)
-        return *error = kUsage, std::nullopt;
+        return Status::Failure(kUsage);
     return options;
 }
 
@@ -106,10 +106,10 @@ void OnSignal(int) {
 }  // namespace
 
 int RunRecord(const Arguments& args) {
-    std::string error;
-    auto options = Parse(args, &error);
-    if (!options)
-        return Fail(error);
+    Result<RecordOptions> parsed = Parse(args);
+    if (!parsed.ok())
+        return Fail(parsed.message());
+    const RecordOptions* options = &parsed.value();
     // Checked first for a clear message; the files are made so that a name
     // taken meanwhile (another record command) still fails.
     if (NameTaken(options->path)) {
@@ -130,9 +130,10 @@ int RunRecord(const Arguments& args) {
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
 
-    auto device = LibraryDeviceLink::Load(&error);
-    if (!device)
-        return Fail(error);
+    auto loaded = LibraryDeviceLink::Load();
+    if (!loaded.ok())
+        return Fail(loaded.message());
+    std::unique_ptr<LibraryDeviceLink> device = std::move(loaded.value());
     StartRecorderDevice(*device);
     if (Status ready = CheckRecorder(*device); !ready.ok()) {
         device->stopDevice();

@@ -48,29 +48,21 @@ std::string HomeOfUser() {
 // The folder exists (made when missing, for its user only), is a real
 // folder and not a link, belongs to the user and no one else may write
 // into it (a group of the user's own may).
-bool FolderIsTheUsers(const std::string& folder, std::string* why) {
+// The failure says why not.
+Status FolderIsTheUsers(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
     ::mkdir(folder.c_str(), 0700);
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        *why = "non è una cartella";
-        return false;
-    }
-    if (info.st_uid != getuid()) {
-        *why = "appartiene a un altro utente";
-        return false;
-    }
-    if ((info.st_mode & S_IWOTH) != 0 ||
-        ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getgid())) {
-        *why = "altri utenti possono scriverci";
-        return false;
-    }
-    return true;
+    if (::lstat(folder.c_str(), &info) != 0)
+        return Status::Failure(std::strerror(errno), errno);
+    if (!S_ISDIR(info.st_mode))
+        return Status::Failure("non è una cartella");
+    if (info.st_uid != getuid())
+        return Status::Failure("appartiene a un altro utente");
+    if ((info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getgid()))
+        return Status::Failure("altri utenti possono scriverci");
+    return {};
 }
 
 }  // namespace
@@ -94,9 +86,9 @@ Result<std::string> ChooseProgramFolder(const ProgramFolderSources& sources) {
             sources.executableFolder + " non è scrivibile): impostare XDG_DATA_HOME o VIRELO_HOME");
     }
     std::string folder = data + "/virelo";
-    std::string why;
-    if (!FolderIsTheUsers(folder, &why)) {
-        return Status::Failure("La cartella dei dati " + folder + " non si può usare (" + why +
+    if (Status usable = FolderIsTheUsers(folder); !usable.ok()) {
+        return Status::Failure("La cartella dei dati " + folder + " non si può usare (" +
+                               usable.message() +
                                "): impostare XDG_DATA_HOME o VIRELO_HOME su una cartella "
                                "dell'utente");
     }

@@ -32,17 +32,15 @@ std::optional<QString> SiteLine(const QByteArray& content) {
 
 }  // namespace
 
-std::optional<UpdateSite> UpdateSite::FromAddress(const QString& address, QString* why) {
+Result<UpdateSite> UpdateSite::FromAddress(const QString& address) {
     QUrl url(address.trimmed(), QUrl::StrictMode);
     QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty()) {
-        *why = QStringLiteral("serve un indirizzo http:// o https:// con il nome del server");
-        return std::nullopt;
+        return Status::Failure("serve un indirizzo http:// o https:// con il nome del server");
     }
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
-        *why = QStringLiteral("l'indirizzo non può contenere utente, parametri o frammenti");
-        return std::nullopt;
+        return Status::Failure("l'indirizzo non può contenere utente, parametri o frammenti");
     }
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
@@ -85,11 +83,10 @@ UpdateSiteSetting ReadUpdateSite(const QString& programFolder) {
         address = DefaultUpdateSiteAddress();
         where = QStringLiteral("indirizzo predefinito");
     }
-    QString why;
-    std::optional<UpdateSite> site = UpdateSite::FromAddress(address, &why);
-    if (!site)
-        return {std::nullopt, Invalid(address, where, why)};
-    return {std::move(site), {}};
+    Result<UpdateSite> site = UpdateSite::FromAddress(address);
+    if (!site.ok())
+        return {std::nullopt, Invalid(address, where, QString::fromStdString(site.message()))};
+    return {std::move(site.value()), {}};
 }
 
 }  // namespace virelo

@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <optional>
 
+#include "common/status.h"
+
 namespace virelo {
 
 // The site that publishes the program's version: a base address
@@ -18,9 +20,9 @@ constexpr const char* kUpdateSiteKey = "sito_aggiornamenti";
 
 class UpdateSite {
   public:
-    // The site of an address, or nothing with the reason in why: only http
+    // The site of an address, or a failure that says why not: only http
     // and https addresses with a host, without user, query or fragment.
-    static std::optional<UpdateSite> FromAddress(const QString& address, QString* why);
+    static Result<UpdateSite> FromAddress(const QString& address);
 
     const QUrl& base() const { return base_; }
     // The page that sets the version cookie: "/virelo/index.htm" on the site.

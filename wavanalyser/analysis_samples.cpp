@@ -5,8 +5,9 @@
 
 namespace virelo {
 
-bool ReadAnalysisSamples(ReadOnlyFile& file, const WavLayout& layout, int64_t beginning, int n,
-                         int channel, AnalysisSamples& out) {
+Result<AnalysisSamples> ReadAnalysisSamples(ReadOnlyFile& file, const WavLayout& layout,
+                                            int64_t beginning, int n, int channel) {
+    AnalysisSamples out;
     out.values.assign(static_cast<size_t>(n), 0.0);
     out.framesInFile = 0;
     const SampleLayout samples = LayoutOf(layout.format);
@@ -14,15 +15,15 @@ bool ReadAnalysisSamples(ReadOnlyFile& file, const WavLayout& layout, int64_t be
         channel = 0;
     const int frameBytes = FrameBytes(samples);
     size_t next = 0;
-    const int64_t read =
+    const Result<int64_t> read =
         ReadFrames(file, layout, beginning, n, [&](const uint8_t* data, int64_t count) {
             for (int64_t k = 0; k < count; ++k)
                 out.values[next++] = CentredSampleValue(samples, data + k * frameBytes, channel);
         });
-    if (read < 0)
-        return false;
-    out.framesInFile = read;
-    return true;
+    if (!read.ok())
+        return read.status();
+    out.framesInFile = read.value();
+    return out;
 }
 
 }  // namespace virelo

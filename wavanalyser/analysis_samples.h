@@ -15,8 +15,8 @@ struct AnalysisSamples {
 
 // Reads n frames from frame `beginning` of the data, one channel of each
 // (0 left or mono, 1 right): an 8-bit sample less 128, a 16-bit sample as
-// it is. Returns false on a read error (file.error() says why).
-bool ReadAnalysisSamples(ReadOnlyFile& file, const WavLayout& layout, int64_t beginning, int n,
-                         int channel, AnalysisSamples& out);
+// it is. A read error comes back as the failure.
+Result<AnalysisSamples> ReadAnalysisSamples(ReadOnlyFile& file, const WavLayout& layout,
+                                            int64_t beginning, int n, int channel);
 
 }  // namespace virelo

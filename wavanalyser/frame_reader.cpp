@@ -10,8 +10,9 @@ constexpr int64_t kBlockBytes = 4 << 20;
 
 }  // namespace
 
-int64_t ReadFrames(ReadOnlyFile& file, const WavLayout& layout, int64_t firstFrame, int64_t frames,
-                   const std::function<void(const uint8_t*, int64_t)>& take) {
+Result<int64_t> ReadFrames(ReadOnlyFile& file, const WavLayout& layout, int64_t firstFrame,
+                           int64_t frames,
+                           const std::function<void(const uint8_t*, int64_t)>& take) {
     const int64_t frameBytes = layout.format.frameBytes();
     if (frameBytes <= 0 || firstFrame < 0)
         return 0;
@@ -24,10 +25,11 @@ int64_t ReadFrames(ReadOnlyFile& file, const WavLayout& layout, int64_t firstFra
     while (done < frames) {
         const int64_t want = std::min(frames - done, framesPerBlock);
         const int64_t offset = layout.dataStart + (firstFrame + done) * frameBytes;
-        const int64_t got =
+        const Result<int64_t> read =
             file.readAt(offset, block.data(), static_cast<size_t>(want * frameBytes));
-        if (got < 0)
-            return -1;
+        if (!read.ok())
+            return read.status();
+        const int64_t got = read.value();
         const int64_t whole = got / frameBytes;
         if (whole > 0)
             take(block.data(), whole);

@@ -12,8 +12,9 @@ namespace virelo {
 // Reads whole frames of a WAV file's data chunk in large blocks and hands
 // each block to `take` (data, frame count), in file order. Reads `frames`
 // frames from `firstFrame`, or fewer when the data ends sooner. Returns the
-// frames handed over, or -1 on a read error (file.error() says why).
-int64_t ReadFrames(ReadOnlyFile& file, const WavLayout& layout, int64_t firstFrame, int64_t frames,
-                   const std::function<void(const uint8_t*, int64_t)>& take);
+// frames handed over, or the read error.
+Result<int64_t> ReadFrames(ReadOnlyFile& file, const WavLayout& layout, int64_t firstFrame,
+                           int64_t frames,
+                           const std::function<void(const uint8_t*, int64_t)>& take);
 
 }  // namespace virelo

@@ -13,19 +13,18 @@ namespace virelo {
 // handle of its own for as long as the range plays.
 class PcmRangeReader {
   public:
-    // Opens the file for the range; false with error() when it cannot be.
-    bool open(const std::string& path, const WavLayout& layout, FrameRange range);
+    // Opens the file for the range.
+    Status open(const std::string& path, const WavLayout& layout, FrameRange range);
     void close() { file_.close(); }
 
     // Copies up to maxBytes (whole frames) from the current position; 0 at
-    // the end of the range or of the file, -1 on a read error.
-    int64_t read(uint8_t* out, int64_t maxBytes);
+    // the end of the range or of the file.
+    Result<int64_t> read(uint8_t* out, int64_t maxBytes);
     // Back to the first frame of the range.
     void rewind() { position_ = 0; }
 
     int64_t frames() const { return range_.count; }
     int frameBytes() const { return frameBytes_; }
-    const std::string& error() const { return error_; }
 
   private:
     ReadOnlyFile file_;
@@ -33,7 +32,6 @@ class PcmRangeReader {
     FrameRange range_;
     int frameBytes_ = 1;
     int64_t position_ = 0;  // frames into the range
-    std::string error_;
 };
 
 }  // namespace virelo

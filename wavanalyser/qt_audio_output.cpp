@@ -63,8 +63,8 @@ QString QtAudioOutput::play(const PlayRequest& request) {
             .arg(wav.channels)
             .arg(wav.bitsPerSample);
     }
-    if (!reader_.open(request.path, request.layout, request.frames))
-        return tr("The file cannot be read: %1").arg(QString::fromStdString(reader_.error()));
+    if (Status opened = reader_.open(request.path, request.layout, request.frames); !opened.ok())
+        return tr("The file cannot be read: %1").arg(QString::fromStdString(opened.message()));
 
     sink_ = std::make_unique<QAudioSink>(device, format);
     sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
@@ -106,12 +106,13 @@ void QtAudioOutput::feed() {
         const int64_t want = std::min<int64_t>(room, static_cast<int64_t>(buffer_.size()));
         int64_t got = 0;
         if (!sourceDone_) {
-            got = reader_.read(buffer_.data(), want);
-            if (got < 0) {
+            const Result<int64_t> read = reader_.read(buffer_.data(), want);
+            if (!read.ok()) {
                 finish(
-                    tr("The file cannot be read: %1").arg(QString::fromStdString(reader_.error())));
+                    tr("The file cannot be read: %1").arg(QString::fromStdString(read.message())));
                 return;
             }
+            got = read.value();
             if (got == 0 && loop_ && reader_.frames() > 0) {
                 reader_.rewind();
                 continue;

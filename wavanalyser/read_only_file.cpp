@@ -26,16 +26,15 @@ std::string ReasonText(int errorNumber) {
 
 }  // namespace
 
-bool ReadOnlyFile::open(const std::string& path) {
+Status ReadOnlyFile::open(const std::string& path) {
     close();
-    error_.clear();
     Result<UniqueFd> opened = OpenForReading(path);
     if (!opened.ok()) {
-        error_ = ReasonText(opened.status().systemError());
-        return false;
+        const int error = opened.status().systemError();
+        return Status::Failure(ReasonText(error), error);
     }
     fd_ = std::move(opened.value());
-    return true;
+    return {};
 }
 
 int64_t ReadOnlyFile::size() const {
@@ -45,7 +44,7 @@ int64_t ReadOnlyFile::size() const {
     return static_cast<int64_t>(info.st_size);
 }
 
-int64_t ReadOnlyFile::readAt(int64_t offset, void* data, size_t n) {
+Result<int64_t> ReadOnlyFile::readAt(int64_t offset, void* data, size_t n) {
     auto* out = static_cast<char*>(data);
     size_t done = 0;
     while (done < n) {
@@ -54,8 +53,7 @@ int64_t ReadOnlyFile::readAt(int64_t offset, void* data, size_t n) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            error_ = std::strerror(errno);
-            return -1;
+            return Status::Failure(std::strerror(errno), errno);
         }
         if (got == 0)
             break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/status.h"
 #include "common/unique_fd.h"
 
 namespace virelo {
@@ -15,9 +16,9 @@ namespace virelo {
 // refused at once.
 class ReadOnlyFile {
   public:
-    // Opens the file; on failure returns false and error() says why (in
-    // English, as the analyser speaks).
-    bool open(const std::string& path);
+    // Opens the file; a failure says why (in English, as the analyser
+    // speaks).
+    Status open(const std::string& path);
     void close() { fd_.reset(); }
     bool isOpen() const { return fd_.valid(); }
 
@@ -27,14 +28,11 @@ class ReadOnlyFile {
 
     // Reads up to n bytes at offset, retrying interruptions and short reads
     // until the file ends. Returns the bytes read (fewer at the end of the
-    // file), or -1 on a read error (error() says why).
-    int64_t readAt(int64_t offset, void* data, size_t n);
-
-    const std::string& error() const { return error_; }
+    // file), or the read error.
+    Result<int64_t> readAt(int64_t offset, void* data, size_t n);
 
   private:
     UniqueFd fd_;
-    std::string error_;
 };
 
 }  // namespace virelo

@@ -142,9 +142,8 @@ void WavForm::loadFile(const QString& path) {
     showFileDetails(path);
 
     ReadOnlyFile file;
-    if (!file.open(LocalPath(path))) {
-        failLoad(tr("The file cannot be opened:\n%1\n\n%2")
-                     .arg(path, QString::fromLocal8Bit(file.error().c_str())));
+    if (Status opened = file.open(LocalPath(path)); !opened.ok()) {
+        failLoad(cannotOpen(opened));
         return;
     }
     const WavReadResult read = ReadWavLayout(file);
@@ -185,9 +184,8 @@ void WavForm::loadFile(const QString& path) {
     selection_.setSelection(whole);
 
     setViewHeights(stereo());
-    if (!drawTraces(file, 0, layout_.frames)) {
-        failLoad(tr("The file cannot be read:\n%1\n\n%2")
-                     .arg(path, QString::fromLocal8Bit(file.error().c_str())));
+    if (Status drawn = drawTraces(file, 0, layout_.frames); !drawn.ok()) {
+        failLoad(cannotRead(drawn));
         return;
     }
     fileLoaded_ = true;
@@ -196,40 +194,42 @@ void WavForm::loadFile(const QString& path) {
 }
 
 // Reads the frames of the stretch shown and draws each channel's view.
-bool WavForm::drawTraces(ReadOnlyFile& file, int64_t firstFrame, int64_t frames) {
+Status WavForm::drawTraces(ReadOnlyFile& file, int64_t firstFrame, int64_t frames) {
     const SampleLayout samples = LayoutOf(layout_.format);
     const double height = stereo() ? kWaveStereoHeight : kWaveMonoHeight;
     WaveformTracer tracer(samples, frames, kWavePictureWidth, views_[0]->width(), height / 2);
-    const int64_t read =
+    const Result<int64_t> read =
         ReadFrames(file, layout_, firstFrame, frames,
                    [&](const uint8_t* data, int64_t count) { tracer.add(data, count); });
-    if (read < 0)
-        return false;
+    if (!read.ok())
+        return read.status();
     const WaveformTrace trace = tracer.finish();
     for (WaveformView* view : views_)
         view->clear();
     views_[0]->showTrace(trace, 0, IsStereo(samples) ? tr("Left") : QString());
     if (IsStereo(samples))
         views_[1]->showTrace(trace, 1, tr("Right"));
-    return true;
+    return {};
 }
 
-void WavForm::tellUnreadable(ReadOnlyFile& file, BoxIcon icon) {
-    dialogs_.inform(tr("The file cannot be read:\n%1\n\n%2")
-                        .arg(path_, QString::fromLocal8Bit(file.error().c_str())),
-                    icon);
+QString WavForm::cannotOpen(const Status& why) const {
+    return tr("The file cannot be opened:\n%1\n\n%2")
+        .arg(path_, QString::fromLocal8Bit(why.message().c_str()));
+}
+
+QString WavForm::cannotRead(const Status& why) const {
+    return tr("The file cannot be read:\n%1\n\n%2")
+        .arg(path_, QString::fromLocal8Bit(why.message().c_str()));
 }
 
 bool WavForm::redraw(const ViewRange& view) {
     ReadOnlyFile file;
-    if (!file.open(LocalPath(path_))) {
-        dialogs_.inform(tr("The file cannot be opened:\n%1\n\n%2")
-                            .arg(path_, QString::fromLocal8Bit(file.error().c_str())),
-                        BoxIcon::Exclamation);
+    if (Status opened = file.open(LocalPath(path_)); !opened.ok()) {
+        dialogs_.inform(cannotOpen(opened), BoxIcon::Exclamation);
         return false;
     }
-    if (!drawTraces(file, view.firstFrame, view.frames)) {
-        tellUnreadable(file, BoxIcon::Exclamation);
+    if (Status drawn = drawTraces(file, view.firstFrame, view.frames); !drawn.ok()) {
+        dialogs_.inform(cannotRead(drawn), BoxIcon::Exclamation);
         return false;
     }
     return true;
@@ -346,15 +346,18 @@ void WavForm::analyzeClicked() {
     WaitCursor wait;
     const Selection& selection = selection_.selection();
     ReadOnlyFile file;
-    AnalysisSamples samples;
-    if (!file.open(LocalPath(path_)) ||
-        !ReadAnalysisSamples(file, layout_, selection.beginning, *analysisSize_,
-                             rightChannel_->isChecked() ? 1 : 0, samples)) {
+    Status opened = file.open(LocalPath(path_));
+    Result<AnalysisSamples> read =
+        opened.ok() ? ReadAnalysisSamples(file, layout_, selection.beginning, *analysisSize_,
+                                          rightChannel_->isChecked() ? 1 : 0)
+                    : Result<AnalysisSamples>(opened);
+    if (!read.ok()) {
         wait.release();
-        tellUnreadable(file, BoxIcon::Exclamation);
+        dialogs_.inform(cannotRead(read.status()), BoxIcon::Exclamation);
         return;
     }
     file.close();
+    AnalysisSamples& samples = read.value();
     AnalysisRequest request;
     request.samples = std::move(samples.values);
     request.sampleRate = layout_.format.sampleRate;

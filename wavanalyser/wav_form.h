@@ -78,9 +78,11 @@ class WavForm : public QWidget {
     void showFormat(const WavReadResult& read);
     bool stereo() const { return layout_.format.channels == 2; }
     void setViewHeights(bool stereo);
-    bool drawTraces(ReadOnlyFile& file, int64_t firstFrame, int64_t frames);
+    Status drawTraces(ReadOnlyFile& file, int64_t firstFrame, int64_t frames);
     bool redraw(const ViewRange& view);
-    void tellUnreadable(ReadOnlyFile& file, BoxIcon icon);
+    // "The file cannot be opened" or "read", with the reason.
+    QString cannotOpen(const Status& why) const;
+    QString cannotRead(const Status& why) const;
 
     void pressed(int channel, MouseButton button, bool onStrip, double x);
     void dragged(bool leftHeld, bool rightHeld, double x);

@@ -27,7 +27,8 @@ int Le16(const uint8_t* b) {
 
 // Reads exactly n bytes at offset; false when the file ends sooner.
 bool ReadExactly(ReadOnlyFile& file, int64_t offset, void* data, size_t n) {
-    return file.readAt(offset, data, n) == static_cast<int64_t>(n);
+    const Result<int64_t> read = file.readAt(offset, data, n);
+    return read.ok() && read.value() == static_cast<int64_t>(n);
 }
 
 bool IsTagByte(uint8_t c) {

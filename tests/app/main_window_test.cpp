@@ -49,16 +49,14 @@ class MainWindowTest : public ::testing::Test {
             pagesOpened_ << url.toString();
             return true;
         };
-        options.loadDevice = [this, withDevice](QString* error) -> std::unique_ptr<DeviceLink> {
+        options.loadDevice = [this, withDevice]() -> Result<std::unique_ptr<DeviceLink>> {
             if (!withDevice) {
-                *error = QStringLiteral(
-                    "Impossibile caricare la libreria del registratore "
-                    "libvx310d.so");
-                return nullptr;
+                return Status::Failure(
+                    "Impossibile caricare la libreria del registratore libvx310d.so");
             }
             auto device = std::make_unique<FakeDeviceLink>();
             device_ = device.get();
-            return device;
+            return std::unique_ptr<DeviceLink>(std::move(device));
         };
         auto window = std::make_unique<MainWindow>(std::move(options));
         started_ = window->startUp();

@@ -52,10 +52,10 @@ TEST(BlockOwnership, ABlockAnotherUserMadeIsRefused) {
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.status().systemError(), EPERM);
     EXPECT_NE(opened.message().find("not this user's own"), std::string::npos) << opened.message();
-    std::string error;
-    auto link = LibraryDeviceLink::Load(&error);
-    EXPECT_FALSE(link);
-    EXPECT_NE(error.find("non appartiene a questo utente"), std::string::npos) << error;
+    auto link = LibraryDeviceLink::Load();
+    ASSERT_FALSE(link.ok());
+    EXPECT_NE(link.message().find("non appartiene a questo utente"), std::string::npos)
+        << link.message();
     shm_unlink(blockName.name().c_str());
 }
 

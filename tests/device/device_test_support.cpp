@@ -70,9 +70,10 @@ bool ShmExists(const std::string& name) {
 
 LoadedLibrary LoadLibraryAndObserve(const std::string& blockName) {
     LoadedLibrary loaded;
-    std::string error;
-    loaded.link = LibraryDeviceLink::Load(&error);
-    EXPECT_TRUE(loaded.link) << error;
+    auto link = LibraryDeviceLink::Load();
+    EXPECT_TRUE(link.ok()) << link.message();
+    if (link.ok())
+        loaded.link = std::move(link.value());
     auto observer = vx310::SharedBlock::Open(blockName);
     EXPECT_TRUE(observer.ok()) << observer.message();
     if (observer.ok())

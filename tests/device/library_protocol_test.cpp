@@ -108,9 +108,9 @@ TEST(LibraryLifetime, UnloadingReleasesTheBlockAndALeftoverBlockStartsFresh) {
         munmap(map, kBlockBytes);
         close(fd);
     }
-    std::string error;
-    auto link = LibraryDeviceLink::Load(&error);
-    ASSERT_TRUE(link) << error;
+    auto loaded = LibraryDeviceLink::Load();
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    std::unique_ptr<LibraryDeviceLink> link = std::move(loaded.value());
     SampleFrame frame;
     frame.fill(-1);
     link->readData(frame);  // would wait for a server if slot 100 still held junk
@@ -122,21 +122,19 @@ TEST(LibraryLifetime, UnloadingReleasesTheBlockAndALeftoverBlockStartsFresh) {
 
 TEST(LibraryLoading, ABlockThatCannotBeCreatedStopsTheLoad) {
     ScopedEnv badName(kBlockNameVariable, "/no/such/folder");
-    std::string error;
-    auto link = LibraryDeviceLink::Load(&error);
-    EXPECT_FALSE(link);
-    EXPECT_EQ(error, "Error creating memory mapped file");
+    auto link = LibraryDeviceLink::Load();
+    ASSERT_FALSE(link.ok());
+    EXPECT_EQ(link.message(), "Error creating memory mapped file");
 }
 
 TEST(LibraryLoading, AMissingLibraryIsNamedInTheMessage) {
     auto empty =
         std::filesystem::temp_directory_path() / ("vx310-empty-" + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
-    std::string error;
-    auto link = LibraryDeviceLink::Load(&error, empty.string());
+    auto link = LibraryDeviceLink::Load(empty.string());
     std::filesystem::remove_all(empty);
-    EXPECT_FALSE(link);
-    EXPECT_NE(error.find("libvx310d.so"), std::string::npos) << error;
+    ASSERT_FALSE(link.ok());
+    EXPECT_NE(link.message().find("libvx310d.so"), std::string::npos) << link.message();
 }
 
 }  // namespace

@@ -147,11 +147,10 @@ TEST(ServerOwner, TheServerLeavesWhenItsProgramDiesWithoutStoppingIt) {
     pid_t program = fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
-        std::string childError;
-        auto link = LibraryDeviceLink::Load(&childError);
-        if (!link)
+        auto link = LibraryDeviceLink::Load();
+        if (!link.ok())
             _exit(1);
-        link->startDevice();
+        link.value()->startDevice();
         bool serving = WaitUntil([&] { return observer->load(kServerPidSlot) > 0; });
         _exit(serving ? 0 : 2);  // no StopDevice: the program "crashes"
     }

@@ -182,7 +182,8 @@ TEST(ReaderFuzz, DamagedWavHeadersGiveALayoutInsideTheFileOrAFault) {
                      " bytes");
 
         ReadOnlyFile file;
-        ASSERT_TRUE(file.open(path)) << file.error();
+        Status opened = file.open(path);
+        ASSERT_TRUE(opened.ok()) << opened.message();
         const WavReadResult result = ReadWavLayout(file);
         if (result.fault != WavFault::None)
             continue;
@@ -198,11 +199,14 @@ TEST(ReaderFuzz, DamagedWavHeadersGiveALayoutInsideTheFileOrAFault) {
         ASSERT_LE(layout.frames * layout.format.frameBytes(), layout.dataBytes);
 
         int64_t handed = 0;
-        const int64_t read = ReadFrames(file, layout, 0, layout.frames,
-                                        [&](const uint8_t*, int64_t frames) { handed += frames; });
-        EXPECT_EQ(read, layout.frames);
+        const Result<int64_t> read =
+            ReadFrames(file, layout, 0, layout.frames,
+                       [&](const uint8_t*, int64_t frames) { handed += frames; });
+        ASSERT_TRUE(read.ok()) << read.message();
+        EXPECT_EQ(read.value(), layout.frames);
         EXPECT_EQ(handed, layout.frames);
-        EXPECT_EQ(ReadFrames(file, layout, layout.frames, 10, [](const uint8_t*, int64_t) {}), 0);
+        EXPECT_EQ(
+            ReadFrames(file, layout, layout.frames, 10, [](const uint8_t*, int64_t) {}).value(), 0);
     }
     // Enough damaged files still open for the checks above to mean something.
     EXPECT_GT(layoutsRead, iterations / 10);

@@ -37,11 +37,10 @@ TEST(UpdateSiteTest, BuildsThePagesOnTheSiteAddress) {
          "https://host.example/virelo/"},
     };
     for (const Case& c : cases) {
-        QString why;
-        std::optional<UpdateSite> site = UpdateSite::FromAddress(c.address, &why);
-        ASSERT_TRUE(site) << c.address.toStdString() << ": " << why.toStdString();
-        EXPECT_EQ(site->updatePage().toString(), c.updatePage);
-        EXPECT_EQ(site->downloadPage().toString(), c.downloadPage);
+        Result<UpdateSite> site = UpdateSite::FromAddress(c.address);
+        ASSERT_TRUE(site.ok()) << c.address.toStdString() << ": " << site.message();
+        EXPECT_EQ(site.value().updatePage().toString(), c.updatePage);
+        EXPECT_EQ(site.value().downloadPage().toString(), c.downloadPage);
     }
 }
 
@@ -51,9 +50,9 @@ TEST(UpdateSiteTest, RefusesAddressesThatAreNotAPlainWebSite) {
           "javascript:alert(1)", "https://", "https://user:secret@www.virelo.example",
           "https://www.virelo.example/?next=evil", "https://www.virelo.example/#top",
           "http://[::1"}) {
-        QString why;
-        EXPECT_FALSE(UpdateSite::FromAddress(address, &why)) << address.toStdString();
-        EXPECT_FALSE(why.isEmpty()) << address.toStdString();
+        Result<UpdateSite> site = UpdateSite::FromAddress(address);
+        EXPECT_FALSE(site.ok()) << address.toStdString();
+        EXPECT_FALSE(site.message().empty()) << address.toStdString();
     }
 }
 

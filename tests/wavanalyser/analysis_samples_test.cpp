@@ -25,7 +25,7 @@ struct Opened {
 
 Opened OpenWav(const std::string& path) {
     Opened opened;
-    EXPECT_TRUE(opened.file.open(path));
+    EXPECT_TRUE(opened.file.open(path).ok());
     WavReadResult read = ReadWavLayout(opened.file);
     EXPECT_EQ(read.fault, WavFault::None);
     opened.layout = read.layout;
@@ -44,8 +44,10 @@ TEST(AnalysisSamples, TheChosenChannelFromBeginning) {
         WriteWav(path, {1, c.channels, 8000, c.bits, {}}, 2000,
                  [bits](int64_t f, int ch) { return Tagged(f, ch, bits); });
         Opened opened = OpenWav(path);
-        AnalysisSamples samples;
-        ASSERT_TRUE(ReadAnalysisSamples(opened.file, opened.layout, 1000, 64, c.channel, samples));
+        Result<AnalysisSamples> read =
+            ReadAnalysisSamples(opened.file, opened.layout, 1000, 64, c.channel);
+        ASSERT_TRUE(read.ok()) << read.message();
+        const AnalysisSamples& samples = read.value();
         ASSERT_EQ(samples.values.size(), 64u);
         EXPECT_EQ(samples.framesInFile, 64);
         for (int i = 0; i < 64; ++i) {
@@ -61,8 +63,9 @@ TEST(AnalysisSamples, PastTheEndOfTheFileIsSilence) {
     TempFolder folder;
     WriteWav(folder / "short.wav", {}, 20, [](int64_t, int) { return 200; });
     Opened opened = OpenWav(folder / "short.wav");
-    AnalysisSamples samples;
-    ASSERT_TRUE(ReadAnalysisSamples(opened.file, opened.layout, 4, 32, 0, samples));
+    Result<AnalysisSamples> read = ReadAnalysisSamples(opened.file, opened.layout, 4, 32, 0);
+    ASSERT_TRUE(read.ok()) << read.message();
+    const AnalysisSamples& samples = read.value();
     EXPECT_EQ(samples.framesInFile, 16);
     EXPECT_EQ(samples.values[15], 72);
     EXPECT_EQ(samples.values[16], 0);
@@ -75,12 +78,13 @@ TEST(PcmRangeReader, TheRangesBytesAndNoMore) {
              [](int64_t f, int c) { return Tagged(f, c, 16); });
     Opened opened = OpenWav(folder / "stereo.wav");
     PcmRangeReader reader;
-    ASSERT_TRUE(reader.open(folder / "stereo.wav", opened.layout, {100, 250}));
+    ASSERT_TRUE(reader.open(folder / "stereo.wav", opened.layout, {100, 250}).ok());
     std::vector<uint8_t> all;
     std::vector<uint8_t> block(403);  // not a whole number of frames
     for (;;) {
-        const int64_t got = reader.read(block.data(), static_cast<int64_t>(block.size()));
-        ASSERT_GE(got, 0);
+        const Result<int64_t> read = reader.read(block.data(), static_cast<int64_t>(block.size()));
+        ASSERT_TRUE(read.ok()) << read.message();
+        const int64_t got = read.value();
         if (got == 0)
             break;
         EXPECT_EQ(got % 4, 0);
@@ -95,14 +99,15 @@ TEST(PcmRangeReader, TheRangesBytesAndNoMore) {
     EXPECT_EQ(value(0, 1), Tagged(100, 1, 16));
     EXPECT_EQ(value(249, 1), Tagged(349, 1, 16));
     reader.rewind();
-    ASSERT_EQ(reader.read(block.data(), 4), 4);
+    ASSERT_EQ(reader.read(block.data(), 4).value(), 4);
     EXPECT_EQ(static_cast<int16_t>(block[0] | block[1] << 8), Tagged(100, 0, 16));
 }
 
 TEST(PcmRangeReader, AFileThatCannotBeOpenedSaysWhy) {
     PcmRangeReader reader;
-    EXPECT_FALSE(reader.open("/nonexistent/file.wav", WavLayout{}, {0, 10}));
-    EXPECT_FALSE(reader.error().empty());
+    Status opened = reader.open("/nonexistent/file.wav", WavLayout{}, {0, 10});
+    EXPECT_FALSE(opened.ok());
+    EXPECT_FALSE(opened.message().empty());
 }
 
 }  // namespace

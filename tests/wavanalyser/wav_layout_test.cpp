@@ -25,7 +25,7 @@ WavReadResult Read(const TempFolder& folder, const WavBytes& wav,
     const std::string path = folder / "file.wav";
     wav.writeTo(path, limit);
     ReadOnlyFile file;
-    EXPECT_TRUE(file.open(path));
+    EXPECT_TRUE(file.open(path).ok());
     return ReadWavLayout(file);
 }
 
@@ -147,7 +147,7 @@ TEST(WavLayout, DamagedStructureFallsBackToTheByteScan) {
         broken.push_back(128);
     WriteBytes(folder / "broken.wav", broken);
     ReadOnlyFile file;
-    ASSERT_TRUE(file.open(folder / "broken.wav"));
+    ASSERT_TRUE(file.open(folder / "broken.wav").ok());
     WavReadResult r = ReadWavLayout(file);
     ASSERT_EQ(r.fault, WavFault::None);
     EXPECT_TRUE(r.layout.foundByByteScan);
