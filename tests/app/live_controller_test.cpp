@@ -1,148 +1,24 @@
 // Whole live sessions through the live controller: Start, the recorder's
 // dialogs, frames from a fake device paced by a clock the test moves, Stop.
 
-#include "app/live_controller.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "recording/recording_path.h"
 #include "recording/recording_record.h"
-#include "tests/support/event_pump.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_device_link.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_folder.h"
+#include "tests/app/live_controller_fixture.h"
 
 namespace virelo {
 namespace {
 
-using testing::FakeClock;
 using testing::FakeDeviceLink;
-using testing::FakeTickTimer;
+using testing::Le32;
+using testing::LiveControllerTest;
 using testing::PumpUntil;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-uint32_t Le32(const std::string& bytes, size_t offset) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 3])) << 24;
-}
-
-// The value of channel c (1..4) in frame n (1-based): every byte value,
-// the replaced ones included, turns up.
-int Sample(int n, int c) {
-    return (n * 7 + c * 31) % 256;
-}
-
-// Counts the steps the screen pager draws.
-struct StepCounter : TraceDrawer {
-    int steps = 0;
-    void startNewScreen() override {}
-    void drawStep(const SampleFrame&, TraceCursor&) override { ++steps; }
-};
-
-// What the controller told the window.
-struct Shown {
-    int starting = 0;
-    int stopped = 0;
-    std::vector<bool> lamp;
-    QString startTime;
-    int64_t lastRecord = 0;
-    std::vector<uint8_t> lastBlock;
-};
-
-class LiveControllerTest : public ::testing::Test {
-  protected:
-    LiveControllerTest()
-        : annotations_(folder_.path()),
-          elapsed_(clock_),
-          pager_(&sink_),
-          live_(LiveController::Parts{run_, current_, dialogs_, device_, annotations_, elapsed_,
-                                      pager_, clock_, &timer_}) {
-        std::filesystem::create_directories(recordings());
-        QObject::connect(&live_, &LiveController::starting, [this] { ++shown_.starting; });
-        QObject::connect(&live_, &LiveController::stopped, [this] { ++shown_.stopped; });
-        QObject::connect(&live_, &LiveController::recordingLampChanged,
-                         [this](bool on) { shown_.lamp.push_back(on); });
-        QObject::connect(&live_, &LiveController::startTimeShown,
-                         [this](const QString& time) { shown_.startTime = time; });
-        QObject::connect(&live_, &LiveController::recordWritten,
-                         [this](int64_t record) { shown_.lastRecord = record; });
-        QObject::connect(&live_, &LiveController::blockRecorded, [this](const SampleBlock& block) {
-            shown_.lastBlock.assign(block.begin(), block.end());
-        });
-    }
-    ~LiveControllerTest() override {
-        if (live_.sessionRunning())
-            run_.requestStop();
-    }
-
-    // Recordings go to a folder of their own, apart from the program's.
-    std::string recordings() const { return folder_.path() + "/rec"; }
-    std::string path(const std::string& name) const { return recordings() + "/" + name; }
-    // Queues the first frame that Start reads before its loop, then frames
-    // 1..count.
-    void queueFrames(int count) {
-        device_.queueChannels(128, 128, 128, 128);
-        for (int n = 1; n <= count; ++n) {
-            device_.queueChannels(Sample(n, 1), Sample(n, 2), Sample(n, 3), Sample(n, 4));
-        }
-    }
-    bool runTicks(int count) {
-        LiveSession* session = live_.session();
-        int64_t target = session->passes() + count;
-        timer_.advanceMs(int64_t{count} * session->tickPeriodMs());
-        return PumpUntil([&] { return session->passes() >= target; });
-    }
-    bool stopAndWait() {
-        run_.requestStop();
-        return PumpUntil([&] { return !live_.sessionRunning(); });
-    }
-    void answerRecording(const std::string& chosen, const QString& comment, bool wav) {
-        dialogs_.answerYes();
-        dialogs_.answerFile(QString::fromStdString(chosen));
-        dialogs_.answerText(comment);
-        if (wav) {
-            dialogs_.answerYes();
-        } else {
-            dialogs_.answerNo();
-        }
-    }
-    std::vector<std::string> ledCalls() const {
-        std::vector<std::string> leds;
-        for (const auto& call : device_.calls()) {
-            if (call.rfind("LED", 0) == 0)
-                leds.push_back(call);
-        }
-        return leds;
-    }
-
-    testing::TempFolder folder_;
-    RunState run_;
-    CurrentRecording current_;
-    ScriptedDialogs dialogs_;
-    FakeClock clock_;
-    FakeTickTimer timer_;
-    FakeDeviceLink device_;
-    AnnotationDb annotations_;
-    ElapsedClock elapsed_;
-    StepCounter sink_;
-    ScreenPager pager_;
-    LiveController live_;
-    Shown shown_;
-};
+using testing::ReadText;
+using testing::Sample;
 
 TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     clock_.setLocal({2006, 12, 25, 14, 30, 15});
@@ -173,7 +49,7 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     ASSERT_TRUE(stopAndWait());
 
     const std::string recording = path("prova_25-12-2006@0.txt");
-    const std::string bytes = ReadAll(recording);
+    const std::string bytes = ReadText(recording);
     ASSERT_EQ(bytes.size(), 3u * 4104);
     EXPECT_EQ(bytes.substr(0, 20), "piantina di basilico");
     EXPECT_EQ(bytes.substr(513, 28), "25/12/2006 14:30:15:100:0:20");
@@ -194,7 +70,7 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
     const char* suffixes[] = {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav",
                               "_Marea_ch4.wav"};
     for (int channel = 1; channel <= 4; ++channel) {
-        std::string wav = ReadAll(path("prova_25-12-2006@0") + suffixes[channel - 1]);
+        std::string wav = ReadText(path("prova_25-12-2006@0") + suffixes[channel - 1]);
         ASSERT_EQ(wav.size(), 44u + 1024);
         EXPECT_EQ(Le32(wav, 4), 1060u);
         EXPECT_EQ(Le32(wav, 40), 1024u);
@@ -230,19 +106,19 @@ TEST_F(LiveControllerTest, ANewNameChosenTwiceOnOneDayKeepsBothRecordings) {
     };
     EXPECT_EQ(record("prova.txt", "primo", 600), "prova_25-12-2006@0.txt");
     EXPECT_EQ(record("prova.txt", "secondo", 1100), "prova_25-12-2006@1.txt");
-    const std::string first = ReadAll(path("prova_25-12-2006@0.txt"));
-    const std::string second = ReadAll(path("prova_25-12-2006@1.txt"));
+    const std::string first = ReadText(path("prova_25-12-2006@0.txt"));
+    const std::string second = ReadText(path("prova_25-12-2006@1.txt"));
     ASSERT_EQ(first.size(), 2u * 4104);
     ASSERT_EQ(second.size(), 3u * 4104);
     EXPECT_EQ(first.substr(0, 6), "primo ");
     EXPECT_EQ(second.substr(0, 8), "secondo ");
-    EXPECT_EQ(ReadAll(path("prova_25-12-2006@0_Marea_ch2.wav")).size(), 44u + 512);
-    EXPECT_EQ(ReadAll(path("prova_25-12-2006@1_Marea_ch2.wav")).size(), 44u + 1024);
+    EXPECT_EQ(ReadText(path("prova_25-12-2006@0_Marea_ch2.wav")).size(), 44u + 512);
+    EXPECT_EQ(ReadText(path("prova_25-12-2006@1_Marea_ch2.wav")).size(), 44u + 1024);
 
     // A file the user chose, and the save dialog had confirmed, is replaced.
     EXPECT_EQ(record("prova_25-12-2006@0.txt", "terzo", 600), "prova_25-12-2006@0.txt");
-    EXPECT_EQ(ReadAll(path("prova_25-12-2006@0.txt")).substr(0, 6), "terzo ");
-    EXPECT_EQ(ReadAll(path("prova_25-12-2006@1.txt")), second);
+    EXPECT_EQ(ReadText(path("prova_25-12-2006@0.txt")).substr(0, 6), "terzo ");
+    EXPECT_EQ(ReadText(path("prova_25-12-2006@1.txt")), second);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(recordings()),
                             std::filesystem::directory_iterator()),
               10)
@@ -255,7 +131,7 @@ TEST_F(LiveControllerTest, ANewNameChosenTwiceOnOneDayKeepsBothRecordings) {
 // written takes it, and the start values drop it.
 TEST_F(LiveControllerTest, AMarkFlagGoesToTheNextRecordWrittenWhateverRecordingThatIs) {
     auto stamps = [&](const std::string& title) {
-        const std::string bytes = ReadAll(path(title));
+        const std::string bytes = ReadText(path(title));
         std::string flags;
         for (size_t base = 4104; base + 4104 <= bytes.size(); base += 4104)
             flags += bytes[base + 2565];
@@ -322,36 +198,6 @@ TEST_F(LiveControllerTest, ASessionNeverRecordedWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(recordings()));
 }
 
-TEST_F(LiveControllerTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
-    queueFrames(700);
-    answerRecording(path("fine.txt"), "", true);
-    live_.start();
-    ASSERT_TRUE(runTicks(700));
-    live_.endForExit();
-    EXPECT_FALSE(live_.sessionRunning());
-    std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow()).value();
-    EXPECT_EQ(ReadAll(recording).size(), 2u * 4104);
-    std::string wav = ReadAll(recording.substr(0, recording.size() - 4) + "_Marea_ch2.wav");
-    ASSERT_EQ(wav.size(), 44u + 512);
-    EXPECT_EQ(Le32(wav, 40), 512u);
-    EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
-}
-
-TEST_F(LiveControllerTest, ARecordingFileRemovedDuringTheSessionStopsItWithAMessage) {
-    queueFrames(1100);
-    answerRecording(path("via.txt"), "", false);
-    live_.start();
-    ASSERT_TRUE(runTicks(600));
-    std::filesystem::remove(current_.path());
-    timer_.advanceMs(500 * 10);
-    ASSERT_TRUE(PumpUntil([&] { return !live_.sessionRunning(); }));
-    ASSERT_EQ(dialogs_.messages().size(), 1);
-    EXPECT_TRUE(dialogs_.messages()[0].contains("via_25-12-2006@0.txt"));
-    EXPECT_EQ(shown_.stopped, 1);
-    EXPECT_EQ(shown_.lamp.back(), false);
-    EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
-}
-
 TEST_F(LiveControllerTest, PauseHoldsTheTracesAndTheElapsedTimeCounts) {
     queueFrames(400);
     dialogs_.answerNo();
@@ -396,89 +242,8 @@ TEST_F(LiveControllerTest, TheStartTimeIsReadAfterTheCommentAndANameGetsItsExten
     ASSERT_TRUE(live_.sessionRunning());
     std::string recording = path("prova_31-12-2006@0.txt");
     ASSERT_TRUE(std::filesystem::exists(recording));
-    EXPECT_EQ(ReadAll(recording).substr(513, 19), "01/01/2007 00:01:30");
+    EXPECT_EQ(ReadText(recording).substr(513, 19), "01/01/2007 00:01:30");
     ASSERT_TRUE(stopAndWait());
-}
-
-TEST_F(LiveControllerTest, ARecorderThatCannotDeliverStartsNoRecording) {
-    device_.failFromNowOn(ReadOutcome{ReadStatus::NotServed, DeviceProblem::SourceFileMissing});
-    dialogs_.answerYes();  // record: the file dialog never comes
-    live_.start();
-    EXPECT_FALSE(live_.sessionRunning());
-    ASSERT_EQ(dialogs_.messages().size(), 1);
-    EXPECT_TRUE(dialogs_.messages()[0].contains("non si apre"));
-    EXPECT_EQ(dialogs_.shown().size(), 2u);  // the question and the message
-    EXPECT_EQ(shown_.starting, 0);
-    EXPECT_EQ(shown_.stopped, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(recordings()));
-    EXPECT_TRUE(ledCalls().empty());
-}
-
-// The recorder falls silent during a recording: a notice that does not block
-// (no message box), shown while it is silent and updated when it answers.
-TEST_F(LiveControllerTest, ASilentRecorderIsANoticeNotABox) {
-    queueFrames(100);
-    device_.queueOutcome(ReadOutcome{ReadStatus::Late}, 3);
-    queueFrames(0);
-    for (int n = 1; n <= 600; ++n)
-        device_.queueChannels(n % 200 + 30, 1, 2, 3);
-    device_.setOnRead([this](const ReadOutcome& next) {
-        if (next.status == ReadStatus::Late) {
-            timer_.advanceMs(500);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
-    QStringList notices;
-    QObject::connect(&live_, &LiveController::recorderNotice,
-                     [&](const QString& text) { notices << text; });
-    answerRecording(path("silenzio.txt"), "", false);
-    live_.start();
-    ASSERT_TRUE(runTicks(100));
-    timer_.advanceMs(10);
-    ASSERT_TRUE(PumpUntil([&] { return live_.session()->passes() >= 101; }));
-    ASSERT_TRUE(runTicks(500));
-    ASSERT_TRUE(stopAndWait());
-    EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join("|").toStdString();
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_TRUE(notices.contains(
-        QString::fromUtf8("Il registratore non risponde da 1 s: in attesa dei suoi campioni…")))
-        << notices.join("|").toStdString();
-    EXPECT_TRUE(notices.back().startsWith(QString::fromUtf8(
-                    "Il registratore è rimasto in silenzio per 1,5 s: mancano 150 campioni")) ||
-                notices.back().startsWith(QString::fromUtf8(
-                    "Il registratore è rimasto in silenzio per 1.5 s: mancano 150 campioni")))
-        << notices.back().toStdString();
-    // The recording holds the 601 delivered samples only: one whole block.
-    EXPECT_EQ(std::filesystem::file_size(path("silenzio_25-12-2006@0.txt")), 2u * 4104);
-}
-
-// A server that dies ends the recording as a failed write does: complete
-// blocks kept, one message, and the next Start starts a new server.
-TEST_F(LiveControllerTest, ADeadServerEndsTheRecordingAndTheNextStartStartsANewOne) {
-    queueFrames(700);
-    answerRecording(path("morto.txt"), "", true);
-    live_.start();
-    ASSERT_TRUE(runTicks(700));
-    device_.failFromNowOn(ReadOutcome{ReadStatus::ServerGone, DeviceProblem::ServerGone});
-    timer_.advanceMs(10);
-    ASSERT_TRUE(PumpUntil([&] { return !live_.sessionRunning(); }));
-    ASSERT_EQ(dialogs_.messages().size(), 1);
-    EXPECT_TRUE(dialogs_.messages()[0].contains("VX310E"));
-    std::string recording = path("morto_25-12-2006@0.txt");
-    EXPECT_EQ(std::filesystem::file_size(recording), 2u * 4104);
-    std::string wav = ReadAll(path("morto_25-12-2006@0_Marea_ch2.wav"));
-    EXPECT_EQ(Le32(wav, 40), 512u);
-    EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
-
-    device_.setOnStart([](FakeDeviceLink& device) {
-        device.serveAgain();
-        device.queueChannels(5, 5, 5, 5);
-    });
-    dialogs_.answerNo();
-    live_.start();
-    EXPECT_TRUE(live_.sessionRunning());
-    auto calls = device_.calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartDevice"), 1);
 }
 
 }  // namespace

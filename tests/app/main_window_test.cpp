@@ -15,6 +15,7 @@
 #include "common/twips.h"
 #include "common/vb_colour.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
@@ -28,50 +29,11 @@
 namespace virelo {
 namespace {
 
-using testing::FakeClock;
 using testing::FakeDeviceLink;
-using testing::FakeTickTimer;
 using testing::Find;
+using testing::MainWindowTest;
 using testing::PumpUntil;
 using testing::WriteRecordingFixture;
-
-class MainWindowTest : public ::testing::Test {
-  protected:
-    // A window started up as the program starts it; the device fake stays
-    // reachable through device_.
-    std::unique_ptr<MainWindow> start(bool withDevice = true) {
-        MainWindow::Options options;
-        options.programFolder = folder_.path();
-        options.dialogs = &dialogs_;
-        options.clock = &clock_;
-        options.tickTimer = &timer_;
-        options.openPage = [this](const QUrl& url) {
-            pagesOpened_ << url.toString();
-            return true;
-        };
-        options.loadDevice = [this, withDevice]() -> Result<std::unique_ptr<DeviceLink>> {
-            if (!withDevice) {
-                return Status::Failure(
-                    "Impossibile caricare la libreria del registratore libvx310d.so");
-            }
-            auto device = std::make_unique<FakeDeviceLink>();
-            device_ = device.get();
-            return std::unique_ptr<DeviceLink>(std::move(device));
-        };
-        auto window = std::make_unique<MainWindow>(std::move(options));
-        started_ = window->startUp();
-        return window;
-    }
-    std::string colourFile() const { return folder_.path() + "/Virelo_conf.txt"; }
-
-    testing::TempFolder folder_;
-    ScriptedDialogs dialogs_;
-    FakeClock clock_;
-    FakeTickTimer timer_;
-    FakeDeviceLink* device_ = nullptr;
-    QStringList pagesOpened_;
-    bool started_ = false;
-};
 
 TEST_F(MainWindowTest, StartUpAsksTheUpdateQuestionThenSetsGainsAndStartsTheDevice) {
     auto window = start();
@@ -146,220 +108,6 @@ TEST_F(MainWindowTest, StartValuesCaptionsAndTheTriggerList) {
     EXPECT_EQ(scroll.minimum(), 1);
     EXPECT_EQ(scroll.maximum(), 1);
     EXPECT_EQ(scroll.singleStep(), 4);
-}
-
-// A recorded live session through the window's buttons: what the frames show
-// while it runs and after Stop.
-TEST_F(MainWindowTest, ALiveSessionThroughTheButtons) {
-    auto window = start();
-    for (int n = 0; n <= 600; ++n)
-        device_->queueChannels(n % 256, 100, 100, 100);
-    dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/viva.txt"));
-    dialogs_.answerText("");
-    dialogs_.answerNo();
-    auto& start = Find<QPushButton>(*window, "cmd_point");
-    auto& rec = Find<QPushButton>(*window, "cmdStop");
-    auto& pause = Find<QPushButton>(*window, "cmd_pausa");
-    start.click();
-    EXPECT_FALSE(start.isEnabled());
-    EXPECT_FALSE(Find<QPushButton>(*window, "cmd_leggiFile").isEnabled());
-    EXPECT_FALSE(Find<QPushButton>(*window, "cmd_trigger").isEnabled());
-    EXPECT_FALSE(Find<QScrollBar>(*window, "HScroll1").isEnabled());
-    EXPECT_EQ(Find<QLineEdit>(*window, "txt_velocita").text(), "20");
-    EXPECT_EQ(Find<QLabel>(*window, "lbinizio").text(), "14:30:15");
-    EXPECT_EQ(rec.text(), "REC on");
-    EXPECT_TRUE(rec.styleSheet().contains("rgb(255,0,0)"));
-    EXPECT_TRUE(window->windowTitle().endsWith(" [viva_25-12-2006@0.txt]"));
-    timer_.advanceMs(6000);
-    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "2"; }));
-
-    pause.click();
-    EXPECT_TRUE(pause.styleSheet().contains("rgb(255,255,0)"));
-    Find<Canvas>(*window, "Picture2").clicked(QPointF());
-    EXPECT_FALSE(pause.styleSheet().contains("rgb(255,255,0)"));
-    pause.click();
-    Find<QPushButton>(*window, "cmd_ferma").click();
-    ASSERT_TRUE(PumpUntil([&] { return start.isEnabled(); }));
-    EXPECT_FALSE(pause.styleSheet().contains("rgb(255,255,0)"));
-    EXPECT_EQ(rec.text(), "REC off");
-    EXPECT_TRUE(rec.styleSheet().contains("rgb(255,255,0)"));
-    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_leggiFile").isEnabled());
-    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_trigger").isEnabled());
-}
-
-// A mark clicked during a recording: the red line at the middle of the
-// traces, the mark under the recording's title and first screen, the flag in
-// the stamp of the next record written and in no other.
-TEST_F(MainWindowTest, AMarkDuringARecordingFlagsTheNextRecordOnly) {
-    auto window = start();
-    for (int n = 0; n <= 1100; ++n)
-        device_->queueChannels(100, 100, 100, 100);
-    dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/segno.txt"));
-    dialogs_.answerText("");
-    dialogs_.answerNo();
-    Find<QPushButton>(*window, "cmd_point").click();
-    timer_.advanceMs(1000);
-    auto& record = Find<QLineEdit>(*window, "tx_recordN");
-    auto& trace = Find<Canvas>(*window, "Picture1");
-    ASSERT_TRUE(PumpUntil([&] { return device_->reads() >= 100; }));
-    Find<QCheckBox>(*window, "ch_mark").setChecked(true);
-    dialogs_.answerNo();  // no comment
-    trace.clicked(QPointF(100, 100));
-    EXPECT_EQ(dialogs_.questions().back(), "Vuoi inserire anche un commento?");
-    QPoint middle = trace.surface().pixelAt(6000, 1000);
-    EXPECT_EQ(trace.surface().image().pixel(middle), QColor(255, 0, 0).rgb());
-    timer_.advanceMs(10000);
-    ASSERT_TRUE(PumpUntil([&] { return record.text() == "3"; }));
-    Find<QPushButton>(*window, "cmd_ferma").click();
-    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
-
-    std::string path = folder_.path() + "/segno_25-12-2006@0.txt";
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    ASSERT_GE(bytes.size(), 3u * 4104);
-    EXPECT_EQ(bytes[4104 + 2565], '1');      // record 2: the block being filled
-    EXPECT_EQ(bytes[2 * 4104 + 2565], '0');  // record 3
-    AnnotationDb db(folder_.path());
-    auto marks = db.listMarks("segno_25-12-2006@0.txt");
-    ASSERT_TRUE(marks.ok());
-    ASSERT_EQ(marks.value().size(), 1u);
-    EXPECT_EQ(marks.value()[0].record, 1);
-}
-
-// A mark clicked in a playback with a comment asked for: the playback holds,
-// the comment window opens for that mark, and deleting the mark there is
-// told in the mark note box.
-TEST_F(MainWindowTest, AMarkWithACommentOpensItsWindowAndADeletionIsTold) {
-    auto window = start();
-    window->show();
-    const std::string recording = folder_.path() + "/foglia.txt";
-    WriteRecordingFixture(recording, 3, testing::DefaultFixtureByte);
-    Find<QLineEdit>(*window, "txt_velocita").setText("8");
-    dialogs_.answerFile(QString::fromStdString(recording));
-    Find<QPushButton>(*window, "cmd_leggiFile").click();
-    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "3"; }));
-    Find<QCheckBox>(*window, "ch_mark").setChecked(true);
-    dialogs_.answerYes();
-    Find<Canvas>(*window, "Picture1").clicked(QPointF(10, 10));
-    auto& pause = Find<QPushButton>(*window, "cmd_pausa");
-    EXPECT_TRUE(pause.styleSheet().contains("rgb(255,255,0)"));
-    auto& comment = Find<QWidget>(*window, "frm_markCommento");
-    EXPECT_TRUE(comment.isVisible());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    dialogs_.answerYes();  // "Vuoi togliere questo mark"
-    Find<QPushButton>(comment, "cmd_elimina").click();
-    EXPECT_EQ(Find<QPlainTextEdit>(*window, "tx_flynote").toPlainText(),
-              QString::fromUtf8("Mark su record n°1 è stato elinimanato"));
-    Find<QPushButton>(*window, "Command2").click();
-    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
-}
-
-// A playback through the window's buttons: the record number, the scroll
-// bar, the times and the caption follow it.
-TEST_F(MainWindowTest, APlaybackThroughTheButtons) {
-    auto window = start();
-    const std::string recording = folder_.path() + "/basilico.txt";
-    WriteRecordingFixture(recording, 3, testing::DefaultFixtureByte);
-    Find<QLineEdit>(*window, "txt_velocita").setText("0");
-    dialogs_.answerFile(QString::fromStdString(recording));
-    Find<QPushButton>(*window, "cmd_leggiFile").click();
-    EXPECT_TRUE(window->windowTitle().endsWith(" [basilico.txt]"));
-    EXPECT_FALSE(Find<QPushButton>(*window, "cmd_point").isEnabled());
-    EXPECT_EQ(Find<QLabel>(*window, "lbinizio").text(), "10:00:00");
-    ASSERT_TRUE(PumpUntil([&] { return !dialogs_.messages().isEmpty(); }));
-    EXPECT_EQ(dialogs_.messages(), QStringList{"Fine della lettura"});
-    auto& scroll = Find<QScrollBar>(*window, "HScroll1");
-    EXPECT_EQ(Find<QLineEdit>(*window, "tx_recordN").text(), "5");
-    EXPECT_EQ(scroll.value(), 5);
-    EXPECT_EQ(scroll.maximum(), 5);
-    EXPECT_EQ(Find<QLabel>(*window, "lb_tempoT").text(), "10:00:15");
-    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
-}
-
-// The menus that pick a recording for their own work ("Elimina tutti i
-// mark", "Esporta EDF+…", "Esporta CSV…") leave the one playing current: the
-// caption keeps its name and a mark clicked afterwards goes to it.
-TEST_F(MainWindowTest, MenusThatPickAFileForTheirOwnWorkLeaveThePlayingRecordingCurrent) {
-    auto window = start();
-    const std::string folder = folder_.path();
-    WriteRecordingFixture(folder + "/pianta_a.txt", 6, testing::DefaultFixtureByte);
-    WriteRecordingFixture(folder + "/pianta_b.txt", 2, testing::DefaultFixtureByte);
-    AnnotationDb db(folder);
-    ASSERT_TRUE(db.addMark("pianta_b.txt", 3).ok());
-    Find<QLineEdit>(*window, "txt_velocita").setText("8");
-    dialogs_.answerFile(QString::fromStdString(folder + "/pianta_a.txt"));
-    Find<QPushButton>(*window, "cmd_leggiFile").click();
-    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "3"; }));
-
-    const QString b = QString::fromStdString(folder + "/pianta_b.txt");
-    dialogs_.answerFile(b);
-    dialogs_.answerYes();
-    Find<QAction>(*window, "idelMark").trigger();
-    EXPECT_TRUE(dialogs_.messages().back().endsWith("pianta_b.txt"));
-    dialogs_.answerFile(b);
-    dialogs_.answerFile(QString::fromStdString(folder + "/b.edf"));
-    Find<QAction>(*window, "iExportEdf").trigger();
-    ASSERT_TRUE(PumpUntil([&] { return dialogs_.messages().back().contains("EDF+ completata"); }));
-    dialogs_.answerFile(b);
-    dialogs_.answerFile(QString::fromStdString(folder + "/b.csv"));
-    Find<QAction>(*window, "iExportCsv").trigger();
-    ASSERT_TRUE(PumpUntil([&] { return dialogs_.messages().back().contains("CSV completata"); }));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/b.edf"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/b.csv"));
-    EXPECT_TRUE(window->windowTitle().endsWith(" [pianta_a.txt]"));
-
-    Find<QCheckBox>(*window, "ch_mark").setChecked(true);
-    dialogs_.answerNo();  // no comment
-    Find<Canvas>(*window, "Picture1").clicked(QPointF(10, 10));
-    auto marksOf = [&](const char* title) {
-        auto rows = db.listMarks(title);
-        EXPECT_TRUE(rows.ok());
-        return rows.ok() ? rows.value().size() : 0u;
-    };
-    EXPECT_EQ(marksOf("pianta_a.txt"), 1u);
-    EXPECT_EQ(marksOf("pianta_b.txt"), 0u);
-    Find<QPushButton>(*window, "Command2").click();
-    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
-    EXPECT_EQ(dialogs_.messages().back(), "Fine della lettura");
-}
-
-// The caption names the current recording through all that changes it: a
-// playback, a recording, a file that cannot be played, a start whose save
-// dialog was cancelled (no recording is current then).
-TEST_F(MainWindowTest, TheCaptionFollowsEveryChangeOfTheCurrentRecording) {
-    auto window = start();
-    const std::string folder = folder_.path();
-    WriteRecordingFixture(folder + "/menta.txt", 1, testing::DefaultFixtureByte);
-    Find<QLineEdit>(*window, "txt_velocita").setText("0");
-    dialogs_.answerFile(QString::fromStdString(folder + "/menta.txt"));
-    Find<QPushButton>(*window, "cmd_leggiFile").click();
-    EXPECT_EQ(window->windowTitle(), CaptionWithFile("menta.txt"));
-    ASSERT_TRUE(PumpUntil([&] { return !dialogs_.messages().isEmpty(); }));
-
-    std::ofstream(folder + "/rotto.txt") << "meno di un record";
-    dialogs_.answerFile(QString::fromStdString(folder + "/rotto.txt"));
-    Find<QPushButton>(*window, "cmd_leggiFile").click();
-    EXPECT_EQ(window->windowTitle(), CaptionWithFile("rotto.txt"));
-    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
-
-    for (int n = 0; n <= 20; ++n)
-        device_->queueChannels(100, 100, 100, 100);
-    dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder + "/salvia.txt"));
-    dialogs_.answerText("");
-    dialogs_.answerNo();
-    Find<QPushButton>(*window, "cmd_point").click();
-    EXPECT_EQ(window->windowTitle(), CaptionWithFile("salvia_25-12-2006@0.txt"));
-    Find<QPushButton>(*window, "cmd_ferma").click();
-    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
-
-    dialogs_.answerYes();
-    dialogs_.answerCancel();
-    Find<QPushButton>(*window, "cmd_point").click();
-    EXPECT_EQ(window->windowTitle(), VersionTitle());
-    EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
 }
 
 TEST_F(MainWindowTest, AMissingDeviceLibraryEndsTheStartWithItsName) {
@@ -510,46 +258,6 @@ TEST_F(MainWindowTest, EndingTheProgramStopsTheDeviceOnce) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "StopDevice"), 1);
     EXPECT_EQ(calls.back(), "StopDevice");
     EXPECT_FALSE(window->isVisible());
-}
-
-// The automatic update check run during a recording finds a newer version:
-// the recording ends as Fine ends it (whole records), the download page is
-// opened, the device is stopped once and the window closes.
-TEST_F(MainWindowTest, ANewerVersionFoundDuringARecordingEndsItWhole) {
-    qunsetenv(kUpdateSiteVariable);
-    testing::TestHttpServer site([](int) {
-        testing::TestHttpServer::Answer answer;
-        answer.headers = {"Set-Cookie: ver=99.0"};
-        return answer;
-    });
-    std::ofstream(folder_.path() + "/" + kUpdateSettingsFileName)
-        << "sito_aggiornamenti = " << site.base().toStdString() << "\n";
-    auto window = start();
-    window->show();
-    for (int n = 0; n <= 1100; ++n)
-        device_->queueChannels(100, 100, 100, 100);
-    dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/nuova.txt"));
-    dialogs_.answerText("");
-    dialogs_.answerNo();
-    Find<QPushButton>(*window, "cmd_point").click();
-    timer_.advanceMs(6000);
-    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "2"; }));
-
-    Find<QAction>(*window, "iupgrade").trigger();
-    ASSERT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
-    EXPECT_EQ(pagesOpened_, QStringList{site.base() + "/virelo/"});
-    EXPECT_TRUE(dialogs_.messages().back().contains("99.0"))
-        << dialogs_.messages().back().toStdString();
-    auto calls = device_->calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "StopDevice"), 1);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "LEDoff"), 1);
-    std::string path = folder_.path() + "/nuova_25-12-2006@0.txt";
-    const auto size = std::filesystem::file_size(path);
-    EXPECT_GE(size, 2u * 4104);
-    EXPECT_EQ(size % 4104, 0u);
-    std::string wav = folder_.path() + "/nuova_25-12-2006@0_Marea_ch2.wav";
-    EXPECT_FALSE(std::filesystem::exists(wav));  // none were asked for
 }
 
 TEST_F(MainWindowTest, TheAboutWindowShowsTheVersionTitle) {

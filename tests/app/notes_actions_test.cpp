@@ -4,7 +4,6 @@
 // rows, and with virelo-cli export; the knobs filled by a real playback.
 
 #include "app/notes_actions.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +16,7 @@
 #include "annotations/recording_notes.h"
 #include "app/playback_controller.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/notes_actions_fixture.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/recording/recording_test_support.h"
 #include "tests/support/event_pump.h"
@@ -30,81 +30,19 @@ namespace {
 using testing::DefaultFixtureByte;
 using testing::FakeClock;
 using testing::Find;
+using testing::kFixtureCreation;
+using testing::NotesActionsTest;
 using testing::PumpUntil;
+using testing::ReadText;
 using testing::TempFolder;
 using testing::WriteRecordingFixture;
+using testing::WriteText;
 
 const QString kNoRecording = QStringLiteral("Per inserire le note devi prima aprire un file");
 const QString kDone = QStringLiteral("Completato ");
 const QString kSameTitle = QString::fromUtf8(
     "Attenzione il nome del file per esportare le note e commenti è lo stesso della "
     "registrazione, devono essere diversi");
-// The header the recording fixtures carry, as the file holds it.
-const std::string kFixtureCreation = "05/03/2007 10:00:00:100:0:20";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class NotesActionsTest : public ::testing::Test {
-  protected:
-    NotesActionsTest()
-        : actions_(NotesActions::Parts{run_, current_, dialogs_, db_, &mainWindow_, &bandGraph_}) {
-        EXPECT_TRUE(db_.checkAnnotationDb());
-        mainWindow_.setGeometry(50, 40, 950, 475);
-        QObject::connect(&current_, &CurrentRecording::changed, [this] { ++recordingChanges_; });
-        // Something runs, so that a Stop shows: it is asked of the run state.
-        run_.beginPlayback();
-        QObject::connect(&run_, &RunState::changed, [this] {
-            if (!run_.stopRequested())
-                return;
-            ++stops_;
-            dialogsAtStop_ = dialogs_.shown().size();
-            db_.release();  // as the end of a playback releases the connection
-        });
-    }
-    std::string recording(const std::string& name, int dataRecords = 2) {
-        std::string path = files_ / name;
-        WriteRecordingFixture(path, dataRecords, DefaultFixtureByte);
-        return path;
-    }
-    void exportAs(const std::string& recordingPath, const std::string& out) {
-        dialogs_.answerFile(QString::fromStdString(recordingPath));
-        dialogs_.answerFile(QString::fromStdString(out));
-        actions_.exportNotesAndMarks();
-    }
-    template <typename Window>
-    Window* window(const char* name) {
-        return mainWindow_.findChild<Window*>(QString::fromLatin1(name));
-    }
-    // virelo-cli with the same program folder, run without a shell.
-    int runCli(const std::vector<std::string>& args, std::string* err = nullptr) {
-        std::vector<std::string> argv = {"/usr/bin/env", "VIRELO_HOME=" + home_.path(), VIRELO_CLI};
-        argv.insert(argv.end(), args.begin(), args.end());
-        testing::ProgramRun run = testing::RunProgram(argv);
-        if (err != nullptr)
-            *err = run.err;
-        return run.status;
-    }
-
-    TempFolder home_;   // the program's folder: the database
-    TempFolder files_;  // recordings and exports
-    AnnotationDb db_{home_.path()};
-    RunState run_;
-    CurrentRecording current_;
-    ScriptedDialogs dialogs_;
-    QWidget mainWindow_;
-    QWidget bandGraph_;
-    NotesActions actions_;
-    int stops_ = 0;
-    size_t dialogsAtStop_ = 0;
-    int recordingChanges_ = 0;
-};
 
 TEST_F(NotesActionsTest, NoteWithoutARecordingTellsTheUser) {
     actions_.openNotes();
@@ -151,7 +89,7 @@ TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     const std::string out = files_ / "note orto.txt";
     exportAs(path, out);
 
-    EXPECT_EQ(ReadFile(out), ExpectedSerraExport("l'orto.txt"));
+    EXPECT_EQ(ReadText(out), ExpectedSerraExport("l'orto.txt"));
     EXPECT_EQ(dialogs_.messages(), QStringList{kDone});
     ASSERT_EQ(dialogs_.shown().size(), 3u);
     EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Shown::Kind::OpenFile);
@@ -180,8 +118,8 @@ TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     std::string err;
     ASSERT_EQ(runCli({"export", path, byCli}, &err), 0) << err;
     EXPECT_EQ(err, "");
-    EXPECT_EQ(ReadFile(byCli), ReadFile(byWindow));
-    EXPECT_NE(ReadFile(byCli).find("n\xB0 record=9\r\n senza commento \r\n\r\n"),
+    EXPECT_EQ(ReadText(byCli), ReadText(byWindow));
+    EXPECT_NE(ReadText(byCli).find("n\xB0 record=9\r\n senza commento \r\n\r\n"),
               std::string::npos);
 }
 
@@ -189,7 +127,7 @@ TEST_F(NotesActionsTest, ARecordingWithNeitherNoteNorMarksExportsFourLines) {
     const std::string path = recording("vuota.txt", 0);
     const std::string out = files_ / "vuota note.txt";
     exportAs(path, out);
-    EXPECT_EQ(ReadFile(out),
+    EXPECT_EQ(ReadText(out),
               "Nome del file: vuota.txt\r\nData e ora creazione file: " + kFixtureCreation +
                   "\r\n\r\n-------------- Mark e commenti --------------\r\n");
     EXPECT_EQ(dialogs_.messages(), QStringList{kDone});
@@ -208,11 +146,11 @@ TEST_F(NotesActionsTest, CancellingEitherDialogWritesNothing) {
     // An export file that exists, not replaced when the save dialog is
     // cancelled (its own question answered No).
     const std::string existing = files_ / "note.txt";
-    WriteFile(existing, "gi\xE0 qui\r\n");
+    WriteText(existing, "gi\xE0 qui\r\n");
     dialogs_.answerFile(QString::fromStdString(path));
     dialogs_.answerCancel();
     actions_.exportNotesAndMarks();
-    EXPECT_EQ(ReadFile(existing), "gi\xE0 qui\r\n");
+    EXPECT_EQ(ReadText(existing), "gi\xE0 qui\r\n");
     EXPECT_EQ(files_.names().size(), before.size() + 1);
     EXPECT_TRUE(dialogs_.messages().isEmpty());
     EXPECT_EQ(current_.title(), "serra.txt");
@@ -220,13 +158,13 @@ TEST_F(NotesActionsTest, CancellingEitherDialogWritesNothing) {
     // The save dialog gave an existing file: it has asked, and the file is
     // replaced by the export.
     exportAs(path, existing);
-    EXPECT_EQ(ReadFile(existing).rfind("Nome del file: serra.txt\r\n", 0), 0u);
+    EXPECT_EQ(ReadText(existing).rfind("Nome del file: serra.txt\r\n", 0), 0u);
     EXPECT_EQ(dialogs_.messages(), QStringList{kDone});
 }
 
 TEST_F(NotesActionsTest, AnExportFileWithTheRecordingsTitleIsRefusedInAnyFolder) {
     const std::string path = recording("serra.txt");
-    const std::string recordingBytes = ReadFile(path);
+    const std::string recordingBytes = ReadText(path);
     TempFolder elsewhere;
     struct Case {
         const char* what;
@@ -248,7 +186,7 @@ TEST_F(NotesActionsTest, AnExportFileWithTheRecordingsTitleIsRefusedInAnyFolder)
         EXPECT_EQ(dialogs.messages(), QStringList{kSameTitle});
         EXPECT_EQ(dialogs.shown().back().icon, BoxIcon::Exclamation);
     }
-    EXPECT_EQ(ReadFile(path), recordingBytes);
+    EXPECT_EQ(ReadText(path), recordingBytes);
     EXPECT_TRUE(elsewhere.names().empty());
 
     // The command line refuses it too, with the same words.
@@ -260,9 +198,9 @@ TEST_F(NotesActionsTest, AnExportFileWithTheRecordingsTitleIsRefusedInAnyFolder)
 
 TEST_F(NotesActionsTest, AFileThatIsNotARecordingIsToldAndNothingIsWritten) {
     const std::string earlierExport = files_ / "note vecchie.txt";
-    WriteFile(earlierExport, std::string(5000, 'x'));
-    WriteFile(files_ / "vuoto.txt", "");
-    WriteFile(files_ / "corto.txt", std::string(4103, ' '));
+    WriteText(earlierExport, std::string(5000, 'x'));
+    WriteText(files_ / "vuoto.txt", "");
+    WriteText(files_ / "corto.txt", std::string(4103, ' '));
     std::filesystem::create_directory(files_ / "cartella.txt");
     struct Case {
         std::string path;
@@ -302,14 +240,14 @@ TEST_F(NotesActionsTest, AFileThatIsNotARecordingIsToldAndNothingIsWritten) {
 TEST_F(NotesActionsTest, TheCommandLineRefusesAnExistingFileUnlessToldToReplaceIt) {
     const std::string path = recording("serra.txt");
     const std::string out = files_ / "note.txt";
-    WriteFile(out, "mio");
+    WriteText(out, "mio");
     std::string err;
     EXPECT_NE(runCli({"export", path, out}, &err), 0);
     EXPECT_NE(err.find("already exists"), std::string::npos) << err;
-    EXPECT_EQ(ReadFile(out), "mio");
+    EXPECT_EQ(ReadText(out), "mio");
 
     EXPECT_EQ(runCli({"export", path, out, "--replace"}, &err), 0) << err;
-    EXPECT_EQ(ReadFile(out),
+    EXPECT_EQ(ReadText(out),
               "Nome del file: serra.txt\r\nData e ora creazione file: " + kFixtureCreation +
                   "\r\n\r\n-------------- Mark e commenti --------------\r\n");
     EXPECT_NE(runCli({"export", path}, &err), 0);
@@ -318,7 +256,7 @@ TEST_F(NotesActionsTest, TheCommandLineRefusesAnExistingFileUnlessToldToReplaceI
 
 TEST_F(NotesActionsTest, KnobSalvaWithoutARecordingTakesAChosenRecording) {
     const std::string path = recording("scelta.txt");
-    WriteFile(files_ / "lettera.txt", "cara pianta");
+    WriteText(files_ / "lettera.txt", "cara pianta");
     actions_.showKnobWindow();
     KnobWindow* knobs = window<KnobWindow>("frm_regolazioni");
     ASSERT_NE(knobs, nullptr);
@@ -338,89 +276,6 @@ TEST_F(NotesActionsTest, KnobSalvaWithoutARecordingTakesAChosenRecording) {
     auto stored = LoadKnobSettings(db_, "scelta.txt");
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value(), (KnobSettings{4, 5, 6, 7}));
-}
-
-// Playback wired as the main window wires it: its knob settings go to the
-// knob window; the notes window follows the current recording by itself.
-class NotesWithPlaybackTest : public NotesActionsTest {
-  protected:
-    NotesWithPlaybackTest()
-        : elapsed_(clock_),
-          playback_(PlaybackController::Parts{run_, current_, dialogs_, db_, elapsed_, pager_}) {
-        run_.becomeIdle();
-        playback_.setSpeed(0);
-        QObject::connect(&playback_, &PlaybackController::knobSettingsFound, &actions_,
-                         &NotesActions::applyPlaybackKnobs);
-    }
-    void play(const std::string& path) {
-        dialogs_.answerFile(QString::fromStdString(path));
-        playback_.play();
-        ASSERT_TRUE(PumpUntil([&] { return !playback_.running(); }));
-    }
-    KnobSettings shownKnobs(KnobWindow& window) {
-        auto box = [&](const char* name) {
-            return static_cast<std::int16_t>(Find<QLineEdit>(window, name).text().toInt());
-        };
-        return {box("tx_Gmanop1"), box("tx_Gmanop2"), box("tx_Rmanop1"), box("tx_Rmanop2")};
-    }
-
-    FakeClock clock_;
-    ElapsedClock elapsed_;
-    ScreenPager pager_;
-    PlaybackController playback_;
-};
-
-TEST_F(NotesWithPlaybackTest, PlaybackPutsTheStoredKnobsBackAndZeroWithoutARow) {
-    const std::string first = recording("prima.txt");
-    const std::string second = recording("seconda.txt");
-    current_.adopt(first, "prima.txt", "");
-    actions_.showKnobWindow();
-    QPointer<KnobWindow> knobs = window<KnobWindow>("frm_regolazioni");
-    ASSERT_TRUE(knobs);
-    knobs->setKnobs({3, 7, 11, 1});
-    Find<QPushButton>(*knobs, "cmd_salva").click();
-    Find<QPushButton>(*knobs, "cmd_esci").click();
-    ASSERT_TRUE(knobs->isHidden());
-
-    play(second);
-    EXPECT_EQ(knobs->knobs(), (KnobSettings{0, 0, 0, 0}));
-    EXPECT_EQ(shownKnobs(*knobs), (KnobSettings{0, 0, 0, 0}));
-    EXPECT_TRUE(knobs->isHidden()) << "no row: the window is not brought up";
-
-    play(first);
-    EXPECT_EQ(knobs->knobs(), (KnobSettings{3, 7, 11, 1}));
-    EXPECT_EQ(shownKnobs(*knobs), (KnobSettings{3, 7, 11, 1}));
-    EXPECT_TRUE(knobs->isVisible());
-
-    // Discarded with the close box, the window is made again when playback
-    // fills it.
-    knobs->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(knobs.isNull());
-    play(second);
-    knobs = window<KnobWindow>("frm_regolazioni");
-    ASSERT_TRUE(knobs);
-    EXPECT_TRUE(knobs->isHidden());
-    EXPECT_EQ(knobs->knobs(), (KnobSettings{0, 0, 0, 0}));
-}
-
-TEST_F(NotesWithPlaybackTest, TheOpenNotesWindowFollowsThePlayedRecording) {
-    const std::string first = recording("prima.txt");
-    const std::string second = recording("seconda.txt");
-    ASSERT_TRUE(SaveRecordingNote(db_, "seconda.txt", "nota della seconda"));
-    play(first);
-    actions_.openNotes();
-    NotesWindow* notes = window<NotesWindow>("frm_note");
-    ASSERT_NE(notes, nullptr);
-    EXPECT_EQ(Find<QLabel>(*notes, "lb_FileInfo").text(),
-              QString::fromStdString("Nome del file:prima.txt\ndata e ora creazione file: " +
-                                     kFixtureCreation + "\ncommento: fixture"));
-
-    play(second);
-    EXPECT_EQ(Find<QLabel>(*notes, "lb_FileInfo").text(),
-              QString::fromStdString("Nome del file:seconda.txt\ndata e ora creazione file: " +
-                                     kFixtureCreation + "\ncommento: fixture"));
-    EXPECT_EQ(Find<QPlainTextEdit>(*notes, "tx_note").toPlainText(), "nota della seconda");
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The live controller when the recorder or the files let it down: a
+// recorder that cannot deliver, falls silent or dies; a recording file
+// removed; the program ending during a recording.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "recording/recording_path.h"
+#include "recording/recording_record.h"
+#include "tests/app/live_controller_fixture.h"
+
+namespace virelo {
+namespace {
+
+using testing::FakeDeviceLink;
+using testing::Le32;
+using testing::LiveControllerTest;
+using testing::PumpUntil;
+using testing::ReadText;
+using testing::Sample;
+
+TEST_F(LiveControllerTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
+    queueFrames(700);
+    answerRecording(path("fine.txt"), "", true);
+    live_.start();
+    ASSERT_TRUE(runTicks(700));
+    live_.endForExit();
+    EXPECT_FALSE(live_.sessionRunning());
+    std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow()).value();
+    EXPECT_EQ(ReadText(recording).size(), 2u * 4104);
+    std::string wav = ReadText(recording.substr(0, recording.size() - 4) + "_Marea_ch2.wav");
+    ASSERT_EQ(wav.size(), 44u + 512);
+    EXPECT_EQ(Le32(wav, 40), 512u);
+    EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
+}
+
+TEST_F(LiveControllerTest, ARecordingFileRemovedDuringTheSessionStopsItWithAMessage) {
+    queueFrames(1100);
+    answerRecording(path("via.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(runTicks(600));
+    std::filesystem::remove(current_.path());
+    timer_.advanceMs(500 * 10);
+    ASSERT_TRUE(PumpUntil([&] { return !live_.sessionRunning(); }));
+    ASSERT_EQ(dialogs_.messages().size(), 1);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("via_25-12-2006@0.txt"));
+    EXPECT_EQ(shown_.stopped, 1);
+    EXPECT_EQ(shown_.lamp.back(), false);
+    EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
+}
+
+TEST_F(LiveControllerTest, ARecorderThatCannotDeliverStartsNoRecording) {
+    device_.failFromNowOn(ReadOutcome{ReadStatus::NotServed, DeviceProblem::SourceFileMissing});
+    dialogs_.answerYes();  // record: the file dialog never comes
+    live_.start();
+    EXPECT_FALSE(live_.sessionRunning());
+    ASSERT_EQ(dialogs_.messages().size(), 1);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("non si apre"));
+    EXPECT_EQ(dialogs_.shown().size(), 2u);  // the question and the message
+    EXPECT_EQ(shown_.starting, 0);
+    EXPECT_EQ(shown_.stopped, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(recordings()));
+    EXPECT_TRUE(ledCalls().empty());
+}
+
+// The recorder falls silent during a recording: a notice that does not block
+// (no message box), shown while it is silent and updated when it answers.
+TEST_F(LiveControllerTest, ASilentRecorderIsANoticeNotABox) {
+    queueFrames(100);
+    device_.queueOutcome(ReadOutcome{ReadStatus::Late}, 3);
+    queueFrames(0);
+    for (int n = 1; n <= 600; ++n)
+        device_.queueChannels(n % 200 + 30, 1, 2, 3);
+    device_.setOnRead([this](const ReadOutcome& next) {
+        if (next.status == ReadStatus::Late) {
+            timer_.advanceMs(500);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    QStringList notices;
+    QObject::connect(&live_, &LiveController::recorderNotice,
+                     [&](const QString& text) { notices << text; });
+    answerRecording(path("silenzio.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(runTicks(100));
+    timer_.advanceMs(10);
+    ASSERT_TRUE(PumpUntil([&] { return live_.session()->passes() >= 101; }));
+    ASSERT_TRUE(runTicks(500));
+    ASSERT_TRUE(stopAndWait());
+    EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join("|").toStdString();
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.contains(
+        QString::fromUtf8("Il registratore non risponde da 1 s: in attesa dei suoi campioni…")))
+        << notices.join("|").toStdString();
+    EXPECT_TRUE(notices.back().startsWith(QString::fromUtf8(
+                    "Il registratore è rimasto in silenzio per 1,5 s: mancano 150 campioni")) ||
+                notices.back().startsWith(QString::fromUtf8(
+                    "Il registratore è rimasto in silenzio per 1.5 s: mancano 150 campioni")))
+        << notices.back().toStdString();
+    // The recording holds the 601 delivered samples only: one whole block.
+    EXPECT_EQ(std::filesystem::file_size(path("silenzio_25-12-2006@0.txt")), 2u * 4104);
+}
+
+// A server that dies ends the recording as a failed write does: complete
+// blocks kept, one message, and the next Start starts a new server.
+TEST_F(LiveControllerTest, ADeadServerEndsTheRecordingAndTheNextStartStartsANewOne) {
+    queueFrames(700);
+    answerRecording(path("morto.txt"), "", true);
+    live_.start();
+    ASSERT_TRUE(runTicks(700));
+    device_.failFromNowOn(ReadOutcome{ReadStatus::ServerGone, DeviceProblem::ServerGone});
+    timer_.advanceMs(10);
+    ASSERT_TRUE(PumpUntil([&] { return !live_.sessionRunning(); }));
+    ASSERT_EQ(dialogs_.messages().size(), 1);
+    EXPECT_TRUE(dialogs_.messages()[0].contains("VX310E"));
+    std::string recording = path("morto_25-12-2006@0.txt");
+    EXPECT_EQ(std::filesystem::file_size(recording), 2u * 4104);
+    std::string wav = ReadText(path("morto_25-12-2006@0_Marea_ch2.wav"));
+    EXPECT_EQ(Le32(wav, 40), 512u);
+    EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
+
+    device_.setOnStart([](FakeDeviceLink& device) {
+        device.serveAgain();
+        device.queueChannels(5, 5, 5, 5);
+    });
+    dialogs_.answerNo();
+    live_.start();
+    EXPECT_TRUE(live_.sessionRunning());
+    auto calls = device_.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartDevice"), 1);
+}
+
+}  // namespace
+}  // namespace virelo

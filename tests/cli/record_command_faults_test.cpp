@@ -1,0 +1,221 @@
+// virelo-cli record when the recorder lets it down: a stalled server, a
+// board that stops sending, a killed server, no server, a second program.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recording/recording_file.h"
+#include "recording/recording_header.h"
+#include "tests/cli/record_command_fixture.h"
+
+namespace virelo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Launch;
+using testing::RecordCommandTest;
+
+// The ripple samples (channel 1) of a recording, in order.
+std::vector<int> RippleSamples(const fs::path& recording) {
+    std::vector<int> samples;
+    RecordingFile file;
+    if (!file.openForReading(recording.string()).ok())
+        return samples;
+    RecordingRecord record;
+    for (int64_t n = 2; n <= file.countRecords(); ++n) {
+        if (!file.readRecord(n, record).ok())
+            break;
+        for (int j = 1; j <= kBlockLength; ++j)
+            samples.push_back(GetSample(record, 1, j));
+    }
+    return samples;
+}
+
+// A serial board on a pseudo-terminal whose lines count up, one value every
+// millisecond: two reads of the same moment are the only way to record a
+// value twice in a row.
+class CountingBoard {
+  public:
+    CountingBoard() {
+        char name[256] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+            device_ = name;
+            // Lines nobody reads are dropped, never waited on.
+            fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~CountingBoard() {
+        stopping_ = true;
+        thread_.join();
+        close(master_);
+        close(slave_);
+    }
+    const std::string& device() const { return device_; }
+    // The board stops sending for a while (a loose cable), then goes on.
+    void pause(bool paused) { paused_ = paused; }
+
+  private:
+    void run() {
+        for (int n = 0; !stopping_; ++n) {
+            if (!paused_) {
+                int value = 30 + n % 200;  // never a byte the recorder replaces
+                std::string line = std::to_string(value) + " 100 100 100\n";
+                [[maybe_unused]] ssize_t written = write(master_, line.data(), line.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int master_ = -1;
+    int slave_ = -1;
+    std::string device_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> paused_{false};
+    std::thread thread_;
+};
+
+bool RepeatsAValue(const std::vector<int>& samples) {
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i] == samples[i - 1])
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RecordCommandTest, AStalledServerLeavesNoMadeUpSamplesAndTheGapIsCounted) {
+    struct Case {
+        const char* what;
+        bool serial;
+    };
+    for (const Case& c : {Case{"simulation", false}, Case{"a board that holds its value", true}}) {
+        SCOPED_TRACE(c.what);
+        CountingBoard board;
+        fs::path out = folder_ / (std::string(c.serial ? "serial" : "sim") + ".txt");
+        pid_t child =
+            spawn({out.string(), "--seconds", "5"},
+                  Launch::From(c.serial ? "serial:" + board.device() + "@115200" : "sim:3"));
+        ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pid_t server = serverPid();
+        ASSERT_GT(server, 0);
+        ASSERT_EQ(kill(server, SIGSTOP), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_EQ(kill(server, SIGCONT), 0);
+        EXPECT_EQ(wait(child), 0) << errors();
+        // About 3.5 s of the 5 were read: no frame stands for the pause.
+        std::ifstream report(folder_ / "stdout.txt");
+        std::string text(std::istreambuf_iterator<char>(report), {});
+        long long frames = std::stoll(text.substr(text.rfind(", ") + 2));
+        EXPECT_LT(frames, 450) << text;
+        EXPECT_GT(frames, 250) << text;
+        EXPECT_NE(errors().find("samples are missing"), std::string::npos) << errors();
+        if (c.serial) {
+            EXPECT_FALSE(RepeatsAValue(RippleSamples(out)));
+        }
+    }
+}
+
+TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
+    CountingBoard board;
+    fs::path out = folder_ / "cavo.txt";
+    pid_t child = spawn({out.string(), "--seconds", "7", "--rate", "500"},
+                        Launch::From("serial:" + board.device() + "@115200"));
+    ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
+    board.pause(true);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    board.pause(false);
+    EXPECT_EQ(wait(child), 0) << errors();
+    std::vector<int> samples = RippleSamples(out);
+    ASSERT_FALSE(samples.empty());
+    // The board was held for at most its one-second limit, never for the
+    // whole silence: at 500 reads a second a held line shows about 500
+    // times in a row at most (1500 if the silence were recorded).
+    size_t longestRun = 1, run = 1;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        run = samples[i] == samples[i - 1] ? run + 1 : 1;
+        longestRun = std::max(longestRun, run);
+    }
+    EXPECT_LE(longestRun, 520u);
+    EXPECT_NE(errors().find("samples are missing"), std::string::npos) << errors();
+}
+
+TEST_F(RecordCommandTest, AKilledServerEndsTheRecordingWithWholeRecordsAndAnError) {
+    fs::path out = folder_ / "fine.txt";
+    pid_t child = spawn({out.string(), "--seconds", "60", "--rate", "500", "--wav"});
+    ASSERT_TRUE(waitForFileSize(out, 3 * 4104)) << errors();
+    pid_t server = serverPid();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    EXPECT_NE(wait(child), 0);
+    EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
+    uintmax_t size = fs::file_size(out);
+    EXPECT_EQ(size % 4104, 0u);
+    uintmax_t records = size / 4104;
+    for (const char* suffix :
+         {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav", "_Marea_ch4.wav"}) {
+        fs::path wav = folder_ / (std::string("fine") + suffix);
+        EXPECT_EQ(DataSize(wav), (records - 1) * 512) << suffix;
+        if (system("command -v sox >/dev/null 2>&1") == 0) {
+            std::string check = "sox --i -s '" + wav.string() + "' >/dev/null 2>&1";
+            EXPECT_EQ(system(check.c_str()), 0) << suffix;
+        }
+    }
+}
+
+TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
+    // A replay of a file that is not there.
+    fs::path out = folder_ / "niente.txt";
+    EXPECT_NE(run({out.string(), "--seconds", "2"},
+                  Launch::From("replay:" + (folder_ / "manca.txt").string())),
+              0);
+    EXPECT_NE(errors().find("non si apre"), std::string::npos) << errors();
+    EXPECT_FALSE(fs::exists(out));
+
+    // A program whose server is nowhere: beside it, installed, on PATH.
+    fs::path alone = folder_ / "solo";
+    fs::create_directories(alone);
+    fs::path cli = fs::path(VIRELO_CLI);
+    fs::copy_file(cli, alone / "virelo-cli");
+    fs::copy_file(cli.parent_path() / "virelo-cli-full", alone / "virelo-cli-full");
+    fs::copy_file(cli.parent_path() / "libvx310d.so", alone / "libvx310d.so");
+    // A VX310E planted in the current folder is never run through an empty
+    // or relative entry of PATH.
+    fs::path planted = folder_ / "piantato";
+    fs::create_directories(planted);
+    const fs::path marker = folder_ / "eseguito";
+    {
+        std::ofstream script(planted / "VX310E");
+        script << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    }
+    fs::permissions(planted / "VX310E", fs::perms::owner_all);
+    Launch serverless = Launch::From("sim");
+    serverless.program = (alone / "virelo-cli").string();
+    serverless.path = "/usr/bin:/bin:.::relative";
+    serverless.cwd = planted.string();
+    pid_t child = spawn({out.string(), "--seconds", "2"}, serverless);
+    EXPECT_NE(wait(child), 0);
+    EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(marker)) << "a VX310E of the current folder was run";
+}
+
+TEST_F(RecordCommandTest, ASecondProgramOnTheRecorderIsRefusedAndTheFirstGoesOn) {
+    fs::path first = folder_ / "primo.txt";
+    pid_t one = spawn({first.string(), "--seconds", "60"});
+    ASSERT_TRUE(waitForFileSize(first, 4104)) << errors();
+    fs::path second = folder_ / "secondo.txt";
+    EXPECT_NE(wait(spawn({second.string(), "--seconds", "2"}, Launch::Logged("due-", false))), 0);
+    EXPECT_NE(errors("due-").find("altro programma"), std::string::npos) << errors("due-");
+    EXPECT_FALSE(fs::exists(second));
+    uintmax_t before = fs::file_size(first);
+    ASSERT_TRUE(waitForFileSize(first, before + 4104)) << "the first recording stopped";
+    ASSERT_EQ(kill(one, SIGTERM), 0);
+    EXPECT_EQ(wait(one), 0) << errors();
+}
+
+}  // namespace
+}  // namespace virelo

@@ -1,0 +1,135 @@
+#pragma once
+
+// virelo-cli record run as a separate process against the real device
+// server, on a command block of the test's own, its output kept in files.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace virelo::testing {
+
+namespace fs = std::filesystem;
+
+// How virelo-cli is started: the source its server serves, the program
+// (another copy of virelo-cli), the prefix of its output files, PATH, and
+// whether it gets a command block of its own (two recordings that must not
+// meet on one recorder) or the test's.
+struct Launch {
+    std::string source = "sim:9";
+    std::string program = VIRELO_CLI;
+    std::string outputs;
+    std::string path;
+    std::string cwd;
+    bool ownBlock = false;
+
+    static Launch From(std::string source) {
+        Launch launch;
+        launch.source = std::move(source);
+        return launch;
+    }
+    static Launch Logged(std::string outputs, bool ownBlock) {
+        Launch launch;
+        launch.outputs = std::move(outputs);
+        launch.ownBlock = ownBlock;
+        return launch;
+    }
+};
+
+class RecordCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override { testPid_ = getpid(); }
+
+    // The command block of the test's recordings (named after the test).
+    std::string blockName() const { return "/vx310cli-" + std::to_string(testPid_); }
+
+    pid_t spawn(const std::vector<std::string>& args) { return spawn(args, Launch()); }
+    pid_t spawn(const std::vector<std::string>& args, const Launch& launch) {
+        const std::string block = blockName();
+        pid_t child = fork();
+        if (child == 0) {
+            std::string own = "/vx310cli-" + std::to_string(getpid());
+            setenv("VX310_BLOCK_NAME", launch.ownBlock ? own.c_str() : block.c_str(), 1);
+            setenv("VX310E_SOURCE", launch.source.c_str(), 1);
+            if (!launch.path.empty())
+                setenv("PATH", launch.path.c_str(), 1);
+            if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0)
+                _exit(97);
+            std::string out = (folder_ / (launch.outputs + "stdout.txt")).string();
+            std::string err = (folder_ / (launch.outputs + "stderr.txt")).string();
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+                _exit(99);
+            std::vector<char*> argv{const_cast<char*>(launch.program.c_str()),
+                                    const_cast<char*>("record")};
+            for (const auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(launch.program.c_str(), argv.data());
+            _exit(98);
+        }
+        return child;
+    }
+    // The process id the server of the test's block published (0 until it
+    // serves), read from the block's slot 90.
+    pid_t serverPid() const {
+        int fd = shm_open(blockName().c_str(), O_RDONLY, 0);
+        if (fd < 0)
+            return 0;
+        int32_t pid = 0;
+        pread(fd, &pid, sizeof pid, 90 * 4);
+        close(fd);
+        return pid;
+    }
+    bool waitForFileSize(const fs::path& file, uintmax_t size) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(fs::exists(file) && fs::file_size(file) >= size)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    int wait(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int run(const std::vector<std::string>& args, const Launch& launch = Launch()) {
+        return wait(spawn(args, launch));
+    }
+    std::string errors(const std::string& outputs = "") const {
+        std::ifstream file(folder_ / (outputs + "stderr.txt"));
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    static std::string Content(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    static uint32_t DataSize(const fs::path& wav) {
+        std::ifstream file(wav, std::ios::binary);
+        file.seekg(40);
+        unsigned char b[4] = {};
+        file.read(reinterpret_cast<char*>(b), 4);
+        return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    }
+
+    TempFolder scratch_;
+    fs::path folder_{scratch_.path()};
+    pid_t testPid_ = 0;
+};
+
+}  // namespace virelo::testing
