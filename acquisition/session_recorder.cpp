@@ -19,7 +19,6 @@ Status SessionRecorder::createWavFiles() {
 void SessionRecorder::begin() {
     begun_ = true;
     device_.ledOn();
-    ledLit_ = true;
 }
 
 Status SessionRecorder::takeStep(const SampleStep& step) {
@@ -58,11 +57,10 @@ Status SessionRecorder::checkStillInPlace() const {
 }
 
 void SessionRecorder::stop() {
-    begun_ = false;
     writer_.stop();
-    if (ledLit_) {
+    if (begun_) {
         device_.ledOff();
-        ledLit_ = false;
+        begun_ = false;
     }
 }
 

@@ -81,8 +81,7 @@ class SessionRecorder : public QObject, public StepSink {
     ReplacePolicy policy_ = ReplacePolicy::KeepExisting;
     ChannelWavFiles wavFiles_;
     bool blockFlagged_ = false;
-    bool ledLit_ = false;
-    bool begun_ = false;
+    bool begun_ = false;  // recording, the LED lit
 };
 
 }  // namespace virelo

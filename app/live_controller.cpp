@@ -62,7 +62,7 @@ void LiveController::report(const Status& status, BoxIcon icon) {
 }
 
 void LiveController::start() {
-    recordOption_ = parts_.dialogs.askYesNo(kRecordQuestion);
+    const bool record = parts_.dialogs.askYesNo(kRecordQuestion);
     SendGains(parts_.device);
     // A recorder that cannot deliver starts no session (and no recording).
     if (Status ready = CheckRecorder(parts_.device); !ready.ok()) {
@@ -86,7 +86,7 @@ void LiveController::start() {
             });
     connect(&run_->recorder(), &SessionRecorder::recordWritten, this,
             &LiveController::recordWritten);
-    if (recordOption_) {
+    if (record) {
         if (!startRecording()) {
             finish();
             return;
@@ -192,7 +192,6 @@ void LiveController::finishWavFiles() {
 
 void LiveController::finish() {
     parts_.annotations.release();
-    recordOption_ = false;
     stopRecording();
     parts_.elapsed.stop();
     parts_.run.becomeIdle();

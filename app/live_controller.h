@@ -105,7 +105,6 @@ class LiveController : public QObject {
     Parts parts_;
     SessionSettings settings_;
     double secondsPerScreen_ = 20;
-    bool recordOption_ = false;
     // A mark set while nothing was recorded: the next recording's first
     // record carries the flag.
     bool blockFlagPending_ = false;
