@@ -30,14 +30,18 @@ uint64_t LiveSession::framesLost() const {
 }
 
 void LiveSession::begin() {
-    tickPeriodMs_ = std::max(1, TickPeriodMs(samplesPerSecond_ > 0 ? samplesPerSecond_ : 100));
     currentFrame_ = {};
     startMs_ = clock_.nowMs();
+    startLocal_ = clock_.localNow();
     passes_ = 0;
     batches_ = 0;
     lastTick_ = 0;
+    backlog_.clear();
+    displaySkipped_ = 0;
     running_ = true;
-    reader_->start(int64_t{tickPeriodMs_} * 1000000, reader_->timer().nowNs());
+    schedule_ =
+        TickSchedule{reader_->timer().nowNs(), samplesPerSecond_ > 0 ? samplesPerSecond_ : 100};
+    reader_->start(schedule_);
     notifier_->setEnabled(true);
     silenceShown_ = false;
     silenceWatch_.start();
@@ -65,39 +69,53 @@ void LiveSession::followRunState() {
     }
 }
 
-// Every waiting frame, one pass each, in order; back to the event loop when
-// none waits (or after a slice, when many do). Other controls act between
-// batches; a pass that opens a dialog holds the rest.
+bool LiveSession::displayHeld() const {
+    return run_.paused() || (hold_ && hold_());
+}
+
+// Every waiting frame, one pass each, in order, then the display's backlog
+// when nothing holds it; back to the event loop when no frame waits (or
+// after a slice, when many do). Other controls act between batches. A pass
+// whose news opens a dialog holds the passes until it closes.
 void LiveSession::runPasses() {
+    if (inPasses_)
+        return;
+    inPasses_ = true;
     ++batches_;
     QElapsedTimer slice;
     slice.start();
     while (running_) {
         if (run_.stopRequested()) {
             finish(End::Stopped);
-            return;
+            break;
         }
-        if (run_.paused() || (hold_ && hold_())) {
-            awaitFrames();
-            return;  // the next batch, or the end of the pause, looks again
-        }
-        TickFrame frame;
-        if (!reader_->pop(frame)) {
-            if (reader_->ended()) {
-                emit recorderGone(QString::fromUtf8(DeviceProblemText(reader_->endOutcome())));
-                finish(End::RecorderGone);
-                return;
+        const bool held = displayHeld();
+        if (!held && !backlog_.empty()) {
+            SampleStep step = backlog_.front();
+            backlog_.pop_front();
+            if (!show(step))
+                break;
+        } else {
+            TickFrame frame;
+            if (!reader_->pop(frame)) {
+                if (reader_->ended()) {
+                    emit recorderGone(QString::fromUtf8(DeviceProblemText(reader_->endOutcome())));
+                    finish(End::RecorderGone);
+                    break;
+                }
+                if (awaitFrames())
+                    continue;  // a frame came meanwhile
+                break;
             }
-            if (awaitFrames())
-                continue;  // a frame came meanwhile
-            return;
+            if (!pass(frame, held))
+                break;
         }
-        pass(frame);
         if (slice.elapsed() >= kSliceMs) {
             pump_.start(0);  // the rest after the pending events
-            return;
+            break;
         }
     }
+    inPasses_ = false;
 }
 
 // Frames that come faster than a batch apart are looked for once per batch,
@@ -105,14 +123,14 @@ void LiveSession::runPasses() {
 // thread's signals. Slower frames each wake the loop as they come. True when
 // a frame came while the wake-up was being armed (it may be taken at once).
 bool LiveSession::awaitFrames() {
-    if (tickPeriodMs_ < kBatchMs) {
+    if (schedule_.periodNs() < int64_t{kBatchMs} * 1'000'000) {
         pump_.start(kBatchMs);
         return false;
     }
     return reader_->wakeOnNextFrame();
 }
 
-void LiveSession::pass(const TickFrame& frame) {
+bool LiveSession::pass(const TickFrame& frame, bool held) {
     ++passes_;
     int64_t missing = frame.tick - lastTick_ - 1;
     if (frame.silentNs > 0 && (missing > 0 || silenceShown_)) {
@@ -123,17 +141,40 @@ void LiveSession::pass(const TickFrame& frame) {
     }
     lastTick_ = frame.tick;
     lastLateNs_ = frame.lateNs;
-    currentFrame_ = frame.frame;
-    const SampleStep step{currentFrame_, recorder_ != nullptr ? recorder_->recordCounter() : 0};
+    const SampleStep step{frame.frame, recorder_ != nullptr ? recorder_->recordCounter() : 0,
+                          schedule_.offsetNs(frame.tick)};
+    if (recorder_ != nullptr) {
+        if (Status taken = recorder_->takeStep(step); !taken.ok()) {
+            emit recordingFailed(QString::fromStdString(taken.message()));
+            finish(End::WriteFailed);
+            return false;
+        }
+    }
+    if (held || !backlog_.empty()) {
+        if (backlog_.size() >= kDisplayBacklogCapacity) {
+            backlog_.pop_front();
+            ++displaySkipped_;
+        }
+        backlog_.push_back(step);
+    } else if (!show(step)) {
+        return false;
+    }
+    checkLimit();
+    return running_;
+}
+
+// One step drawn: every display sink takes it.
+bool LiveSession::show(const SampleStep& step) {
+    currentFrame_ = step.frame;
     for (StepSink* sink : sinks_) {
         if (Status taken = sink->takeStep(step); !taken.ok()) {
             emit recordingFailed(QString::fromStdString(taken.message()));
             finish(End::WriteFailed);
-            return;
+            return false;
         }
     }
     emit frameDrawn();
-    checkLimit();
+    return true;
 }
 
 void LiveSession::checkLimit() {

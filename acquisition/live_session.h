@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,11 +20,12 @@ namespace virelo {
 // The sampling loop of a live session. A reader thread reads a frame at
 // every tick; the loop runs one pass per frame on the thread that owns it,
 // returning to the event loop between passes: it hands the frame, labelled
-// with the record a mark on it belongs to, to each of its sinks in turn
-// (the screen pager and its drawing, the recorder). It
-// follows the run state: a pause holds the passes (frames wait), never the
-// reads; Stop ends the loop at once. No pass runs while the hold test says
-// so (a modal dialog is open).
+// with the record a mark on it belongs to and its time, to the recorder at
+// once, and to each of its display sinks (the screen pager and its drawing)
+// in turn. It follows the run state: a pause holds the display, never the
+// reads nor the recorder; the steps it holds wait in a backlog the display
+// catches up with when the pause ends. The display is held too while the
+// hold test says so (a modal dialog is open). Stop ends the loop at once.
 class LiveSession : public QObject {
     Q_OBJECT
   public:
@@ -41,10 +43,16 @@ class LiveSession : public QObject {
                 size_t readerCapacity = SampleReader::kCapacity);
     ~LiveSession() override;
 
-    // Takes every step, in the order added.
+    // The display steps waiting at most, beyond which the oldest are left
+    // undrawn (17 minutes at 1,000 a second; the recorder has them all).
+    static constexpr size_t kDisplayBacklogCapacity = size_t{1} << 20;
+
+    // A display sink: takes every step, in the order added, unless a pause
+    // holds it.
     void addSink(StepSink* sink) { sinks_.push_back(sink); }
-    // Each frame is labelled with the recorder's last record written.
-    void setRecorder(const SessionRecorder* recorder) { recorder_ = recorder; }
+    // The recorder takes every step as it is read, pause or not; each step
+    // is labelled with its last record written.
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
     void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
     // The session ends by itself this long after its start (0: never).
     void setLimitMs(int64_t limitMs) { limitMs_ = limitMs; }
@@ -60,8 +68,10 @@ class LiveSession : public QObject {
     void checkLimit();
     bool running() const { return running_; }
 
-    int tickPeriodMs() const { return tickPeriodMs_; }
+    const TickSchedule& schedule() const { return schedule_; }
     int64_t startMs() const { return startMs_; }
+    // The wall clock at begin(): the time of tick 0.
+    const LocalDateTime& startLocal() const { return startLocal_; }
     const SampleFrame& currentFrame() const { return currentFrame_; }
     int64_t passes() const { return passes_; }
     // How many times the loop has looked for waiting frames.
@@ -70,6 +80,9 @@ class LiveSession : public QObject {
     // How late after its deadline the frame of the latest pass was read.
     int64_t lastLateNs() const { return lastLateNs_; }
     uint64_t framesLost() const;
+    // Steps the display has still to draw, and those it left undrawn.
+    size_t displayBacklog() const { return backlog_.size(); }
+    int64_t displayStepsSkipped() const { return displaySkipped_; }
     SampleReader& reader() { return *reader_; }
 
   signals:
@@ -80,8 +93,9 @@ class LiveSession : public QObject {
     // A sink could not take a frame (it could not be recorded); the loop
     // ends after it.
     void recordingFailed(const QString& message);
-    // Frames read while the passes were held did not fit in the waiting
-    // room and are lost: the traces and the recording jump over them.
+    // Frames read while the loop could not take them (the program was held
+    // up) did not fit in the waiting room and are lost: the traces and the
+    // recording jump over them.
     void framesMissed(int64_t count);
     // A read has waited this long for a silent recorder (repeated while the
     // silence lasts, from a second on).
@@ -98,7 +112,10 @@ class LiveSession : public QObject {
     void followRunState();
     void runPasses();
     bool awaitFrames();
-    void pass(const TickFrame& frame);
+    bool displayHeld() const;
+    // False when the loop has ended.
+    bool pass(const TickFrame& frame, bool displayHeld);
+    bool show(const SampleStep& step);
     void watchSilence();
     void finish(End end);
 
@@ -110,13 +127,17 @@ class LiveSession : public QObject {
     QTimer silenceWatch_;
     bool silenceShown_ = false;
     std::vector<StepSink*> sinks_;
-    const SessionRecorder* recorder_ = nullptr;
+    SessionRecorder* recorder_ = nullptr;
+    std::deque<SampleStep> backlog_;
+    int64_t displaySkipped_ = 0;
+    bool inPasses_ = false;
     std::function<bool()> hold_;
     double samplesPerSecond_ = 100;
     SampleFrame currentFrame_{};
     int64_t limitMs_ = 0;
     int64_t startMs_ = 0;
-    int tickPeriodMs_ = 10;
+    LocalDateTime startLocal_;
+    TickSchedule schedule_;
     int64_t passes_ = 0;
     int64_t batches_ = 0;
     int64_t lastTick_ = 0;

@@ -49,17 +49,18 @@ Status RecordingRun::startRecording(const std::string& path, ReplacePolicy polic
     return recorder_.start(path, policy, commentUtf8, settings, now);
 }
 
-void RecordingRun::begin(double samplesPerSecond, int64_t limitMs) {
-    session_.addSink(&recorder_);
+Status RecordingRun::begin(double samplesPerSecond, int64_t limitMs) {
     session_.setSamplesPerSecond(samplesPerSecond);
     session_.setLimitMs(limitMs);
     session_.begin();
+    return recorder_.setTimeOrigin(session_.startLocal());
 }
 
 Status RecordingRun::endNow() {
-    recorder_.stop();
+    Status stopped = recorder_.stop();
     session_.stopNow();
-    return recorder_.finishWavFiles();
+    Status finished = recorder_.finishWavFiles();
+    return stopped.ok() ? finished : stopped;
 }
 
 }  // namespace virelo

@@ -46,17 +46,19 @@ class RecordingRun {
     // Lights the LED: from the next pass on, frames are written.
     void beginRecording() { recorder_.begin(); }
 
-    // Starts the reads and the passes; the recorder takes each step after
-    // the sinks added to the session before.
-    void begin(double samplesPerSecond, int64_t limitMs);
+    // Starts the reads and the passes; the recorder takes each step as it is
+    // read. The recording's start (its header) becomes the time of the
+    // session's first tick; a failure to write it comes back, with the
+    // session running.
+    Status begin(double samplesPerSecond, int64_t limitMs);
 
-    // Closes the file with its complete records and puts the LED out; the
-    // loop goes on until Stop.
-    void stopRecording() { recorder_.stop(); }
+    // Closes the file with every sample read (the last, unfinished block in
+    // its tail) and puts the LED out; the loop goes on until Stop.
+    Status stopRecording() { return recorder_.stop(); }
     // Writes the final sizes of the WAV files, when they are open.
     Status finishWavFiles() { return recorder_.finishWavFiles(); }
-    // Ends everything at once (the program is ending): the loop, the
-    // recording, the WAV files.
+    // Ends everything at once (the program is ending): the recording, the
+    // loop, the WAV files; the first failure comes back.
     Status endNow();
 
     LiveSession& session() { return session_; }

@@ -52,12 +52,12 @@ SampleReader::~SampleReader() {
         close(eventFd_);
 }
 
-void SampleReader::start(int64_t periodNs, int64_t startNs) {
+void SampleReader::start(const TickSchedule& schedule) {
     stop();
     stopping_ = false;
     ended_ = false;
     wakeWanted_ = true;
-    thread_ = std::thread([this, periodNs, startNs] { run(periodNs, startNs); });
+    thread_ = std::thread([this, schedule] { run(schedule); });
 }
 
 void SampleReader::stop() {
@@ -100,10 +100,10 @@ class ReaderScheduling {
 
 }  // namespace
 
-void SampleReader::run(int64_t periodNs, int64_t startNs) {
+void SampleReader::run(TickSchedule schedule) {
     ReaderScheduling scheduling;
-    int64_t deadline = startNs + periodNs;
     for (int64_t tick = 1; !stopping_.load(std::memory_order_relaxed); ++tick) {
+        int64_t deadline = schedule.deadlineNs(tick);
         timer_->sleepUntil(deadline, stopping_);
         if (stopping_.load(std::memory_order_relaxed))
             break;
@@ -115,7 +115,7 @@ void SampleReader::run(int64_t periodNs, int64_t startNs) {
             // The recorder delivered nothing for this tick. A recorder that
             // is alive but silent is waited for; one that is gone ends the
             // reads. Nothing it did not deliver is ever handed on.
-            outcome = waitForRecorder(frame, deadline, periodNs);
+            outcome = waitForRecorder(frame, tick, schedule);
             if (stopping_.load(std::memory_order_relaxed))
                 break;
         }
@@ -133,15 +133,12 @@ void SampleReader::run(int64_t periodNs, int64_t startNs) {
             // recorder that only holds its latest value: this frame takes the
             // latest tick due, the ones between are missing.
             int64_t now = timer_->nowNs();
-            int64_t due = (now - deadline) / periodNs;
-            tick += due;
-            deadline += due * periodNs;
+            tick = std::max(tick, schedule.tickDueAt(now));
             frame.tick = tick;
-            frame.lateNs = now - deadline;
+            frame.lateNs = now - schedule.deadlineNs(tick);
         }
         push(frame);
-        scheduling.afterRead(deadline + frame.lateNs);
-        deadline += periodNs;
+        scheduling.afterRead(schedule.deadlineNs(tick) + frame.lateNs);
     }
     silentSinceNs_.store(0, std::memory_order_relaxed);
 }
@@ -149,13 +146,15 @@ void SampleReader::run(int64_t periodNs, int64_t startNs) {
 // Reads again, at the schedule's ticks, until the recorder delivers, it is
 // found gone, or the reader stops. (A read the server did not answer in time
 // has already waited the library's bound.)
-ReadOutcome SampleReader::waitForRecorder(TickFrame& frame, int64_t deadline, int64_t periodNs) {
+ReadOutcome SampleReader::waitForRecorder(TickFrame& frame, int64_t tick,
+                                          const TickSchedule& schedule) {
+    const int64_t deadline = schedule.deadlineNs(tick);
     silentSinceNs_.store(deadline, std::memory_order_relaxed);
     ReadOutcome outcome{ReadStatus::Late};
-    int64_t next = deadline;
+    int64_t next = tick;
     while (outcome.silent() && !stopping_.load(std::memory_order_relaxed)) {
-        next += periodNs;
-        timer_->sleepUntil(next, stopping_);
+        ++next;
+        timer_->sleepUntil(schedule.deadlineNs(next), stopping_);
         outcome = link_.readData(frame.frame);
     }
     frame.silentNs = timer_->nowNs() - deadline;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acquisition/device_link.h"
+#include "acquisition/tick_schedule.h"
 
 namespace virelo {
 
@@ -39,7 +40,7 @@ struct TickFrame {
 };
 
 // The live session's timing: a thread that reads one frame at every
-// deadline start + k × period (sleeping until each with an absolute-deadline
+// deadline of its TickSchedule (sleeping until each with an absolute-deadline
 // sleep on the monotonic clock) and hands it, with its tick number, to the
 // consuming thread through a single-producer single-consumer ring. When the
 // thread falls behind, the ticks that fell due are read one after another
@@ -63,9 +64,9 @@ class SampleReader {
     SampleReader(const SampleReader&) = delete;
     SampleReader& operator=(const SampleReader&) = delete;
 
-    // Starts reading; the first deadline is one period after startNs, a
-    // reading of the timer.
-    void start(int64_t periodNs, int64_t startNs);
+    // Starts reading at the schedule's ticks (its start is a reading of the
+    // timer).
+    void start(const TickSchedule& schedule);
     // Ends the thread and joins it. Frames not taken stay in the ring.
     void stop();
     bool running() const { return thread_.joinable(); }
@@ -96,8 +97,8 @@ class SampleReader {
     int64_t silentSinceNs() const { return silentSinceNs_.load(std::memory_order_relaxed); }
 
   private:
-    void run(int64_t periodNs, int64_t startNs);
-    ReadOutcome waitForRecorder(TickFrame& frame, int64_t deadline, int64_t periodNs);
+    void run(TickSchedule schedule);
+    ReadOutcome waitForRecorder(TickFrame& frame, int64_t tick, const TickSchedule& schedule);
     void push(const TickFrame& frame);
 
     DeviceLink& link_;

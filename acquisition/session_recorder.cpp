@@ -9,6 +9,9 @@ Status SessionRecorder::start(const std::string& path, ReplacePolicy policy,
                               const LocalDateTime& now) {
     policy_ = policy;
     assembler_ = BlockAssembler();
+    origin_ = now;
+    lastStepNs_ = 0;
+    samplesInTail_ = 0;
     return writer_.start(path, policy, commentUtf8, settings, now);
 }
 
@@ -21,19 +24,31 @@ void SessionRecorder::begin() {
     device_.ledOn();
 }
 
+Status SessionRecorder::setTimeOrigin(const LocalDateTime& origin) {
+    origin_ = origin;
+    return writer_.isRecording() ? writer_.restampStart(origin) : Status();
+}
+
+LocalDateTime SessionRecorder::timeOf(int64_t stepNs) const {
+    return AddMilliseconds(origin_, stepNs / 1'000'000);
+}
+
 Status SessionRecorder::takeStep(const SampleStep& step) {
     if (!begun_)
         return {};
     const SampleFrame& frame = step.frame;
+    const int64_t previousNs = lastStepNs_;
+    lastStepNs_ = step.timeNs;
     const RecordingRecord* complete =
         assembler_.add({ChannelSample(frame, 1), ChannelSample(frame, 2), ChannelSample(frame, 3),
                         ChannelSample(frame, 4)});
-    return complete != nullptr ? writeBlock(*complete) : Status();
+    return complete != nullptr ? writeBlock(*complete, previousNs) : Status();
 }
 
-Status SessionRecorder::writeBlock(const RecordingRecord& block) {
+// The block's stamp is the time of its last sample's tick.
+Status SessionRecorder::writeBlock(const RecordingRecord& block, int64_t lastSampleNs) {
     emit blockCompleted(CopyChannelBlock(block, 1));
-    if (Status written = writer_.writeBlock(block, blockFlagged_, clock_.localNow(),
+    if (Status written = writer_.writeBlock(block, blockFlagged_, timeOf(lastSampleNs),
                                             wavFiles_.isOpen() ? &wavFiles_ : nullptr);
         !written.ok())
         return written;
@@ -56,12 +71,32 @@ Status SessionRecorder::checkStillInPlace() const {
     return {};
 }
 
-void SessionRecorder::stop() {
+Status SessionRecorder::stop() {
+    Status kept = begun_ ? keepUnfinishedBlock() : Status();
     writer_.stop();
+    assembler_ = BlockAssembler();
     if (begun_) {
         device_.ledOff();
         begun_ = false;
     }
+    return kept;
+}
+
+// Nothing read is lost at Stop: a full block becomes the last record, the
+// samples of a partial one go to the tail.
+Status SessionRecorder::keepUnfinishedBlock() {
+    const int samples = assembler_.position();
+    if (samples == 0 || !writer_.isRecording())
+        return {};
+    if (samples == kBlockLength)
+        return writeBlock(assembler_.filling(), lastStepNs_);
+    Status written =
+        writer_.writeTail(assembler_.filling(), samples, blockFlagged_, timeOf(lastStepNs_));
+    if (written.ok()) {
+        samplesInTail_ = samples;
+        blockFlagged_ = false;
+    }
+    return written;
 }
 
 Status SessionRecorder::finishWavFiles() {

@@ -38,6 +38,9 @@ class SessionRecorder : public QObject, public StepSink {
     void discard() { writer_.discard(); }
     // Lights the recorder's LED: from now on steps are recorded.
     void begin();
+    // The wall clock at the session's tick 0: a step's time counts from it.
+    // The header takes it as the recording's start.
+    Status setTimeOrigin(const LocalDateTime& origin);
     // Between begin() and stop().
     bool recording() const { return begun_; }
 
@@ -52,9 +55,14 @@ class SessionRecorder : public QObject, public StepSink {
     // nothing.
     Status takeStep(const SampleStep& step) override;
 
-    // Stops recording: closes the file (the block being filled is not
-    // written) and puts the LED out.
-    void stop();
+    // Stops recording and puts the LED out: a block that has all its 512
+    // samples is written as the last record, the samples of one that never
+    // filled are kept beside the recording (its tail); then the file is
+    // closed. A failure to keep them comes back, with the file closed all
+    // the same.
+    Status stop();
+    // The samples the last stop kept beside the recording (0: none).
+    int samplesInTail() const { return samplesInTail_; }
     // Writes the final sizes of the WAV files and closes them.
     Status finishWavFiles();
 
@@ -71,7 +79,9 @@ class SessionRecorder : public QObject, public StepSink {
     void recordWritten(int64_t record);
 
   private:
-    Status writeBlock(const RecordingRecord& block);
+    Status writeBlock(const RecordingRecord& block, int64_t lastSampleNs);
+    Status keepUnfinishedBlock();
+    LocalDateTime timeOf(int64_t stepNs) const;
     Status checkStillInPlace() const;
 
     DeviceLink& device_;
@@ -80,6 +90,9 @@ class SessionRecorder : public QObject, public StepSink {
     RecordingWriter writer_;
     ReplacePolicy policy_ = ReplacePolicy::KeepExisting;
     ChannelWavFiles wavFiles_;
+    LocalDateTime origin_;
+    int64_t lastStepNs_ = 0;
+    int samplesInTail_ = 0;
     bool blockFlagged_ = false;
     bool begun_ = false;  // recording, the LED lit
 };

@@ -22,8 +22,11 @@ const QString kRecorderAnswered = QString::fromUtf8(
     "Il registratore è rimasto in silenzio per %1 s: mancano %2 campioni (le tracce e la "
     "registrazione saltano quel tratto).");
 const QString kFramesMissed = QString::fromUtf8(
-    "Durante la pausa sono stati letti più campioni di quanti se ne possano tenere in attesa: %1 "
-    "campioni sono andati persi e le tracce (e la registrazione) saltano quel tratto.");
+    "Il programma è rimasto indietro e %1 campioni letti non hanno trovato posto: le tracce (e la "
+    "registrazione) saltano quel tratto.");
+const QString kTailKept = QString::fromUtf8(
+    "Gli ultimi %1 campioni non completano un record: sono conservati accanto alla registrazione, "
+    "nel file %2, e la riproduzione, la conversione e le esportazioni li leggono.");
 
 // Seconds to a tenth, as labels write numbers.
 QString SecondsText(int64_t ms) {
@@ -104,9 +107,8 @@ void LiveController::start() {
     connect(&session, &LiveSession::recordingFailed, this,
             [this](const QString& message) { parts_.dialogs.inform(message, BoxIcon::Critical); });
     connect(&session, &LiveSession::finished, this, &LiveController::finish);
-    connect(&session, &LiveSession::framesMissed, this, [this](int64_t count) {
-        parts_.dialogs.inform(kFramesMissed.arg(count), BoxIcon::Exclamation);
-    });
+    connect(&session, &LiveSession::framesMissed, this,
+            [this](int64_t count) { emit recorderNotice(kFramesMissed.arg(count)); });
     connect(&session, &LiveSession::recorderSilent, this,
             [this](int64_t ms) { emit recorderNotice(kRecorderSilent.arg(SecondsText(ms))); });
     connect(&session, &LiveSession::recorderAnswered, this, [this](int64_t ms, int64_t missing) {
@@ -119,7 +121,13 @@ void LiveController::start() {
     int64_t limitMs =
         settings_.limitOn ? static_cast<int64_t>(settings_.limitMinutes * 60 * 1000) : 0;
     parts_.pager.begin(timeScale().xStep());
-    run_->begin(timeScale().samplesPerSecond, limitMs);
+    Status begun = run_->begin(timeScale().samplesPerSecond, limitMs);
+    if (record) {
+        // The header now holds the time of the first tick.
+        report(begun, BoxIcon::Exclamation);
+        parts_.current.setInfoText(
+            ComposeFileInfoText(parts_.current.title(), run_->recorder().header()));
+    }
     emit channelsWindowWanted();
 }
 
@@ -176,10 +184,17 @@ bool LiveController::startRecording() {
 
 void LiveController::stopRecording() {
     if (run_) {
+        const bool wasRecording = run_->recorder().recording();
+        Status stopped = run_->stopRecording();
+        report(stopped, BoxIcon::Exclamation);
+        SessionRecorder& recorder = run_->recorder();
+        if (stopped.ok() && wasRecording && recorder.samplesInTail() > 0) {
+            emit recorderNotice(kTailKept.arg(recorder.samplesInTail())
+                                    .arg(QString::fromStdString(TailPath(recorder.path()))));
+        }
         // A flag no record has taken yet waits for the next recording.
-        if (run_->recorder().recording() && run_->recorder().nextBlockFlagged())
+        if (wasRecording && recorder.nextBlockFlagged())
             blockFlagPending_ = true;
-        run_->stopRecording();
     }
     parts_.run.setRecording(false);
     emit recordingLampChanged(false);

@@ -61,6 +61,7 @@ void MainWindow::connectLive() {
     connect(timing_, &TimingControls::secondsPerScreenChanged, live,
             &LiveController::setSecondsPerScreen);
     connect(f.record, &RecordFrame::startClicked, live, &LiveController::start);
+    connect(elapsed_, &ElapsedClock::elapsedShown, f.elapsed, &ElapsedFrame::showElapsed);
     connect(elapsed_, &ElapsedClock::ticked, live, &LiveController::checkLimit);
     connect(marks_, &MarkController::blockFlagWanted, live, &LiveController::flagNextBlock);
     connect(live, &LiveController::starting, this, [this] {

@@ -63,12 +63,13 @@ SessionFigures RunSession(DeviceLink& device, const char* rate, int seconds) {
     state.beginLive();
     double cpuBefore = bench::OwnCpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
-    run.begin(std::atof(rate), int64_t{seconds} * 1000);
+    if (!run.begin(std::atof(rate), int64_t{seconds} * 1000).ok())
+        std::exit(1);
     QCoreApplication::exec();
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     double cpu = bench::OwnCpuSeconds() - cpuBefore;
-    run.stopRecording();
+    (void)run.stopRecording();
     std::filesystem::remove(path);
     uint64_t gaps = static_cast<uint64_t>(session.lastTick() - session.passes());
     return {bench::Percentile(view.latenessMs, 50), bench::Percentile(view.latenessMs, 99),

@@ -16,6 +16,7 @@
 #include "acquisition/recording_run.h"
 #include "cli/commands.h"
 #include "recording/channel_wav_files.h"
+#include "recording/recording_tail.h"
 
 namespace virelo::cli {
 namespace {
@@ -213,12 +214,24 @@ int RunRecord(const Arguments& args) {
     });
 
     runState.beginLive();
-    run.begin(options->samplesPerSecond, static_cast<int64_t>(options->seconds * 1000));
+    if (Status begun =
+            run.begin(options->samplesPerSecond, static_cast<int64_t>(options->seconds * 1000));
+        !begun.ok()) {
+        std::fprintf(stderr, "virelo-cli: %s\n", begun.message().c_str());
+        status = 1;
+    }
     progress.start();
     application.exec();
     progress.stop();
 
-    run.stopRecording();
+    if (Status stopped = run.stopRecording(); !stopped.ok()) {
+        std::fprintf(stderr, "virelo-cli: %s\n", stopped.message().c_str());
+        status = 1;
+    } else if (int tail = run.recorder().samplesInTail(); tail > 0) {
+        std::fprintf(stderr,
+                     "virelo-cli: the last %d samples (an unfinished record) are kept in %s\n",
+                     tail, TailPath(run.recorder().path()).c_str());
+    }
     if (Status wav = run.finishWavFiles(); !wav.ok()) {
         std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
         status = 1;

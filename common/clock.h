@@ -31,6 +31,11 @@ class SteadyClock final : public Clock {
     LocalDateTime localNow() const override;
 };
 
+// time moved on by ms milliseconds (ms may be negative), on the calendar as
+// it is: a recording's own clock, which runs from its start without looking
+// at changes of the zone's offset.
+LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms);
+
 // A span of time as "hh:mm:ss" (hours beyond 99 keep their digits).
 std::string ElapsedText(int64_t ms);
 

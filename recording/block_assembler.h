@@ -18,6 +18,8 @@ class BlockAssembler {
 
     // Samples in the block being filled: 0 before the first, then 1..512.
     int position() const { return position_; }
+    // The block being filled: its first position() samples.
+    const RecordingRecord& filling() const { return filling_; }
 
   private:
     RecordingRecord filling_;

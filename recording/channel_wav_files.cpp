@@ -52,16 +52,21 @@ Status ChannelWavFiles::appendBlock(const RecordingRecord& block) {
     std::array<int64_t, kChannelCount> before{};
     for (size_t i = 0; i < files_.size(); ++i)
         before[i] = files_[i].length;
+    // The samples of all four, then the four size fields: the moment in
+    // which a header does not cover its file's data is as short as it can be.
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         File& file = files_[static_cast<size_t>(channel - 1)];
         BlockBytes samples = ChannelBlock(block, channel);
         Status status =
             WriteAllAt(file.fd.get(), samples.data(), samples.size(), file.length, file.path);
-        if (status.ok()) {
-            file.length += static_cast<int64_t>(samples.size());
-            status = WriteWavSizes(file.fd.get(), file.length, file.path);
-        }
         if (!status.ok()) {
+            cutBackTo(before);
+            return status;
+        }
+        file.length += static_cast<int64_t>(samples.size());
+    }
+    for (File& file : files_) {
+        if (Status status = WriteWavSizes(file.fd.get(), file.length, file.path); !status.ok()) {
             cutBackTo(before);
             return status;
         }

@@ -10,6 +10,7 @@
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/recording_record.h"
+#include "recording/recording_tail.h"
 
 namespace virelo {
 
@@ -30,15 +31,24 @@ class RecordingWriter {
     Status start(const std::string& path, ReplacePolicy policy, std::string_view commentUtf8,
                  const RecordingSettings& settings, const LocalDateTime& now);
 
+    // Writes the header again with start as the recording's start time (the
+    // moment its first sample's clock began, which may come after start()).
+    Status restampStart(const LocalDateTime& start);
+
     // Writes a complete block (its four sample fields) as record
-    // recordCounter() + 1: appends it to wavFiles (when not null), stamps it
-    // with the mark flag and the time now and writes it. A failed write of
-    // the block (to the WAV files or to the recording) takes it out of every
-    // file again, so that the recording ends with its last whole record and
-    // the WAV files hold the samples of the records kept; the record counter
-    // stays as it was.
-    Status writeBlock(const RecordingRecord& samples, bool marked, const LocalDateTime& now,
-                      ChannelWavFiles* wavFiles);
+    // recordCounter() + 1: stamps it with the mark flag and the time of its
+    // last sample, writes it, then appends it to wavFiles (when not null).
+    // A failed write of the block (to the WAV files or to the recording)
+    // takes it out of every file again, so that the recording ends with its
+    // last whole record and the WAV files hold the samples of the records
+    // kept; the record counter stays as it was.
+    Status writeBlock(const RecordingRecord& samples, bool marked,
+                      const LocalDateTime& lastSampleTime, ChannelWavFiles* wavFiles);
+
+    // Keeps the first `samples` samples (1..511) of an unfinished block
+    // beside the recording (see RecordingTail), stamped like a record.
+    Status writeTail(const RecordingRecord& samples, int count, bool marked,
+                     const LocalDateTime& lastSampleTime);
 
     // The last record written: 1 after the header, 0 before any start.
     int64_t recordCounter() const { return recordCounter_; }
@@ -58,6 +68,8 @@ class RecordingWriter {
   private:
     RecordingFile file_;
     RecordingRecord header_;
+    std::string comment_;
+    RecordingSettings settings_;
     int64_t recordCounter_ = 0;
 };
 

@@ -45,7 +45,7 @@ class LiveSessionTest : public ::testing::Test {
     // Moves time on by count ticks and waits until the loop has run them.
     bool runTicks(int count) {
         int64_t target = session_.passes() + count;
-        timer_.advanceMs(int64_t{count} * session_.tickPeriodMs());
+        timer_.advanceMs(int64_t{count} * session_.schedule().periodNs() / 1'000'000);
         return PumpUntil([&] { return session_.passes() >= target; });
     }
     void begin(const TimeScale& scale = {}) {
@@ -69,7 +69,7 @@ class LiveSessionTest : public ::testing::Test {
 TEST_F(LiveSessionTest, ScreensOfTwoThousandAndOneTicksAtTheDefaults) {
     begin();
     EXPECT_EQ(cursor().xStep, 6);
-    EXPECT_EQ(session_.tickPeriodMs(), 10);
+    EXPECT_EQ(session_.schedule().periodNs(), 10'000'000);
     EXPECT_EQ(device_.reads(), 0);  // the recorder was checked before
     ASSERT_TRUE(runTicks(2001));
     EXPECT_EQ(cursor().traceX, 12006);
@@ -98,7 +98,6 @@ TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord)
                      [&](int64_t record) { written.push_back(record); });
     recorder.begin();
     session_.setRecorder(&recorder);
-    session_.addSink(&recorder);
     begin();
     // 2002 ticks: three records written (2, 3, 4 after the header), then the
     // wrap.
@@ -107,14 +106,14 @@ TEST_F(LiveSessionTest, AWrapDuringARecordingStartsTheScreenAtTheRecorderRecord)
     EXPECT_EQ(pager_.screenStartRecord(), 4);
     EXPECT_EQ(written, (std::vector<int64_t>{2, 3, 4}));
     EXPECT_EQ(sizesWhenTold, (std::vector<uintmax_t>{4104, 2 * 4104, 3 * 4104}));
-    recorder.stop();
+    EXPECT_TRUE(recorder.stop().ok());
 }
 
 // At 1000 frames a second the loop looks for frames once per screen refresh,
 // not once per frame; every frame is still taken, in order.
 TEST_F(LiveSessionTest, FastFramesAreTakenInBatchesOnePerRefresh) {
     begin(TimeScale{1000, 20});
-    ASSERT_EQ(session_.tickPeriodMs(), 1);
+    ASSERT_EQ(session_.schedule().periodNs(), 1'000'000);
     QElapsedTimer real;
     real.start();
     for (int tick = 0; tick < 200; ++tick) {
@@ -131,31 +130,56 @@ TEST_F(LiveSessionTest, FastFramesAreTakenInBatchesOnePerRefresh) {
     EXPECT_LE(session_.batches(), refreshes);
 }
 
-TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondGiveARoundedPeriod) {
-    begin(TimeScale{3, 20});
-    EXPECT_EQ(session_.tickPeriodMs(), 333);
-    EXPECT_EQ(cursor().xStep, 200);  // 12000 / 60
-    session_.stopNow();
-    LiveSession six(run_, device_, clock_, &timer_);
-    six.setSamplesPerSecond(6);
-    six.begin();
-    EXPECT_EQ(six.tickPeriodMs(), 167);
+// Rates that do not divide a second run at their own rate: each deadline is
+// reckoned from the start, so 300 a second gives 300 reads in a second, and 3
+// a second a read every third of a second without drift.
+TEST_F(LiveSessionTest, RatesThatDoNotDivideASecondRunAtTheirOwnRate) {
+    struct Case {
+        double rate;
+        int64_t tick;
+        int64_t offsetNs;
+    };
+    for (const Case& c : {Case{3, 1, 333'333'333}, Case{3, 3, 1'000'000'000},
+                          Case{6, 1, 166'666'667}, Case{300, 300, 1'000'000'000},
+                          Case{300, 300'000, 1'000'000'000'000}, Case{1000, 7, 7'000'000}}) {
+        TickSchedule schedule{5'000, c.rate};
+        EXPECT_EQ(schedule.offsetNs(c.tick), c.offsetNs) << c.rate;
+        EXPECT_EQ(schedule.tickDueAt(schedule.deadlineNs(c.tick)), c.tick) << c.rate;
+        EXPECT_EQ(schedule.tickDueAt(schedule.deadlineNs(c.tick) - 1), c.tick - 1) << c.rate;
+    }
+    begin(TimeScale{300, 20});
+    timer_.advanceMs(1000);
+    ASSERT_TRUE(PumpUntil([&] { return session_.passes() == 300; }));
+    QThread::msleep(20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session_.passes(), 300);
+    EXPECT_EQ(device_.reads(), 300);
 }
 
-TEST_F(LiveSessionTest, APauseHoldsThePassesNotTheReads) {
+// A pause holds the display only: the reads and the passes go on (the
+// recorder takes every frame), the steps wait for the display, which catches
+// up with them in order when the pause ends.
+TEST_F(LiveSessionTest, APauseHoldsTheDisplayNotTheReads) {
     begin();
     ASSERT_TRUE(runTicks(10));
     run_.setPaused(true);
     timer_.advanceMs(2000);
-    ASSERT_TRUE(PumpUntil([&] { return session_.reader().waiting() == 200; }));
-    EXPECT_EQ(session_.passes(), 10);
-    run_.setPaused(false);
     ASSERT_TRUE(PumpUntil([&] { return session_.passes() == 210; }));
+    EXPECT_EQ(session_.displayBacklog(), 200u);
+    EXPECT_EQ(drawer_.steps, 10);
+    EXPECT_EQ(session_.reader().waiting(), 0u);
+    run_.setPaused(false);
+    ASSERT_TRUE(PumpUntil([&] { return drawer_.steps == 210; }));
+    EXPECT_EQ(session_.displayBacklog(), 0u);
     EXPECT_EQ(session_.lastTick(), 210);
     EXPECT_EQ(session_.framesLost(), 0u);
+    EXPECT_EQ(framesShown_, 210);
 }
 
-TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
+// When the program itself is held up (nothing runs the loop), frames wait in
+// the reader's ring; those beyond it are lost, counted once, and the tick
+// numbers jump over them.
+TEST(LiveSessionGaps, FramesLostWhileTheLoopIsHeldUpAreReportedOnce) {
     RunState run;
     run.beginLive();
     FakeDeviceLink device;
@@ -166,10 +190,9 @@ TEST(LiveSessionGaps, FramesLostDuringALongPauseAreReportedOnce) {
     QObject::connect(&session, &LiveSession::framesMissed,
                      [&](int64_t count) { missed.push_back(count); });
     session.begin();
-    run.setPaused(true);
     timer.advanceMs(1000);
-    ASSERT_TRUE(PumpUntil([&] { return device.reads() == 100; }));
-    run.setPaused(false);
+    while (device.reads() < 100)
+        QThread::usleep(1000);  // no events: the loop cannot run
     ASSERT_TRUE(PumpUntil([&] { return session.passes() == 50; }));
     EXPECT_TRUE(missed.empty());
     timer.advanceMs(10);

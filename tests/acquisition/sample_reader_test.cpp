@@ -19,7 +19,7 @@ TEST(SampleReader, ReadsAtEveryDeadlineAndCatchesUpAfterAStall) {
     FakeDeviceLink device;
     FakeTickTimer timer;
     SampleReader reader(device, &timer);
-    reader.start(10'000'000, timer.nowNs());
+    reader.start(TickSchedule{timer.nowNs(), 100});
     timer.advanceMs(10);
     ASSERT_TRUE(PumpUntil([&] { return reader.waiting() == 1; }));
     // A stall of two seconds: the 200 ticks that fell due are read back to
@@ -42,7 +42,7 @@ TEST(SampleReader, AFullRingDropsTheNewestFramesAndCountsThem) {
     FakeDeviceLink device;
     FakeTickTimer timer;
     SampleReader reader(device, &timer, 10);
-    reader.start(10'000'000, timer.nowNs());
+    reader.start(TickSchedule{timer.nowNs(), 100});
     timer.advanceMs(200);
     ASSERT_TRUE(PumpUntil([&] { return device.reads() == 20; }));
     reader.stop();
@@ -64,7 +64,7 @@ TEST(SampleReader, SignalsTheFirstFrameAfterTheConsumerAskedAndNoneWhileItTakesT
     FakeDeviceLink device;
     FakeTickTimer timer;
     SampleReader reader(device, &timer);
-    reader.start(10'000'000, timer.nowNs());
+    reader.start(TickSchedule{timer.nowNs(), 100});
     timer.advanceMs(30);
     ASSERT_TRUE(PumpUntil([&] { return reader.waiting() == 3; }));
     EXPECT_EQ(Signals(reader), 1u);  // the first frame only: the consumer was not asked again

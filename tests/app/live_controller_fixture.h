@@ -93,7 +93,7 @@ class LiveControllerTest : public ::testing::Test {
     bool runTicks(int count) {
         LiveSession* session = live_.session();
         int64_t target = session->passes() + count;
-        timer_.advanceMs(int64_t{count} * session->tickPeriodMs());
+        timer_.advanceMs(int64_t{count} * session->schedule().periodNs() / 1'000'000);
         return PumpUntil([&] { return session->passes() >= target; });
     }
     bool stopAndWait() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <thread>
 
@@ -94,13 +96,20 @@ TEST_F(LiveControllerTest, ASilentRecorderIsANoticeNotABox) {
     EXPECT_TRUE(notices.contains(
         QString::fromUtf8("Il registratore non risponde da 1 s: in attesa dei suoi campioni…")))
         << notices.join("|").toStdString();
-    EXPECT_TRUE(notices.back().startsWith(QString::fromUtf8(
-                    "Il registratore è rimasto in silenzio per 1,5 s: mancano 150 campioni")) ||
-                notices.back().startsWith(QString::fromUtf8(
-                    "Il registratore è rimasto in silenzio per 1.5 s: mancano 150 campioni")))
-        << notices.back().toStdString();
-    // The recording holds the 601 delivered samples only: one whole block.
+    auto told = [&](const char* start) {
+        return std::any_of(notices.begin(), notices.end(), [&](const QString& notice) {
+            return notice.startsWith(QString::fromUtf8(start));
+        });
+    };
+    EXPECT_TRUE(told("Il registratore è rimasto in silenzio per 1,5 s: mancano 150 campioni") ||
+                told("Il registratore è rimasto in silenzio per 1.5 s: mancano 150 campioni"))
+        << notices.join("|").toStdString();
+    EXPECT_TRUE(told("Gli ultimi 89 campioni non completano un record"))
+        << notices.join("|").toStdString();
+    // The recording holds the 601 delivered samples only: one whole block,
+    // and the 89 after it in its tail.
     EXPECT_EQ(std::filesystem::file_size(path("silenzio_25-12-2006@0.txt")), 2u * 4104);
+    EXPECT_EQ(std::filesystem::file_size(path("silenzio_25-12-2006@0.txt.coda")), 4104u);
 }
 
 // A server that dies ends the recording as a failed write does: complete
@@ -130,6 +139,36 @@ TEST_F(LiveControllerTest, ADeadServerEndsTheRecordingAndTheNextStartStartsANewO
     EXPECT_TRUE(live_.sessionRunning());
     auto calls = device_.calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartDevice"), 1);
+}
+
+// A display paused during a recording (the Pause button, the comment
+// question) holds neither the recorder nor its stamps: the records are
+// written on time, each stamped with its last sample's time, and the display
+// catches up with every step when the pause ends.
+TEST_F(LiveControllerTest, APausedDisplayHoldsNeitherTheRecordingNorItsStamps) {
+    queueFrames(1600);
+    answerRecording(path("pausa.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(runTicks(100));
+    run_.setPaused(true);
+    ASSERT_TRUE(runTicks(1400));
+    EXPECT_EQ(shown_.lastRecord, 3);
+    EXPECT_EQ(sink_.steps, 100);
+    run_.setPaused(false);
+    ASSERT_TRUE(PumpUntil([&] { return sink_.steps == 1500; }));
+    ASSERT_TRUE(stopAndWait());
+    const std::string bytes = ReadText(path("pausa_25-12-2006@0.txt"));
+    ASSERT_EQ(bytes.size(), 3u * 4104);
+    EXPECT_EQ(bytes.substr(4104 + 2565, 20), "025/12/2006-14:30:20");
+    EXPECT_EQ(bytes.substr(2 * 4104 + 2565, 20), "025/12/2006-14:30:25");
+    for (int n = 1; n <= 1024; ++n) {
+        size_t base = static_cast<size_t>(1 + (n - 1) / 512) * 4104;
+        ASSERT_EQ(static_cast<uint8_t>(bytes[base + 513 + static_cast<size_t>((n - 1) % 512)]),
+                  NormaliseSample(Sample(n, 1)));
+    }
+    EXPECT_EQ(ReadText(path("pausa_25-12-2006@0.txt.coda")).substr(3078, 21),
+              "campioni 476 record 4");
+    EXPECT_EQ(live_.session()->framesLost(), 0u);
 }
 
 }  // namespace

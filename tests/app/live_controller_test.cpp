@@ -65,8 +65,18 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
             ASSERT_EQ(static_cast<uint8_t>(bytes[base + 1539 + j - 1]),
                       NormaliseSample(Sample(n, 4)));
         }
-        EXPECT_EQ(bytes.substr(base + 2565, 20), "025/12/2006-14:30:15");
     }
+    // Each stamp is the time of the record's last sample: 5.12 s and
+    // 10.24 s after the start.
+    EXPECT_EQ(bytes.substr(4104 + 2565, 20), "025/12/2006-14:30:20");
+    EXPECT_EQ(bytes.substr(2 * 4104 + 2565, 20), "025/12/2006-14:30:25");
+    // The 276 samples after the last whole block are kept beside it.
+    const std::string tail = ReadText(recording + ".coda");
+    ASSERT_EQ(tail.size(), 4104u);
+    EXPECT_EQ(tail.substr(3078, 21), "campioni 276 record 4");
+    EXPECT_EQ(tail.substr(2565, 20), "025/12/2006-14:30:28");  // 13 s
+    for (int j = 1; j <= 276; ++j)
+        ASSERT_EQ(static_cast<uint8_t>(tail[513 + j - 1]), NormaliseSample(Sample(1024 + j, 1)));
     const char* suffixes[] = {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav",
                               "_Marea_ch4.wav"};
     for (int channel = 1; channel <= 4; ++channel) {
@@ -121,8 +131,8 @@ TEST_F(LiveControllerTest, ANewNameChosenTwiceOnOneDayKeepsBothRecordings) {
     EXPECT_EQ(ReadText(path("prova_25-12-2006@1.txt")), second);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(recordings()),
                             std::filesystem::directory_iterator()),
-              10)
-        << "two recordings with four WAV files each, nothing else";
+              12)
+        << "two recordings with four WAV files and a tail each, nothing else";
 }
 
 // The mark flag of a click: with nothing recorded it waits for the first
@@ -142,9 +152,16 @@ TEST_F(LiveControllerTest, AMarkFlagGoesToTheNextRecordWrittenWhateverRecordingT
     answerRecording(path("primo.txt"), "", false);
     live_.start();
     ASSERT_TRUE(runTicks(1100));
-    live_.flagNextBlock();  // the block being filled is never written
+    live_.flagNextBlock();  // the block being filled goes to the tail
     ASSERT_TRUE(stopAndWait());
     EXPECT_EQ(stamps("primo_25-12-2006@0.txt"), "10");
+    EXPECT_EQ(ReadText(path("primo_25-12-2006@0.txt.coda"))[2565], '1');
+
+    live_.flagNextBlock();  // stopped before any sample was recorded
+    queueFrames(1);
+    answerRecording(path("vuoto.txt"), "", false);
+    live_.start();
+    ASSERT_TRUE(stopAndWait());
 
     queueFrames(1100);
     answerRecording(path("secondo.txt"), "", false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,27 @@ TEST_F(MainWindowTest, ALiveSessionThroughTheButtons) {
     EXPECT_TRUE(rec.styleSheet().contains("rgb(255,255,0)"));
     EXPECT_TRUE(Find<QPushButton>(*window, "cmd_leggiFile").isEnabled());
     EXPECT_TRUE(Find<QPushButton>(*window, "cmd_trigger").isEnabled());
+}
+
+// The elapsed time counts once a second from Start, as the program wires it,
+// and stands still after Stop.
+TEST_F(MainWindowTest, TheElapsedTimeCountsFromStartAndStopsAtStop) {
+    auto window = start();
+    for (int n = 0; n <= 600; ++n)
+        device_->queueChannels(100, 100, 100, 100);
+    dialogs_.answerNo();
+    Find<QPushButton>(*window, "cmd_point").click();
+    auto& elapsed = Find<QLabel>(*window, "lb_tempoTrascorso");
+    EXPECT_EQ(elapsed.text(), "00:00:00");
+    clock_.advanceMs(2000);
+    ASSERT_TRUE(PumpUntil([&] { return elapsed.text() == "00:00:02"; }));
+    Find<QPushButton>(*window, "cmd_ferma").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
+    clock_.advanceMs(5000);
+    QElapsedTimer wait;
+    wait.start();
+    PumpUntil([&] { return wait.elapsed() > 1200; });
+    EXPECT_EQ(elapsed.text(), "00:00:02");
 }
 
 // A mark clicked during a recording: the red line at the middle of the

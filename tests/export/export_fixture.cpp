@@ -18,23 +18,6 @@ int FixtureSample(int64_t i, int channel) {
     return NormaliseSample(static_cast<int>((i * 7 + channel * 61) % 256));
 }
 
-LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms) {
-    using namespace std::chrono;
-    const sys_days day = year_month_day{year(time.year), month(static_cast<unsigned>(time.month)),
-                                        std::chrono::day(static_cast<unsigned>(time.day))};
-    const auto moment = time_point_cast<milliseconds>(day) + hours(time.hour) +
-                        minutes(time.minute) + seconds(time.second) + milliseconds(ms);
-    const sys_days newDay = floor<days>(moment);
-    const year_month_day date(newDay);
-    const hh_mm_ss clock(floor<seconds>(moment - newDay));
-    return {static_cast<int>(date.year()),
-            static_cast<int>(static_cast<unsigned>(date.month())),
-            static_cast<int>(static_cast<unsigned>(date.day())),
-            static_cast<int>(clock.hours().count()),
-            static_cast<int>(clock.minutes().count()),
-            static_cast<int>(clock.seconds().count())};
-}
-
 LocalDateTime FixtureStampTime(const FixtureRecording& fixture, int64_t d) {
     return AddMilliseconds(fixture.start, (d + 1) * kBlockLength * fixture.periodMs);
 }

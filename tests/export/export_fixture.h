@@ -25,9 +25,6 @@ struct FixtureRecording {
 // different in each channel and walking through all byte values.
 int FixtureSample(int64_t i, int channel);
 
-// The wall clock ms after time.
-LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms);
-
 // The stamp time of data record d (from 0): start + (d + 1) × 512 × period.
 LocalDateTime FixtureStampTime(const FixtureRecording& fixture, int64_t d);
 
