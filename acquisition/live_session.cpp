@@ -1,5 +1,7 @@
 #include "acquisition/live_session.h"
 
+#include <algorithm>
+
 namespace virelo {
 
 LiveSession::LiveSession(RunState& run, DeviceLink& device, const Clock& clock, TickTimer* timer,
@@ -142,7 +144,7 @@ bool LiveSession::pass(const TickFrame& frame, bool held) {
     lastTick_ = frame.tick;
     lastLateNs_ = frame.lateNs;
     const SampleStep step{frame.frame, recorder_ != nullptr ? recorder_->recordCounter() : 0,
-                          schedule_.offsetNs(frame.tick)};
+                          schedule_.offsetNs(frame.tick - 1), std::max<int64_t>(missing, 0)};
     if (recorder_ != nullptr) {
         if (Status taken = recorder_->takeStep(step); !taken.ok()) {
             emit recordingFailed(QString::fromStdString(taken.message()));

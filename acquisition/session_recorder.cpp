@@ -39,10 +39,29 @@ Status SessionRecorder::takeStep(const SampleStep& step) {
     const SampleFrame& frame = step.frame;
     const int64_t previousNs = lastStepNs_;
     lastStepNs_ = step.timeNs;
+    if (step.missingBefore > 0)
+        tellGap(step, previousNs);
     const RecordingRecord* complete =
         assembler_.add({ChannelSample(frame, 1), ChannelSample(frame, 2), ChannelSample(frame, 3),
                         ChannelSample(frame, 4)});
     return complete != nullptr ? writeBlock(*complete, previousNs) : Status();
+}
+
+// Ticks missing before this step, after at least one recorded sample: a gap
+// before the step's place in the recording.
+void SessionRecorder::tellGap(const SampleStep& step, int64_t previousNs) {
+    const int position = assembler_.position();
+    if (position == 0 && writer_.recordCounter() <= 1)
+        return;  // nothing recorded yet: the recording begins after it
+    RecordingGap gap;
+    const bool blockFull = position == kBlockLength;
+    gap.record = writer_.recordCounter() + (blockFull ? 2 : 1);
+    gap.position = blockFull ? 1 : position + 1;
+    gap.missingSamples = step.missingBefore;
+    const int64_t periodNs = (step.timeNs - previousNs) / (step.missingBefore + 1);
+    gap.start = IsoTimeText(origin_, (previousNs + periodNs) / 1'000'000);
+    gap.end = IsoTimeText(origin_, (step.timeNs - periodNs) / 1'000'000);
+    emit gapRecorded(gap);
 }
 
 // The block's stamp is the time of its last sample's tick.

@@ -8,6 +8,7 @@
 #include "common/sample_step.h"
 #include "recording/block_assembler.h"
 #include "recording/channel_wav_files.h"
+#include "recording/recording_gap.h"
 #include "recording/recording_writer.h"
 
 namespace virelo {
@@ -77,10 +78,13 @@ class SessionRecorder : public QObject, public StepSink {
     void blockCompleted(const SampleBlock& channel1);
     // The block was written as this record.
     void recordWritten(int64_t record);
+    // Ticks with no sample lie between two samples of the recording.
+    void gapRecorded(const RecordingGap& gap);
 
   private:
     Status writeBlock(const RecordingRecord& block, int64_t lastSampleNs);
     Status keepUnfinishedBlock();
+    void tellGap(const SampleStep& step, int64_t previousNs);
     LocalDateTime timeOf(int64_t stepNs) const;
     Status checkStillInPlace() const;
 

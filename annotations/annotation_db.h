@@ -78,6 +78,14 @@ class AnnotationDb {
     // The marks after the record, the nearest first (ascending).
     Result<std::vector<MarkRow>> nextMark(std::string_view title, std::int32_t record);
 
+    // Gaps: rows of `lacune`, made when the first gap is stored.
+    Status addGap(std::string_view title, const GapRow& gap);
+    // The gaps of the title, in the recording's order; none when the table
+    // is not there.
+    Result<std::vector<GapRow>> listGaps(std::string_view title);
+    // A recording of that title starts anew: its earlier gaps go.
+    Status deleteGaps(std::string_view title);
+
     // Recording notes and knob settings: rows of `RegInfo`.
     Result<std::vector<RecordingInfoRow>> findRecordingInfo(std::string_view title);
     Status addRecordingNote(std::string_view title, std::string_view text);
@@ -99,6 +107,7 @@ class AnnotationDb {
     void checkAndUpgrade();
     void addTable(const char* createStatement);
     void tryCreateMarkerIndex();
+    bool hasGapTable();
 
     std::string folder_;
     std::string path_;

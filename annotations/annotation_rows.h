@@ -28,6 +28,19 @@ struct MarkListRow {
     bool operator==(const MarkListRow&) const = default;
 };
 
+// A row of table `lacune`: a run of samples a recording lacks (the recorder
+// was silent, or the program could not keep up), before the sample at
+// Posizione (1..512) of data record NumeroRecord.
+struct GapRow {
+    std::int64_t record = 0;          // NumeroRecord
+    std::int32_t position = 0;        // Posizione
+    std::int64_t missingSamples = 0;  // CampioniMancanti
+    std::string start;                // Inizio: the first missing sample's time, ISO 8601
+    std::string end;                  // Fine: the last one's
+
+    bool operator==(const GapRow&) const = default;
+};
+
 // A row of table `RegInfo`: the note and the knob settings of a recording.
 struct RecordingInfoRow {
     std::string title;                // NomeFile

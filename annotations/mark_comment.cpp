@@ -182,13 +182,41 @@ std::string MarkListText(const std::vector<MarkListRow>& marks) {
     return text;
 }
 
+namespace {
+
+// "hh:mm:ss.mmm" of an ISO 8601 date and time; the text itself when it is
+// not one.
+std::string_view TimeOfDay(std::string_view iso) {
+    const size_t t = iso.find('T');
+    return t == std::string_view::npos ? iso : iso.substr(t + 1);
+}
+
+}  // namespace
+
+std::string GapListText(const std::vector<GapRow>& gaps) {
+    std::string text;
+    for (const GapRow& gap : gaps) {
+        text += "lacuna prima del campione " + std::to_string(gap.position) + " del record " +
+                std::to_string(gap.record) + ": mancano " + std::to_string(gap.missingSamples) +
+                " campioni (dalle " + std::string(TimeOfDay(gap.start)) + " alle " +
+                std::string(TimeOfDay(gap.end)) + ")\n";
+    }
+    return text;
+}
+
 Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title) {
     if (title.empty())
         return std::string(markcomment::kNoMarksListed);
     auto marks = db.listMarks(title);
     if (!marks.ok())
         return marks.status();
-    return MarkListText(marks.value());
+    auto gaps = db.listGaps(title);
+    if (!gaps.ok())
+        return gaps.status();
+    std::string text = MarkListText(marks.value());
+    if (!gaps.value().empty())
+        text += "\n\n" + GapListText(gaps.value());
+    return text;
 }
 
 }  // namespace virelo

@@ -97,6 +97,10 @@ Result<DeleteOutcome> DeleteOneMark(AnnotationDb& db, std::string_view title, st
 // order of ListMarks, as "n° record=10", the comment, and a line break, the
 // entries separated by an empty line; kNoMarksListed when none has one.
 std::string MarkListText(const std::vector<MarkListRow>& marks);
+// The gaps of a recording, one line each: "lacuna prima del campione 120 del
+// record 5: mancano 300 campioni (dalle 14:30:20.120 alle 14:30:23.110)".
+std::string GapListText(const std::vector<GapRow>& gaps);
+// The mark list, then the recording's gaps after an empty line.
 Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title);
 
 }  // namespace virelo

@@ -4,6 +4,7 @@
 
 #include "app/version.h"
 #include "common/locale_number.h"
+#include "export/export_annotations.h"
 #include "recording/recording_header.h"
 #include "recording/recording_path.h"
 
@@ -176,6 +177,14 @@ bool LiveController::startRecording() {
         report(run_->createWavFiles(), BoxIcon::Exclamation);
     }
     report(parts_.annotations.openAnnotationDb(), BoxIcon::Exclamation);
+    // Gaps of an earlier recording of this title are not this one's.
+    report(parts_.annotations.deleteGaps(title), BoxIcon::Exclamation);
+    connect(&run_->recorder(), &SessionRecorder::gapRecorded, this,
+            [this, title](const RecordingGap& gap) {
+                Status stored = StoreRecordingGap(parts_.annotations, title, gap);
+                if (!stored.ok())
+                    emit recorderNotice(QString::fromStdString(stored.message()));
+            });
     run_->beginRecording();
     parts_.run.setRecording(true);
     emit recordingLampChanged(true);

@@ -1,5 +1,7 @@
 #include "app/playback_controller.h"
 
+#include "export/export_annotations.h"
+
 #include <QTime>
 
 #include "playback/record_navigation.h"
@@ -84,6 +86,13 @@ void PlaybackController::playRecording() {
         endPlayback();
         report(opened);
         return;
+    }
+    if (database.ok()) {
+        auto gaps = LoadRecordingGaps(parts_.annotations, current.title());
+        if (gaps)
+            engine_.setGaps(gaps.value());
+        else
+            report(gaps.status());
     }
     const RecordingRecord& header = engine_.header();
     current.setInfoText(ComposeFileInfoText(current.title(), header));

@@ -35,6 +35,15 @@ LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms) {
                          out.tm_hour,        out.tm_min,     out.tm_sec};
 }
 
+std::string IsoTimeText(const LocalDateTime& origin, int64_t offsetMs) {
+    const LocalDateTime time = AddMilliseconds(origin, offsetMs);
+    const int64_t millisecond = ((offsetMs % 1000) + 1000) % 1000;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second, static_cast<int>(millisecond));
+    return text;
+}
+
 std::string ElapsedText(int64_t ms) {
     long long seconds = ms > 0 ? ms / 1000 : 0;
     char text[32];

@@ -36,6 +36,10 @@ class SteadyClock final : public Clock {
 // at changes of the zone's offset.
 LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms);
 
+// origin moved on by offsetMs milliseconds, as ISO 8601 with milliseconds:
+// "2006-12-25T14:30:15.250".
+std::string IsoTimeText(const LocalDateTime& origin, int64_t offsetMs);
+
 // A span of time as "hh:mm:ss" (hours beyond 99 keep their digits).
 std::string ElapsedText(int64_t ms);
 

@@ -5,18 +5,24 @@
 #include <vector>
 
 #include "annotations/annotation_db.h"
+#include "recording/recording_gap.h"
 
 namespace virelo {
 
 // What the annotation database holds on a recording and an export carries
-// along: the note on the whole recording and its marks.
+// along: the note on the whole recording, its marks and its gaps.
 struct ExportAnnotations {
     std::string note;                // empty when the recording has none
     std::vector<MarkListRow> marks;  // ascending by record number
+    std::vector<RecordingGap> gaps;  // in the recording's order
 };
 
-// The note and the marks stored under the recording's file title (the
-// first RegInfo row's note, as every reader of the note takes it).
+// The note, the marks and the gaps stored under the recording's file title
+// (the first RegInfo row's note, as every reader of the note takes it).
 Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_view title);
+
+// The gaps of a recording, as the database keeps them.
+Result<std::vector<RecordingGap>> LoadRecordingGaps(AnnotationDb& db, std::string_view title);
+Status StoreRecordingGap(AnnotationDb& db, std::string_view title, const RecordingGap& gap);
 
 }  // namespace virelo

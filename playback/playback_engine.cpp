@@ -40,11 +40,35 @@ Status PlaybackEngine::open(const std::string& path) {
         return read;
     }
     position_.recordCount = file_.countRecords();
+    auto tail = ReadRecordingTail(path, position_.recordCount);
+    if (!tail) {
+        file_.close();
+        return tail.status();
+    }
+    tail_ = tail.value();
     return {};
 }
 
 void PlaybackEngine::close() {
     file_.close();
+    tail_.reset();
+    gaps_.clear();
+}
+
+void PlaybackEngine::setGaps(const std::vector<RecordingGap>& gaps) {
+    gaps_.clear();
+    for (const RecordingGap& gap : gaps)
+        gaps_[{gap.record, gap.position}] += gap.missingSamples;
+}
+
+// The samples missing before positions afterPosition + 1 .. upToPosition of
+// a record.
+int64_t PlaybackEngine::missingIn(int64_t record, int afterPosition, int upToPosition) const {
+    int64_t missing = 0;
+    for (auto it = gaps_.upper_bound({record, afterPosition});
+         it != gaps_.end() && it->first.first == record && it->first.second <= upToPosition; ++it)
+        missing += it->second;
+    return missing;
 }
 
 Status PlaybackEngine::readRecord(int64_t n, RecordingRecord& out) const {
@@ -58,7 +82,7 @@ void PlaybackEngine::jumpTo(int64_t record) {
 }
 
 void PlaybackEngine::runOut() {
-    position_.recordCounter = position_.recordCount + 1;
+    position_.recordCounter = (tail_ ? tail_->recordNumber : position_.recordCount) + 1;
     position_.blockPosition = kBlockLength;
 }
 
@@ -130,20 +154,24 @@ bool PlaybackEngine::step() {
         pager_.startScreen(p.recordCounter, ScreenPager::FirstStep::OneStepIn);
     }
     pager_.setXStep(xStep_);
-    if (p.blockPosition == 0 || p.blockPosition == kBlockLength) {
-        if (p.recordCounter > p.recordCount) {
+    const bool usedUp = p.blockPosition >= bufferLength_;
+    if (p.blockPosition == 0 || usedUp) {
+        const bool inTail = tail_ && p.recordCounter == tail_->recordNumber;
+        if (p.recordCounter > p.recordCount && !inTail) {
             end(End::Finished);
             return false;
         }
-        Status read = file_.readRecord(p.recordCounter, buffer_);
-        if (!read.ok()) {
+        if (inTail) {
+            buffer_ = tail_->record;
+        } else if (Status read = file_.readRecord(p.recordCounter, buffer_); !read.ok()) {
             failure_ = read.message();
             end(End::ReadFailed);
             return false;
         }
-        if (p.blockPosition == kBlockLength) {
+        bufferLength_ = inTail ? tail_->samples : kBlockLength;
+        // A whole block only: the spectrum of a part would count spaces.
+        if (usedUp && !inTail)
             emit recordFollowed(CopyChannelBlock(buffer_, 1));
-        }
         p.blockPosition = 0;
         p.recordCounter += 1;
         emit recordRead(p.recordCounter, ReadBlockTime(buffer_));
@@ -153,14 +181,17 @@ bool PlaybackEngine::step() {
         emit zoomCorrected();
     }
     const double zoom = *zoom_;
-    if (p.blockPosition + zoom > kBlockLength) {
-        p.blockPosition = kBlockLength;
+    const int before = p.blockPosition;
+    if (p.blockPosition + zoom > bufferLength_) {
+        p.blockPosition = bufferLength_;
     } else if (zoom == 1) {
         ++p.blockPosition;
     } else {
         p.blockPosition = static_cast<int>(RoundHalfEven(p.blockPosition + zoom));
     }
     SampleStep sample{{}, p.recordCounter - 1};
+    if (!gaps_.empty())
+        sample.missingBefore = missingIn(p.recordCounter - 1, before, p.blockPosition);
     for (int channel = 1; channel <= 4; ++channel) {
         sample.frame[static_cast<size_t>(ChannelPosition(channel))] =
             NormaliseSample(GetSample(buffer_, channel, p.blockPosition));

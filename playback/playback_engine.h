@@ -3,11 +3,15 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/run_state.h"
 #include "recording/recording_file.h"
+#include "recording/recording_gap.h"
+#include "recording/recording_tail.h"
 #include "traces/screen_pager.h"
 
 namespace virelo {
@@ -50,9 +54,14 @@ class PlaybackEngine : public QObject {
     void setZoom(std::optional<double> zoom) { zoom_ = zoom; }
 
     // Opens the file and reads its header; the record count is set from the
-    // file. On failure, the message says why (for the user).
+    // file. The recording's tail (the samples of its unfinished last block,
+    // kept beside it) is played after its last record. On failure, the
+    // message says why (for the user).
     Status open(const std::string& path);
     void close();
+    // The gaps of the open recording: a step that passes one breaks the
+    // traces there.
+    void setGaps(const std::vector<RecordingGap>& gaps);
     bool isOpen() const { return file_.isOpen(); }
     const RecordingRecord& header() const { return header_; }
     // Reads record n into out.
@@ -95,6 +104,7 @@ class PlaybackEngine : public QObject {
     bool sleepsBetweenSteps() const;
     void end(End how);
     void armTimer();
+    int64_t missingIn(int64_t record, int afterPosition, int upToPosition) const;
 
     RunState& run_;
     ScreenPager& pager_;
@@ -106,6 +116,9 @@ class PlaybackEngine : public QObject {
     RecordingFile file_;
     RecordingRecord header_;
     RecordingRecord buffer_;
+    int bufferLength_ = kBlockLength;  // the samples in buffer_: fewer in the tail
+    std::optional<RecordingTail> tail_;
+    std::map<std::pair<int64_t, int>, int64_t> gaps_;  // (record, position): missing samples
     QTimer timer_;
     int64_t steps_ = 0;
     bool running_ = false;

@@ -23,6 +23,11 @@ Status ScreenPager::takeStep(const SampleStep& step) {
     if (!screenEmpty_ && newScreenDue())
         startScreen(step.record, FirstStep::AtLeftEdge);
     cursor_.xStep = xStep_;
+    if (step.missingBefore > 0 && !screenEmpty_) {
+        cursor_.prevY = {};
+        if (drawer_ != nullptr)
+            drawer_->drawBreak(cursor_);
+    }
     if (drawer_ != nullptr)
         drawer_->drawStep(step.frame, cursor_);
     cursor_.advance();

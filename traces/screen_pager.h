@@ -17,6 +17,8 @@ class TraceDrawer {
     // One step of every enabled channel, from the cursor's previous points
     // to the frame's; sets the cursor's latest points.
     virtual void drawStep(const SampleFrame& frame, TraceCursor& cursor) = 0;
+    // Samples are missing before the next step: a break at the cursor.
+    virtual void drawBreak(const TraceCursor&) {}
 };
 
 // The screens of the traces, as both loops page through them: it owns the
@@ -49,7 +51,9 @@ class ScreenPager final : public StepSink {
 
     // Draws one step: a new screen first when one is due (beginning with
     // the step's record, at the left edge; never twice before a step was
-    // drawn on it), then the step, then the cursor moves on.
+    // drawn on it), then the step, then the cursor moves on. A step after
+    // missing samples is not joined to the one before: a break is drawn
+    // between them.
     Status takeStep(const SampleStep& step) override;
 
     // The record that begins the screen in view.

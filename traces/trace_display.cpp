@@ -80,6 +80,13 @@ void TraceDisplay::drawMarkLine() {
     main_.trace.line(middle, main_.trace.scaleHeight(), middle, 0, FromVbColour(vbcolour::kRed), 1);
 }
 
+void TraceDisplay::drawGapLine(double x) {
+    const QColor grey(160, 160, 160);
+    main_.trace.line(x, main_.trace.scaleHeight(), x, 0, grey, 1);
+    if (channelsWindowShown_)
+        channels34_.trace.line(x, channels34_.trace.scaleHeight(), x, 0, grey, 1);
+}
+
 void TraceDisplay::drawSampleStep(const SampleFrame& frame, const StepSettings& settings,
                                   TraceCursor& cursor) {
     for (int channel = 1; channel <= 4; ++channel) {

@@ -51,6 +51,9 @@ class TraceDisplay {
     // The red line of a mark at the middle of the main trace area, from the
     // bottom edge to the top; it stays until the screen is cleared.
     void drawMarkLine();
+    // A gap in the samples: a grey line across the traces at x (scale
+    // units), on the channels 3 and 4 window too while it is switched on.
+    void drawGapLine(double x);
     // One step of every enabled channel from frame, from the cursor's
     // previous points; sets its latest points (the caller moves it on).
     void drawSampleStep(const SampleFrame& frame, const StepSettings& settings,

@@ -29,6 +29,7 @@ class TraceView final : public TraceDrawer {
     void drawGrid();
     void startNewScreen() override;
     void drawStep(const SampleFrame& frame, TraceCursor& cursor) override;
+    void drawBreak(const TraceCursor& cursor) override { display_.drawGapLine(cursor.traceX); }
     void drawMarkLine() { display_.drawMarkLine(); }
     // The right-hand lamps keep what happened until a playback starts.
     void resetPermanentLamps();

@@ -8,6 +8,7 @@
 #include "recording/recording_file.h"
 #include "recording/recording_path.h"
 #include "recording/recording_record.h"
+#include "recording/recording_tail.h"
 #include "recording/wav_header.h"
 
 namespace virelo {
@@ -56,6 +57,10 @@ Status WavConversion::begin(const WavOutputNames& outputs, const std::string& re
     if (size < 0)
         return fail(ReadFailure(recordingPath, errno));
     lastRecord_ = WholeRecords(size);
+    auto tail = ReadRecordingTail(recordingPath, lastRecord_);
+    if (!tail)
+        return fail(tail.status());
+    tail_ = tail.value();
     nextRecord_ = 2;
     running_ = true;
     if (Status status = createOutput(ripple_, outputs.ripple); !status.ok()) {
@@ -170,6 +175,17 @@ Status WavConversion::step(int64_t maxRecords) {
     return {};
 }
 
+// The samples of the unfinished last block, kept beside the recording.
+void WavConversion::appendTail() {
+    const auto samples = static_cast<size_t>(tail_->samples);
+    for (auto [output, channel] : {std::pair{&ripple_, 1}, std::pair{&tide_, 2}}) {
+        BlockBytes block = ChannelBlock(tail_->record, channel);
+        std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(samples),
+                  output->buffer.begin() + static_cast<std::ptrdiff_t>(output->filled));
+        output->filled += samples;
+    }
+}
+
 Status WavConversion::writeOut(Output& output) {
     Status status = WriteAllAt(output.file.fd(), output.buffer.data(), output.filled, output.length,
                                output.file.finalPath());
@@ -184,6 +200,8 @@ Status WavConversion::finish() {
         return Status::Failure("Nessuna conversione in corso");
     if (Status status = step(lastRecord_); !status.ok())
         return status;
+    if (tail_)
+        appendTail();
     if (Status status = writeOut(ripple_); !status.ok())
         return fail(status);
     if (Status status = writeOut(tide_); !status.ok())

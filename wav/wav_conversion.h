@@ -3,12 +3,14 @@
 #include <sys/uio.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/status.h"
 #include "recording/file_io.h"
 #include "recording/output_file.h"
+#include "recording/recording_tail.h"
 
 namespace virelo {
 
@@ -89,6 +91,7 @@ class WavConversion {
     // reads the plain way).
     bool readScattered(int64_t count);
     Status writeOut(Output& output);
+    void appendTail();
     Status writeSizes(Output& output);
     Status fail(Status status);
 
@@ -96,6 +99,7 @@ class WavConversion {
     UniqueFd recording_;
     int64_t nextRecord_ = 2;
     int64_t lastRecord_ = 1;
+    std::optional<RecordingTail> tail_;
     bool running_ = false;
     std::vector<uint8_t> readBuffer_;
     std::vector<uint8_t> scrap_;

@@ -110,6 +110,13 @@ TEST_F(LiveControllerTest, ASilentRecorderIsANoticeNotABox) {
     // and the 89 after it in its tail.
     EXPECT_EQ(std::filesystem::file_size(path("silenzio_25-12-2006@0.txt")), 2u * 4104);
     EXPECT_EQ(std::filesystem::file_size(path("silenzio_25-12-2006@0.txt.coda")), 4104u);
+    // The gap is kept with the recording: before its 101st sample, 150
+    // ticks long, from tick 101 (1 s after the first) to tick 250.
+    auto gaps = annotations_.listGaps("silenzio_25-12-2006@0.txt");
+    ASSERT_TRUE(gaps.ok()) << gaps.status().message();
+    EXPECT_EQ(
+        gaps.value(),
+        (std::vector<GapRow>{{2, 101, 150, "2006-12-25T14:30:16.000", "2006-12-25T14:30:17.490"}}));
 }
 
 // A server that dies ends the recording as a failed write does: complete

@@ -66,15 +66,15 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
                       NormaliseSample(Sample(n, 4)));
         }
     }
-    // Each stamp is the time of the record's last sample: 5.12 s and
-    // 10.24 s after the start.
+    // Each stamp is the time of the record's last sample: 5.11 s and
+    // 10.23 s after the first.
     EXPECT_EQ(bytes.substr(4104 + 2565, 20), "025/12/2006-14:30:20");
     EXPECT_EQ(bytes.substr(2 * 4104 + 2565, 20), "025/12/2006-14:30:25");
     // The 276 samples after the last whole block are kept beside it.
     const std::string tail = ReadText(recording + ".coda");
     ASSERT_EQ(tail.size(), 4104u);
     EXPECT_EQ(tail.substr(3078, 21), "campioni 276 record 4");
-    EXPECT_EQ(tail.substr(2565, 20), "025/12/2006-14:30:28");  // 13 s
+    EXPECT_EQ(tail.substr(2565, 20), "025/12/2006-14:30:27");  // 12.99 s
     for (int j = 1; j <= 276; ++j)
         ASSERT_EQ(static_cast<uint8_t>(tail[513 + j - 1]), NormaliseSample(Sample(1024 + j, 1)));
     const char* suffixes[] = {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav",
