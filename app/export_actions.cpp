@@ -132,12 +132,15 @@ QString ExportActions::chooseOutput(Format format, const QString& recording, boo
     }
     QStringList outputs{output};
     if (format == Format::Csv) {
-        const QString marks = FromLocal(MarksCsvPath(LocalPath(output)));
-        outputs << marks;
-        if (QFileInfo::exists(marks)) {
-            if (!mayReplace(marks))
-                return {};
-            *replace = true;
+        for (const std::string& companion :
+             {MarksCsvPath(LocalPath(output)), InfoCsvPath(LocalPath(output))}) {
+            const QString path = FromLocal(companion);
+            outputs << path;
+            if (QFileInfo::exists(path)) {
+                if (!mayReplace(path))
+                    return {};
+                *replace = true;
+            }
         }
     }
     for (const QString& path : outputs) {

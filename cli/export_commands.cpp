@@ -74,7 +74,8 @@ int RunExportCsv(const Arguments& args) {
     const std::string& recording = args[0];
     const std::string& out = args[1];
     const std::string marks = MarksCsvPath(out);
-    for (const std::string& path : {out, marks}) {
+    const std::string info = InfoCsvPath(out);
+    for (const std::string& path : {out, marks, info}) {
         if (Exists(path))
             return Fail(path + " already exists; refusing to replace it");
     }
@@ -84,7 +85,7 @@ int RunExportCsv(const Arguments& args) {
     const ExportAnnotations& annotations = loaded.value();
     if (Status status = ExportCsv(recording, out, annotations, ExportOptions{}); !status.ok())
         return Fail(status.message());
-    std::printf("%s\n%s\n", out.c_str(), marks.c_str());
+    std::printf("%s\n%s\n%s\n", out.c_str(), marks.c_str(), info.c_str());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "export/edf_format.h"
+#include "recording/recording_header.h"
 
 namespace virelo {
 namespace {
@@ -61,11 +62,9 @@ std::string CsvField(std::string_view text) {
     return quoted;
 }
 
-std::string CsvDateTime(const LocalDateTime& time) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
-                  time.day, time.hour, time.minute, time.second);
-    return text;
+std::string InfoCsvPath(std::string_view csvPath) {
+    std::string_view stem = EndsWithCsv(csvPath) ? csvPath.substr(0, csvPath.size() - 4) : csvPath;
+    return std::string(stem) + "_info.csv";
 }
 
 Status CsvExport::begin(const std::string& recordingPath, const std::string& outPath,
@@ -86,42 +85,83 @@ Status CsvExport::begin(const std::string& recordingPath, const std::string& out
     if (Status status = data_.append(header); !status.ok())
         return fail(status);
 
+    timeline_ = SampleTimeline(annotations.gaps, source_.totalSamples());
+    cachedSecond_ = -1;
     // The marks are few: their file is complete before the first sample row.
     if (Status status = marks_.create(MarksCsvPath(outPath)); !status.ok())
         return fail(status);
     std::string rows = std::string(kMarksCsvHeader) + std::string(kLineEnd);
-    const int64_t blockMs = int64_t{kBlockLength} * source_.timing().samplePeriodMs;
     for (const MarkListRow& mark : annotations.marks) {
         // A mark without a record number keeps both fields empty.
         if (mark.record)
             rows += std::to_string(*mark.record);
         rows += ",";
-        if (mark.record && *mark.record >= 2)
-            AppendSeconds(rows, (int64_t{*mark.record} - 2) * blockMs);
+        if (mark.record && *mark.record >= 2) {
+            const int64_t sample = SampleIndexOf(*mark.record, 1);
+            AppendSeconds(rows, source_.timing().tickOffsetMs(timeline_.tickOf(sample)));
+        }
         rows += "," + CsvField(mark.note.value_or("")) + std::string(kLineEnd);
     }
     // The marks file lists every mark, also one beyond the data.
     summary_.marksExported = static_cast<int>(annotations.marks.size());
     if (Status status = marks_.append(rows); !status.ok())
         return fail(status);
+    if (Status status = info_.create(InfoCsvPath(outPath)); !status.ok())
+        return fail(status);
+    if (Status status = info_.append(infoRows(annotations)); !status.ok())
+        return fail(status);
     next_ = 1;
     running_ = true;
     return {};
 }
 
-void CsvExport::appendRows(const RecordingRecord& record, int64_t dataRecordIndex) {
-    std::string stamp;
-    if (auto written = ReadStampDateTime(record))
-        stamp = CsvDateTime(*written);
-    const int64_t periodMs = source_.timing().samplePeriodMs;
-    const int64_t firstSample = dataRecordIndex * kBlockLength;
+std::string CsvExport::infoRows(const ExportAnnotations& annotations) const {
+    const RecordingTiming& timing = source_.timing();
+    std::string rows = std::string(kInfoCsvHeader) + std::string(kLineEnd);
+    auto row = [&](std::string_view field, const std::string& value) {
+        rows += std::string(field) + "," + CsvField(value) + std::string(kLineEnd);
+    };
+    row("start", IsoTimeText(timing.start, 0));
+    row("samples_per_second", DecimalText(timing.samplesPerSecond));
+    row("comment", HeaderComment(source_.header()));
+    row("note", annotations.note);
+    row("samples", std::to_string(source_.totalSamples()));
+    int64_t missing = 0;
+    for (const SampleTimeline::Gap& gap : timeline_.gaps())
+        missing += gap.missing;
+    row("gaps", std::to_string(timeline_.gaps().size()));
+    row("missing_samples", std::to_string(missing));
+    return rows;
+}
+
+// The start time plus ms, ISO 8601 with milliseconds; the date and time of
+// day are worked out once a second.
+void CsvExport::appendDateTime(int64_t ms) {
+    const int64_t second = ms / 1000;
+    if (second != cachedSecond_) {
+        cachedSecond_ = second;
+        cachedSecondText_ = IsoTimeText(source_.timing().start, second * 1000);
+        cachedSecondText_.resize(cachedSecondText_.size() - 3);  // "000"
+    }
+    chunk_ += cachedSecondText_;
+    const int fraction = static_cast<int>(ms % 1000);
+    const char digits[3] = {static_cast<char>('0' + fraction / 100),
+                            static_cast<char>('0' + fraction / 10 % 10),
+                            static_cast<char>('0' + fraction % 10)};
+    chunk_.append(digits, 3);
+}
+
+void CsvExport::appendRows(const RecordingRecord& record, int64_t firstSample, int count) {
+    const RecordingTiming& timing = source_.timing();
     BlockBytes channels[4] = {ChannelBlock(record, 1), ChannelBlock(record, 2),
                               ChannelBlock(record, 3), ChannelBlock(record, 4)};
-    char raw[8];
-    for (size_t j = 0; j < kBlockLength; ++j) {
-        AppendSeconds(chunk_, (firstSample + static_cast<int64_t>(j)) * periodMs);
+    char raw[24];
+    for (size_t j = 0; j < static_cast<size_t>(count); ++j) {
+        const int64_t sample = firstSample + static_cast<int64_t>(j);
+        const int64_t ms = timing.tickOffsetMs(timeline_.tickOf(sample));
+        AppendSeconds(chunk_, ms);
         chunk_ += ',';
-        chunk_ += stamp;
+        appendDateTime(ms);
         for (const BlockBytes& channel : channels) {
             chunk_ += ',';
             chunk_ += volts_[channel[j]];
@@ -132,6 +172,10 @@ void CsvExport::appendRows(const RecordingRecord& record, int64_t dataRecordInde
             (void)error;
             chunk_.append(raw, end);
         }
+        chunk_ += ',';
+        auto [end, error] = std::to_chars(raw, raw + sizeof raw, timeline_.missingBefore(sample));
+        (void)error;
+        chunk_.append(raw, end);
         chunk_ += kLineEnd;
     }
 }
@@ -146,7 +190,8 @@ Status CsvExport::step(int64_t maxRecords) {
             return fail(status);
         chunk_.clear();
         for (int64_t r = 0; r < count; ++r)
-            appendRows(records_[static_cast<size_t>(r)], next_ - 1 + r);
+            appendRows(records_[static_cast<size_t>(r)], (next_ - 1 + r) * kBlockLength,
+                       kBlockLength);
         if (Status status = data_.append(chunk_); !status.ok())
             return fail(status);
         next_ += count;
@@ -160,12 +205,18 @@ Status CsvExport::finish() {
         return Status::Failure("Nessuna esportazione in corso");
     if (Status status = step(source_.dataRecords()); !status.ok())
         return status;
-    // Both files or neither.
-    if (Status status = StagedFile::CommitTogether({&data_, &marks_}, options_.replace);
+    if (const auto& tail = source_.tail()) {
+        chunk_.clear();
+        appendRows(tail->record, source_.dataRecords() * kBlockLength, tail->samples);
+        if (Status status = data_.append(chunk_); !status.ok())
+            return fail(status);
+    }
+    // All three files or none.
+    if (Status status = StagedFile::CommitTogether({&data_, &marks_, &info_}, options_.replace);
         !status.ok()) {
         return fail(status);
     }
-    summary_.files = {data_.finalPath(), marks_.finalPath()};
+    summary_.files = {data_.finalPath(), marks_.finalPath(), info_.finalPath()};
     summary_.dataRecords = source_.dataRecords();
     running_ = false;
     source_.close();
@@ -181,6 +232,7 @@ void CsvExport::abandon() {
     running_ = false;
     data_.abandon();
     marks_.abandon();
+    info_.abandon();
     source_.close();
     records_.clear();
     records_.shrink_to_fit();

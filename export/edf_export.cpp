@@ -1,6 +1,7 @@
 #include "export/edf_export.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "export/edf_format.h"
 #include "recording/recording_header.h"
@@ -13,37 +14,57 @@ constexpr int64_t kRecordsPerRead = 64;
 
 }  // namespace
 
-EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations, int64_t edfRecords,
-                                     int samplesPerEdfRecord, int64_t samplePeriodMs) {
+EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
+                                     std::string_view commentUtf8, const SampleTimeline& timeline,
+                                     const RecordingTiming& timing, int samplesPerEdfRecord,
+                                     int64_t edfRecords) {
     EdfAnnotationPlan plan;
-    const int64_t recordsPerBlock = kBlockLength / samplesPerEdfRecord;
-    const int64_t recordMs = samplesPerEdfRecord * samplePeriodMs;
+    const int64_t totalSamples = edfRecords * samplesPerEdfRecord;
+    auto onsetOf = [&](int64_t sample) { return timing.tickOffsetUs(timeline.tickOf(sample)); };
 
-    const std::string note = EdfAnnotationText(annotations.note);
-    if (!note.empty() && edfRecords > 0)
-        plan.tals[0] += AnnotationTal(0, note);
+    for (std::string_view text : {std::string_view(annotations.note), commentUtf8}) {
+        const std::string annotation = EdfAnnotationText(text);
+        if (!annotation.empty() && edfRecords > 0)
+            plan.tals[0] += AnnotationTal(0, annotation);
+    }
     for (const MarkListRow& mark : annotations.marks) {
         // A mark without a record number has no time to place it at.
-        const int64_t block = mark.record ? int64_t{*mark.record} - 2 : -1;  // record 2 is block 0
-        const int64_t edfRecord = block * recordsPerBlock;
-        if (block < 0 || edfRecord >= edfRecords) {
+        const int64_t sample = mark.record ? SampleIndexOf(*mark.record, 1) : -1;
+        if (sample < 0 || sample >= totalSamples) {
             ++plan.marksOutside;
             continue;
         }
         std::string text = EdfAnnotationText(mark.note.value_or(""));
         if (text.empty())
             text = kUncommentedMarkText;
-        plan.tals[edfRecord] += AnnotationTal(edfRecord * recordMs, text);
+        plan.tals[sample / samplesPerEdfRecord] += AnnotationTal(onsetOf(sample), text);
         ++plan.marksExported;
+    }
+    for (const SampleTimeline::Gap& gap : timeline.gaps()) {
+        const int64_t firstMissing = timeline.tickOf(gap.sample) - gap.missing;
+        plan.tals[gap.sample / samplesPerEdfRecord] += AnnotationTal(
+            timing.tickOffsetUs(firstMissing),
+            timing.tickOffsetUs(firstMissing + gap.missing) - timing.tickOffsetUs(firstMissing),
+            kGapText);
     }
 
     // Onsets only grow longer, so the last record's time-keeping TAL is the
     // longest of those without annotations.
-    size_t largest = edfRecords > 0 ? TimeKeepingTal((edfRecords - 1) * recordMs).size() : 0;
+    size_t largest =
+        edfRecords > 0 ? TimeKeepingTal(onsetOf((edfRecords - 1) * samplesPerEdfRecord)).size() : 0;
     for (const auto& [record, tals] : plan.tals)
-        largest = std::max(largest, TimeKeepingTal(record * recordMs).size() + tals.size());
+        largest = std::max(
+            largest, TimeKeepingTal(onsetOf(record * samplesPerEdfRecord)).size() + tals.size());
     plan.annotationSamples = static_cast<int>((largest + 1) / 2);
     return plan;
+}
+
+int EdfRecordLength(double samplesPerSecond, const SampleTimeline& timeline, int64_t totalSamples) {
+    int64_t length = EdfSamplesPerRecord(samplesPerSecond);
+    length = std::gcd(length, totalSamples);
+    for (const SampleTimeline::Gap& gap : timeline.gaps())
+        length = std::gcd(length, gap.sample);
+    return static_cast<int>(std::max<int64_t>(length, 1));
 }
 
 Status EdfExport::begin(const std::string& recordingPath, const std::string& outPath,
@@ -54,16 +75,20 @@ Status EdfExport::begin(const std::string& recordingPath, const std::string& out
     if (Status status = source_.open(recordingPath); !status.ok())
         return status;
     const RecordingTiming& timing = source_.timing();
-    samplesPerRecord_ = EdfSamplesPerRecord(timing.samplePeriodMs);
-    recordDurationMs_ = samplesPerRecord_ * timing.samplePeriodMs;
-    const int64_t edfRecords = source_.dataRecords() * (kBlockLength / samplesPerRecord_);
-    plan_ = PlanEdfAnnotations(annotations, edfRecords, samplesPerRecord_, timing.samplePeriodMs);
+    const int64_t totalSamples = source_.totalSamples();
+    timeline_ = SampleTimeline(annotations.gaps, totalSamples);
+    samplesPerRecord_ = EdfRecordLength(timing.samplesPerSecond, timeline_, totalSamples);
+    const int64_t edfRecords = totalSamples / samplesPerRecord_;
+    const std::string comment = HeaderComment(source_.header());
+    plan_ =
+        PlanEdfAnnotations(annotations, comment, timeline_, timing, samplesPerRecord_, edfRecords);
 
     EdfHeaderFields fields;
     fields.start = timing.start;
-    fields.commentUtf8 = HeaderComment(source_.header());
+    fields.commentUtf8 = comment;
     fields.dataRecords = edfRecords;
-    fields.recordDurationMs = recordDurationMs_;
+    fields.recordDurationUs = timing.tickOffsetUs(samplesPerRecord_);
+    fields.discontinuous = !timeline_.gaps().empty();
     fields.samplesPerRecord = samplesPerRecord_;
     fields.annotationSamples = plan_.annotationSamples;
     fields.voltRange = options.voltRange;
@@ -82,13 +107,12 @@ Status EdfExport::begin(const std::string& recordingPath, const std::string& out
     return {};
 }
 
-void EdfExport::appendBlock(const RecordingRecord& record, int64_t dataRecordIndex) {
-    const int recordsPerBlock = kBlockLength / samplesPerRecord_;
+void EdfExport::appendSamples(const RecordingRecord& record, int64_t firstSample, int count) {
     const size_t annotationBytes = static_cast<size_t>(plan_.annotationSamples) * 2;
     const size_t signalBytes = static_cast<size_t>(samplesPerRecord_) * 2;
     const size_t recordBytes = kEdfChannels * signalBytes + annotationBytes;
-    for (int part = 0; part < recordsPerBlock; ++part) {
-        const int64_t edfRecord = dataRecordIndex * recordsPerBlock + part;
+    for (int part = 0; part < count / samplesPerRecord_; ++part) {
+        const int64_t edfRecord = firstSample / samplesPerRecord_ + part;
         const size_t at = chunk_.size();
         chunk_.resize(at + recordBytes, '\0');
         char* out = chunk_.data() + at;
@@ -101,7 +125,8 @@ void EdfExport::appendBlock(const RecordingRecord& record, int64_t dataRecordInd
             }
             out += signalBytes;
         }
-        std::string tals = TimeKeepingTal(edfRecord * recordDurationMs_);
+        const int64_t onsetTick = timeline_.tickOf(edfRecord * samplesPerRecord_);
+        std::string tals = TimeKeepingTal(source_.timing().tickOffsetUs(onsetTick));
         if (auto found = plan_.tals.find(edfRecord); found != plan_.tals.end())
             tals += found->second;
         std::copy(tals.begin(), tals.end(), out);  // the rest stays 0
@@ -118,7 +143,8 @@ Status EdfExport::step(int64_t maxRecords) {
             return fail(status);
         chunk_.clear();
         for (int64_t r = 0; r < count; ++r)
-            appendBlock(records_[static_cast<size_t>(r)], next_ - 1 + r);
+            appendSamples(records_[static_cast<size_t>(r)], (next_ - 1 + r) * kBlockLength,
+                          kBlockLength);
         if (Status status = out_.append(chunk_); !status.ok())
             return fail(status);
         next_ += count;
@@ -132,6 +158,12 @@ Status EdfExport::finish() {
         return Status::Failure("Nessuna esportazione in corso");
     if (Status status = step(source_.dataRecords()); !status.ok())
         return status;
+    if (const auto& tail = source_.tail()) {
+        chunk_.clear();
+        appendSamples(tail->record, source_.dataRecords() * kBlockLength, tail->samples);
+        if (Status status = out_.append(chunk_); !status.ok())
+            return fail(status);
+    }
     if (Status status = out_.commit(options_.replace); !status.ok())
         return fail(status);
     summary_.files = {out_.finalPath()};

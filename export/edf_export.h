@@ -8,6 +8,7 @@
 #include "export/export_annotations.h"
 #include "export/export_source.h"
 #include "export/recording_export.h"
+#include "export/sample_timeline.h"
 #include "export/staged_file.h"
 
 namespace virelo {
@@ -21,21 +22,33 @@ struct EdfAnnotationPlan {
     int marksOutside = 0;
 };
 
-// The note goes at 0 s; each mark at the start of its recording record,
-// (record - 2) × 512 samples in, which always opens a data record, with its
-// comment as the text ("Mark" for a mark without one); a mark without a
-// record number counts as outside. The annotations
-// signal is as large as the fullest data record needs.
-EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations, int64_t edfRecords,
-                                     int samplesPerEdfRecord, int64_t samplePeriodMs);
+// The note and the recording's comment go at 0 s; each mark at the start of
+// its recording record, (record - 2) × 512 samples in, which always opens a
+// data record, with its comment as the text ("Mark" for a mark without
+// one); a mark without a record number counts as outside. Each gap is a
+// "Gap" annotation at its first missing tick, as long as the ticks missing,
+// in the data record that follows it. The annotations signal is as large as
+// the fullest data record needs.
+EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
+                                     std::string_view commentUtf8, const SampleTimeline& timeline,
+                                     const RecordingTiming& timing, int samplesPerEdfRecord,
+                                     int64_t edfRecords);
 
-// The text of a mark that has no comment.
+// The data records' length: EdfSamplesPerRecord() for the rate, made
+// smaller where a gap or the end of the samples would cut a record (it
+// divides the index of every sample after a gap, and the count of samples).
+int EdfRecordLength(double samplesPerSecond, const SampleTimeline& timeline, int64_t totalSamples);
+
+// The text of a mark that has no comment, and of a gap.
 inline constexpr std::string_view kUncommentedMarkText = "Mark";
+inline constexpr std::string_view kGapText = "Gap";
 
 // Exports a recording as an EDF+ file: the four channels as "Increspatura
 // 1", "Marea 1", "Increspatura 2", "Marea 2" in volts (digital 0..256 over
 // 0..VoltRange V), the sample rate the recording ran at, its start date and
-// time, and an "EDF Annotations" signal with the note and the marks.
+// time, and an "EDF Annotations" signal with the note, the comment, the
+// marks and the gaps. A recording with gaps becomes "EDF+D": each data
+// record at its true onset. The tail's samples follow the records'.
 // Streaming: memory does not grow with the recording's length.
 class EdfExport final : public RecordingExport {
   public:
@@ -56,15 +69,17 @@ class EdfExport final : public RecordingExport {
 
   private:
     Status fail(Status status);
-    void appendBlock(const RecordingRecord& record, int64_t dataRecordIndex);
+    // The EDF records of count samples of record, from sample firstSample
+    // of the recording on.
+    void appendSamples(const RecordingRecord& record, int64_t firstSample, int count);
 
     ExportSource source_;
     StagedFile out_;
     ExportOptions options_;
     EdfAnnotationPlan plan_;
     ExportSummary summary_;
+    SampleTimeline timeline_;
     int samplesPerRecord_ = 0;
-    int64_t recordDurationMs_ = 0;
     int64_t next_ = 1;  // the next data record to export, from 1
     bool running_ = false;
     std::vector<RecordingRecord> records_;

@@ -8,7 +8,7 @@
 namespace virelo {
 namespace {
 
-constexpr int64_t kSecondMs = 1000;
+constexpr int64_t kSecondUs = 1'000'000;
 constexpr int kMaxSamplesPerRecord = 512;
 
 // Latin-1 letters U+00C0..U+00FF without their accents.
@@ -55,20 +55,20 @@ std::string StartTimeField(const LocalDateTime& start) {
 
 }  // namespace
 
-int EdfSamplesPerRecord(int64_t samplePeriodMs) {
+int EdfSamplesPerRecord(double samplesPerSecond) {
     int samples = 1;
-    while (samples < kMaxSamplesPerRecord && 2 * samples * samplePeriodMs <= kSecondMs)
+    while (samples < kMaxSamplesPerRecord && 2 * samples <= samplesPerSecond)
         samples *= 2;
     return samples;
 }
 
-std::string SecondsText(int64_t ms) {
-    std::string text = ms < 0 ? "-" : "";
-    const int64_t magnitude = ms < 0 ? -ms : ms;
-    text += std::to_string(magnitude / kSecondMs);
-    int64_t fraction = magnitude % kSecondMs;
+std::string SecondsText(int64_t us) {
+    std::string text = us < 0 ? "-" : "";
+    const int64_t magnitude = us < 0 ? -us : us;
+    text += std::to_string(magnitude / kSecondUs);
+    int64_t fraction = magnitude % kSecondUs;
     if (fraction != 0) {
-        std::string digits = std::to_string(fraction + kSecondMs).substr(1);  // three digits
+        std::string digits = std::to_string(fraction + kSecondUs).substr(1);  // six digits
         digits.erase(digits.find_last_not_of('0') + 1);
         text += "." + digits;
     }
@@ -129,16 +129,27 @@ std::string EdfAnnotationText(std::string_view utf8) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string TimeKeepingTal(int64_t onsetMs) {
-    std::string tal = "+" + SecondsText(onsetMs);
+std::string TimeKeepingTal(int64_t onsetUs) {
+    std::string tal = "+" + SecondsText(onsetUs);
     tal += '\x14';
     tal += '\x14';
     tal += '\0';
     return tal;
 }
 
-std::string AnnotationTal(int64_t onsetMs, std::string_view text) {
-    std::string tal = "+" + SecondsText(onsetMs);
+std::string AnnotationTal(int64_t onsetUs, std::string_view text) {
+    std::string tal = "+" + SecondsText(onsetUs);
+    tal += '\x14';
+    tal += text;
+    tal += '\x14';
+    tal += '\0';
+    return tal;
+}
+
+std::string AnnotationTal(int64_t onsetUs, int64_t durationUs, std::string_view text) {
+    std::string tal = "+" + SecondsText(onsetUs);
+    tal += '\x15';
+    tal += SecondsText(durationUs);
     tal += '\x14';
     tal += text;
     tal += '\x14';
@@ -147,7 +158,7 @@ std::string AnnotationTal(int64_t onsetMs, std::string_view text) {
 }
 
 std::optional<std::string> BuildEdfHeader(const EdfHeaderFields& fields) {
-    const std::string duration = SecondsText(fields.recordDurationMs);
+    const std::string duration = SecondsText(fields.recordDurationUs);
     const std::string voltText = DecimalText(fields.voltRange);
     if (duration.size() > 8 || voltText.size() > 8 || !(fields.voltRange > 0))
         return std::nullopt;
@@ -160,7 +171,7 @@ std::optional<std::string> BuildEdfHeader(const EdfHeaderFields& fields) {
     PutField(header, StartDateField(fields.start), 8);
     PutField(header, StartTimeField(fields.start), 8);
     PutNumber(header, kEdfHeaderBytes, 8);
-    PutField(header, "EDF+C", 44);
+    PutField(header, fields.discontinuous ? "EDF+D" : "EDF+C", 44);
     if (!PutNumber(header, fields.dataRecords, 8))
         return std::nullopt;
     PutField(header, duration, 8);

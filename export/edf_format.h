@@ -9,7 +9,8 @@
 
 namespace virelo {
 
-// The pieces of an EDF+ file ("EDF+C", continuous): a header of 256 bytes
+// The pieces of an EDF+ file ("EDF+C", continuous, or "EDF+D" when the
+// recording has gaps and each data record carries its own onset): a header of 256 bytes
 // plus 256 per signal, in fixed-width ASCII fields padded with spaces, then
 // data records holding, signal after signal, little-endian 16-bit samples.
 // Our files carry the four channels and one "EDF Annotations" signal whose
@@ -28,15 +29,16 @@ inline constexpr std::string_view kEdfAnnotationsLabel = "EDF Annotations";
 // to 254).
 constexpr int kEdfDigitalMaximum = 256;
 
-// Samples of each channel in one data record: the largest power of two up
-// to 512 whose samples span at most one second (1 when one sample spans
-// more). A power of two divides the 512 samples of each recording block, so
-// the blocks fill whole data records: no sample is cut off or padded.
-int EdfSamplesPerRecord(int64_t samplePeriodMs);
+// Samples of each channel in one data record at most: the largest power of
+// two up to 512 whose samples span at most one second (1 when one sample
+// spans more). A power of two divides the 512 samples of each recording
+// block, so the blocks fill whole data records: no sample is cut off or
+// padded.
+int EdfSamplesPerRecord(double samplesPerSecond);
 
-// A number of milliseconds as seconds, shortest decimal with "." (0, 0.64,
-// 5.12, 1, 3600.5).
-std::string SecondsText(int64_t ms);
+// A number of microseconds as seconds, shortest decimal with "." (0, 0.64,
+// 5.12, 1, 3600.5, 0.003333).
+std::string SecondsText(int64_t us);
 
 // The shortest decimal text that reads back as value, "." as decimal sign
 // whatever the locale.
@@ -58,19 +60,22 @@ std::string EdfRecordingField(const LocalDateTime& start, std::string_view comme
 std::string EdfAnnotationText(std::string_view utf8);
 
 // The TAL that opens every data record: "+ONSET" 0x14 0x14 0x00.
-std::string TimeKeepingTal(int64_t onsetMs);
+std::string TimeKeepingTal(int64_t onsetUs);
 
 // A TAL with one annotation: "+ONSET" 0x14 text 0x14 0x00.
-std::string AnnotationTal(int64_t onsetMs, std::string_view text);
+std::string AnnotationTal(int64_t onsetUs, std::string_view text);
+// With a duration: "+ONSET" 0x15 "DURATION" 0x14 text 0x14 0x00.
+std::string AnnotationTal(int64_t onsetUs, int64_t durationUs, std::string_view text);
 
 // What the header says.
 struct EdfHeaderFields {
     LocalDateTime start;
     std::string commentUtf8;
     int64_t dataRecords = 0;
-    int64_t recordDurationMs = 0;
-    int samplesPerRecord = 0;   // of each channel
-    int annotationSamples = 0;  // 2-byte units of the annotations signal
+    int64_t recordDurationUs = 0;
+    bool discontinuous = false;  // "EDF+D"
+    int samplesPerRecord = 0;    // of each channel
+    int annotationSamples = 0;   // 2-byte units of the annotations signal
     double voltRange = 6;
 };
 

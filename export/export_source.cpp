@@ -42,9 +42,15 @@ Status ExportSource::open(const std::string& path) {
                       " non è leggibile: mancano la data e l'ora di inizio o i campioni al "
                       "secondo");
     }
-    if (records < 2) {
+    auto tail = ReadRecordingTail(path, records);
+    if (!tail) {
+        close();
+        return tail.status();
+    }
+    if (records < 2 && !tail.value()) {
         return refuse("La registrazione " + path + " non contiene dati da esportare");
     }
+    tail_ = tail.value();
     path_ = path;
     timing_ = *timing;
     dataRecords_ = records - 1;
@@ -55,6 +61,7 @@ void ExportSource::close() {
     fd_.reset();
     path_.clear();
     dataRecords_ = 0;
+    tail_.reset();
 }
 
 Status ExportSource::read(int64_t first, int64_t count,

@@ -97,7 +97,7 @@ std::optional<RecordingTiming> ParseRecordingTiming(std::string_view settingsTex
         return std::nullopt;
     RecordingTiming timing;
     timing.start = *start;
-    timing.samplePeriodMs = std::max(1, TickPeriodMs(*rate));
+    timing.samplesPerSecond = *rate;
     return timing;
 }
 

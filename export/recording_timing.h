@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -9,15 +10,23 @@
 
 namespace virelo {
 
-// What a recording's header says about time: when the recording started and
-// how far apart its samples lie.
+// What a recording's header says about time: when its first sample was
+// taken and how many samples a second it took (the live session's ticks run
+// at exactly that rate). Tick k (from 0, the first sample's) lies k / rate
+// seconds after the start; a gap makes the samples after it later than
+// their index says.
 struct RecordingTiming {
     LocalDateTime start;
-    // Milliseconds between two samples: the live session's tick period for
-    // the header's samples per second (1000 / rate in whole milliseconds,
-    // halves to even, at least 1). 100 gives 10; 300 gives 3, so such a
-    // recording really holds 333.3 samples a second.
-    int64_t samplePeriodMs = 10;
+    double samplesPerSecond = 100;
+
+    int64_t tickOffsetUs(int64_t tick) const {
+        return static_cast<int64_t>(std::llround(static_cast<long double>(tick) * 1e6L /
+                                                 static_cast<long double>(samplesPerSecond)));
+    }
+    int64_t tickOffsetMs(int64_t tick) const {
+        return static_cast<int64_t>(std::llround(static_cast<long double>(tick) * 1e3L /
+                                                 static_cast<long double>(samplesPerSecond)));
+    }
 };
 
 // "dd/mm/yyyy hh:mm:ss" with a real calendar date and time of day; nothing

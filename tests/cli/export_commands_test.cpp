@@ -64,7 +64,8 @@ TEST_F(ExportCliTest, ExportsCsvAndItsMarksFile) {
     const std::string out = folder_ / "serra.csv";
     ProgramRun run = cli({"export-csv", recording_, out});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, out + "\n" + folder_ / "serra_marks.csv" + "\n");
+    EXPECT_EQ(run.out,
+              out + "\n" + folder_ / "serra_marks.csv" + "\n" + folder_ / "serra_info.csv" + "\n");
     EXPECT_EQ(CrLfLines(ReadText(out)).size(), 1u + 3 * 512);
     EXPECT_EQ(ReadText(folder_ / "serra_marks.csv"),
               "record,time_s,comment\r\n3,5.12,foglia mossa\r\n");

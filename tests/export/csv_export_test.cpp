@@ -59,18 +59,22 @@ class CsvExportTest : public ::testing::Test {
         ASSERT_EQ(lines.size(), 1 + static_cast<size_t>(fixture.dataRecords) * 512);
         EXPECT_EQ(lines[0],
                   "time_s,datetime,ripple1_V,tide1_V,ripple2_V,tide2_V,"
-                  "ripple1_raw,tide1_raw,ripple2_raw,tide2_raw");
+                  "ripple1_raw,tide1_raw,ripple2_raw,tide2_raw,gap_before");
         for (size_t row = 1; row < lines.size(); ++row) {
             const int64_t i = static_cast<int64_t>(row) - 1;
             const std::vector<std::string> cells = Split(lines[row]);
-            ASSERT_EQ(cells.size(), 10u) << lines[row];
+            ASSERT_EQ(cells.size(), 11u) << lines[row];
             // time_s: i × 10 ms, as exact decimal seconds.
             ASSERT_EQ(std::llround(std::stod(cells[0]) * 1000), i * fixture.periodMs) << lines[row];
-            const LocalDateTime stamp = FixtureStampTime(fixture, i / 512);
-            char datetime[32];
-            std::snprintf(datetime, sizeof datetime, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year,
-                          stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
+            // datetime: the start plus time_s, to the millisecond.
+            const int64_t ms = i * fixture.periodMs;
+            const LocalDateTime time = AddMilliseconds(fixture.start, ms);
+            char datetime[40];
+            std::snprintf(datetime, sizeof datetime, "%04d-%02d-%02dT%02d:%02d:%02d.%03d",
+                          time.year, time.month, time.day, time.hour, time.minute, time.second,
+                          static_cast<int>(ms % 1000));
             ASSERT_EQ(cells[1], datetime) << lines[row];
+            ASSERT_EQ(cells[10], "0") << lines[row];
             for (int channel = 1; channel <= 4; ++channel) {
                 const int sample = FixtureSample(i, channel);
                 ASSERT_EQ(cells[static_cast<size_t>(1 + channel)], Volts(sample)) << lines[row];
@@ -92,15 +96,20 @@ TEST_F(CsvExportTest, OneRowPerSampleWithTimeStampVoltsAndBytes) {
 
     const std::vector<std::string> lines = CrLfLines(ReadText(out_));
     // A few rows written out in full, as a reader sees them.
-    EXPECT_EQ(lines[1], "0,2005-12-13 14:30:20," + Volts(FixtureSample(0, 1)) + "," +
+    // Row 0 is at the header's start.
+    EXPECT_EQ(lines[1], "0,2005-12-13T14:30:15.000," + Volts(FixtureSample(0, 1)) + "," +
                             Volts(FixtureSample(0, 2)) + "," + Volts(FixtureSample(0, 3)) + "," +
-                            Volts(FixtureSample(0, 4)) + ",61,122,183,244");
+                            Volts(FixtureSample(0, 4)) + ",61,122,183,244,0");
     EXPECT_EQ(Split(lines[2])[0], "0.01");
     EXPECT_EQ(Split(lines[512])[0], "5.11");
     EXPECT_EQ(Split(lines[513])[0], "5.12");  // the first sample of the second record
-    EXPECT_EQ(Split(lines[513])[1], "2005-12-13 14:30:25");
-    EXPECT_EQ(summary.files, (std::vector<std::string>{out_, marks_}));
+    EXPECT_EQ(Split(lines[513])[1], "2005-12-13T14:30:20.120");
+    const std::string info = folder_ / "prova_info.csv";
+    EXPECT_EQ(summary.files, (std::vector<std::string>{out_, marks_, info}));
     EXPECT_EQ(ReadText(marks_), "record,time_s,comment\r\n");
+    EXPECT_EQ(ReadText(info),
+              "field,value\r\nstart,2005-12-13T14:30:15.000\r\nsamples_per_second,100\r\n"
+              "comment,vaso 2\r\nnote,\r\nsamples,1024\r\ngaps,0\r\nmissing_samples,0\r\n");
 }
 
 TEST_F(CsvExportTest, MarksFileListsEveryMarkWithItsTimeAndComment) {
@@ -182,8 +191,8 @@ TEST_F(CsvExportTest, ExistingMarksFileStopsTheExportWithNothingWritten) {
     replace.replace = ReplacePolicy::ReplaceExisting;
     ASSERT_TRUE(ExportCsv(recording_, out_, {}, replace).ok());
     EXPECT_EQ(ReadText(marks_), "record,time_s,comment\r\n");
-    EXPECT_EQ(folder_.names(),
-              (std::vector<std::string>{"prova.csv", "prova.txt", "prova_marks.csv"}));
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"prova.csv", "prova.txt", "prova_info.csv",
+                                                         "prova_marks.csv"}));
 }
 
 TEST_F(CsvExportTest, FailedWriteLeavesNeitherFile) {

@@ -117,12 +117,14 @@ TEST_F(EdfExportTest, HeaderFieldsFollowTheStandardLayout) {
             EXPECT_EQ(signal.physicalMax, "1       ");
             EXPECT_EQ(signal.digitalMin, "-32768  ");
             EXPECT_EQ(signal.digitalMax, "32767   ");
-            // The longest TAL: "+14.72" 0x14 0x14 0x00, 9 bytes in 5 samples.
-            EXPECT_EQ(signal.samplesPerRecord, "5       ");
+            // The fullest record is the first: "+0" 0x14 0x14 0x00, then the
+            // comment's TAL "+0" 0x14 "vaso 2 – basilico" 0x14 0x00, 29
+            // bytes in 15 samples.
+            EXPECT_EQ(signal.samplesPerRecord, "15      ");
         }
     }
-    // The reader checked that the size is header + 24 records × (4 × 128 + 10).
-    EXPECT_EQ(file.fileSize, 1536 + 24 * (4 * 128 + 10));
+    // The reader checked that the size is header + 24 records × (4 × 128 + 30).
+    EXPECT_EQ(file.fileSize, 1536 + 24 * (4 * 128 + 30));
 }
 
 TEST_F(EdfExportTest, SamplesRoundTripToTheStoredBytesInVolts) {
@@ -145,6 +147,7 @@ TEST_F(EdfExportTest, SamplesRoundTripToTheStoredBytesInVolts) {
     EXPECT_DOUBLE_EQ(1 * scale, 0.0234375);
 }
 
+// Every record keeps its time; the first carries the recording's comment.
 TEST_F(EdfExportTest, RecordingWithoutMarksKeepsTimeInEveryRecord) {
     EdfFile file = exportAndRead(FixtureRecording{}, {});
     ASSERT_EQ(file.annotationRecords.size(), 24u);
@@ -152,9 +155,12 @@ TEST_F(EdfExportTest, RecordingWithoutMarksKeepsTimeInEveryRecord) {
         std::string error;
         auto tals = ParseTals(file.annotationRecords[k], &error);
         ASSERT_TRUE(tals) << error;
-        ASSERT_EQ(tals->size(), 1u) << "record " << k;
+        ASSERT_EQ(tals->size(), k == 0 ? 2u : 1u) << "record " << k;
         EXPECT_EQ(tals->front().texts, std::vector<std::string>{""});
         EXPECT_DOUBLE_EQ(std::stod(tals->front().onset), 0.64 * static_cast<double>(k));
+        if (k == 0) {
+            EXPECT_EQ(tals->back(), (Tal{"+0", "", {"vaso 2"}}));
+        }
     }
 }
 
@@ -170,6 +176,7 @@ TEST_F(EdfExportTest, MarksAndNoteBecomeAnnotationsAtTheirRecordsTimes) {
         expected.push_back({Onset(k * 64), "", {""}});
         if (k == 0) {
             expected.push_back({"+0", "", {"nota sull'intera registrazione"}});
+            expected.push_back({"+0", "", {"vaso 2"}});
             expected.push_back({"+0", "", {"prima è"}});
         } else if (k == 8) {
             expected.push_back({"+5.12", "", {"però, sì"}});
@@ -194,7 +201,8 @@ TEST_F(EdfExportTest, MarkWithoutCommentAndMarksOutsideTheData) {
         if (tal.texts != std::vector<std::string>{""})
             marks.push_back(tal);
     }
-    const std::vector<Tal> expected = {{"+5.12", "", {"Mark"}}, {"+10.24", "", {"Mark"}}};
+    const std::vector<Tal> expected = {
+        {"+0", "", {"vaso 2"}}, {"+5.12", "", {"Mark"}}, {"+10.24", "", {"Mark"}}};
     EXPECT_EQ(marks, expected);
     EXPECT_EQ(summary.marksExported, 2);
     EXPECT_EQ(summary.marksOutside, 3);
@@ -206,10 +214,10 @@ TEST_F(EdfExportTest, RecordLengthAndRateFollowTheRecordingsSamplesPerSecond) {
         const char* duration;  // of a data record
         int samples;           // per channel and record
     };
-    // The rate the session really ran at is 1000 / period ms: 300 samples a
-    // second tick every 3 ms, 3 every 333 ms.
-    const Case cases[] = {{"1000", "0.512", 512}, {"300", "0.768", 256}, {"128", "0.512", 64},
-                          {"12,5", "0.64", 8},    {"3", "0.666", 2},     {"0.5", "2", 1}};
+    // The session ran at the rate the header says: 256 samples at 300 a
+    // second last 0.853333 s (to the microsecond), 2 at 3 a second 0.666667 s.
+    const Case cases[] = {{"1000", "0.512", 512}, {"300", "0.853333", 256}, {"128", "1", 128},
+                          {"12,5", "0.64", 8},    {"3", "0.666667", 2},     {"0.5", "2", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         FixtureRecording fixture;

@@ -10,21 +10,20 @@
 namespace virelo {
 namespace {
 
-TEST(RecordingTimingTest, ReadsStartAndSamplePeriodFromTheSettingsText) {
+TEST(RecordingTimingTest, ReadsStartAndRateFromTheSettingsText) {
     struct Case {
         const char* settings;
-        std::optional<int64_t> periodMs;  // nothing: not readable
+        std::optional<double> rate;  // nothing: not readable
     };
     const Case cases[] = {
-        {"13/12/2005 14:30:15:100:0:20", 10},
-        {"13/12/2005 14:30:15:1000:0:20", 1},
-        {"13/12/2005 14:30:15:2000:0:20", 1},  // the session's ticks are 1 ms at least
-        {"13/12/2005 14:30:15:300:0:20", 3},   // 1000 / 300 rounds to 3 ms
-        {"13/12/2005 14:30:15:3:0:20", 333},
-        {"13/12/2005 14:30:15:12,5:0:20", 80},  // typed with a decimal comma
-        {"13/12/2005 14:30:15:0.5:3600:20", 2000},
-        {"13/12/2005 14:30:15:100", 10},
-        {"  13/12/2005 14:30:15:100:0:20   ", 10},
+        {"13/12/2005 14:30:15:100:0:20", 100},
+        {"13/12/2005 14:30:15:1000:0:20", 1000},
+        {"13/12/2005 14:30:15:300:0:20", 300},  // the ticks ran at 300 a second
+        {"13/12/2005 14:30:15:3:0:20", 3},
+        {"13/12/2005 14:30:15:12,5:0:20", 12.5},  // typed with a decimal comma
+        {"13/12/2005 14:30:15:0.5:3600:20", 0.5},
+        {"13/12/2005 14:30:15:100", 100},
+        {"  13/12/2005 14:30:15:100:0:20   ", 100},
         {"13/12/2005 14:30:15:0:0:20", std::nullopt},
         {"13/12/2005 14:30:15:-5:0:20", std::nullopt},
         {"13/12/2005 14:30:15:abc:0:20", std::nullopt},
@@ -39,9 +38,9 @@ TEST(RecordingTimingTest, ReadsStartAndSamplePeriodFromTheSettingsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         auto timing = ParseRecordingTiming(c.settings);
-        ASSERT_EQ(timing.has_value(), c.periodMs.has_value());
+        ASSERT_EQ(timing.has_value(), c.rate.has_value());
         if (timing) {
-            EXPECT_EQ(timing->samplePeriodMs, *c.periodMs);
+            EXPECT_EQ(timing->samplesPerSecond, *c.rate);
             EXPECT_EQ(timing->start.year, 2005);
             EXPECT_EQ(timing->start.month, 12);
             EXPECT_EQ(timing->start.day, 13);
@@ -50,31 +49,46 @@ TEST(RecordingTimingTest, ReadsStartAndSamplePeriodFromTheSettingsText) {
             EXPECT_EQ(timing->start.second, 15);
         }
     }
+    // Tick times come from the rate itself: 300 a second is 300 a second.
+    RecordingTiming timing{{}, 300};
+    EXPECT_EQ(timing.tickOffsetUs(300), 1'000'000);
+    EXPECT_EQ(timing.tickOffsetUs(1), 3'333);
+    EXPECT_EQ(timing.tickOffsetMs(299), 997);
 }
 
 TEST(EdfFormatTest, DataRecordsHoldWholeBlocksOfAtMostASecond) {
     struct Case {
-        int64_t periodMs;
+        double rate;
         int samples;
     };
-    // samples × period <= 1000 ms, and 512 / samples is whole.
-    const Case cases[] = {{1, 512}, {2, 256}, {3, 256}, {4, 128}, {8, 64},   {10, 64},
-                          {80, 8},  {333, 2}, {500, 2}, {501, 1}, {1000, 1}, {2000, 1}};
+    // samples / rate <= 1 s, and 512 / samples is whole.
+    const Case cases[] = {{1000, 512}, {500, 256}, {300, 256}, {250, 128}, {125, 64}, {100, 64},
+                          {12.5, 8},   {3, 2},     {2, 2},     {1.9, 1},   {1, 1},    {0.5, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.periodMs);
-        const int samples = EdfSamplesPerRecord(c.periodMs);
+        SCOPED_TRACE(c.rate);
+        const int samples = EdfSamplesPerRecord(c.rate);
         EXPECT_EQ(samples, c.samples);
         EXPECT_EQ(512 % samples, 0);
     }
 }
 
 TEST(EdfFormatTest, SecondsAreShortestDecimalsWithAPoint) {
-    const std::pair<int64_t, const char*> cases[] = {
-        {0, "0"},       {640, "0.64"},   {5120, "5.12"}, {1000, "1"},
-        {1, "0.001"},   {10, "0.01"},    {100, "0.1"},   {3600500, "3600.5"},
-        {768, "0.768"}, {-1500, "-1.5"}, {2000, "2"},    {99999999, "99999.999"}};
-    for (auto [ms, text] : cases)
-        EXPECT_EQ(SecondsText(ms), text) << ms;
+    const std::pair<int64_t, const char*> cases[] = {{0, "0"},
+                                                     {640'000, "0.64"},
+                                                     {5'120'000, "5.12"},
+                                                     {1'000'000, "1"},
+                                                     {1'000, "0.001"},
+                                                     {10'000, "0.01"},
+                                                     {100'000, "0.1"},
+                                                     {3'600'500'000, "3600.5"},
+                                                     {768'000, "0.768"},
+                                                     {-1'500'000, "-1.5"},
+                                                     {2'000'000, "2"},
+                                                     {3'333, "0.003333"},
+                                                     {1, "0.000001"},
+                                                     {99'999'999'000, "99999.999"}};
+    for (auto [us, text] : cases)
+        EXPECT_EQ(SecondsText(us), text) << us;
 }
 
 TEST(EdfFormatTest, AnnotationTextsStayOnOneLineAndHeaderTextsInAscii) {
@@ -95,8 +109,11 @@ TEST(EdfFormatTest, AnnotationTextsStayOnOneLineAndHeaderTextsInAscii) {
 
 TEST(EdfFormatTest, TalsAreDelimitedAsTheStandardWritesThem) {
     EXPECT_EQ(TimeKeepingTal(0), std::string("+0\x14\x14\0", 5));
-    EXPECT_EQ(TimeKeepingTal(5120), std::string("+5.12\x14\x14\0", 8));
-    EXPECT_EQ(AnnotationTal(640, "nota"), std::string("+0.64\x14nota\x14\0", 12));
+    EXPECT_EQ(TimeKeepingTal(5'120'000), std::string("+5.12\x14\x14\0", 8));
+    EXPECT_EQ(AnnotationTal(640'000, "nota"), std::string("+0.64\x14nota\x14\0", 12));
+    EXPECT_EQ(AnnotationTal(1'000'000, 1'500'000, "Gap"), std::string("+1\x15"
+                                                                      "1.5\x14Gap\x14\0",
+                                                                      12));
 }
 
 TEST(CsvFormatTest, FieldsAreQuotedOnlyWhenTheyMustBe) {

@@ -97,8 +97,9 @@ TEST_F(ExportActionsTest, CsvExportAsksBeforeReplacingItsMarksFile) {
     dialogs_.answerYes();
     actions_.exportCsv();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(dialogs_.messages(), QStringList{"Esportazione CSV completata:\r\n" +
-                                               path("dati.csv") + "\r\n" + path("dati_marks.csv")});
+    EXPECT_EQ(dialogs_.messages(),
+              QStringList{"Esportazione CSV completata:\r\n" + path("dati.csv") + "\r\n" +
+                          path("dati_marks.csv") + "\r\n" + path("dati_info.csv")});
     EXPECT_EQ(ReadText(folder_ / "dati_marks.csv"), "record,time_s,comment\r\n3,5.12,foglia\r\n");
 }
 

@@ -85,8 +85,11 @@ TEST(MneReaderTest, MneReadsTheSignalsAndAnnotationsWeWrote) {
                 << "channel " << channel << " sample " << i;
         }
     }
-    const std::vector<std::pair<double, std::string>> expected = {
-        {0.0, "nota: pianta al buio"}, {0.0, "prima è"}, {5.12, "però, sì"}, {10.24, "città"}};
+    const std::vector<std::pair<double, std::string>> expected = {{0.0, "nota: pianta al buio"},
+                                                                  {0.0, "vaso 2"},
+                                                                  {0.0, "prima è"},
+                                                                  {5.12, "però, sì"},
+                                                                  {10.24, "città"}};
     EXPECT_EQ(report.annotations, expected);
 }
 

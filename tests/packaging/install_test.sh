@@ -35,9 +35,10 @@ run_clean() {
     ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@"
 }
 
-# Records one second at 1000 samples a second (one whole data record) with
-# the given virelo-cli, exports it as CSV and checks that the samples came
-# from the server's simulation: a missing server would give zeros, stored as 1.
+# Records one second at 1000 samples a second (one whole data record and the
+# rest in its tail) with the given virelo-cli, exports it as CSV and checks
+# that every sample read is there and that they came from the server's
+# simulation: a missing server would give zeros, stored as 1.
 record_and_export() {
   local cli=$1
   mkdir -p "$work/home"
@@ -46,10 +47,12 @@ record_and_export() {
   run_clean "$cli" export-csv "$work/home/r.txt" "$work/home/r.csv" >/dev/null ||
     fail "the installed virelo-cli could not export"
   rows=$(($(wc -l <"$work/home/r.csv") - 1))
-  [ "$rows" -eq 512 ] || fail "expected 512 sample rows, found $rows"
+  [ "$rows" -gt 512 ] && [ "$rows" -le 1001 ] ||
+    fail "expected the second's samples (more than one record, at most 1001), found $rows"
   distinct=$(tail -n +2 "$work/home/r.csv" | cut -d, -f7 | sort -u | wc -l)
   [ "$distinct" -gt 1 ] || fail "every sample has the same value: the server did not serve"
-  rm -f "$work/home/r.txt" "$work/home/r.csv" "$work/home/r_marks.csv"
+  rm -f "$work/home/r.txt" "$work/home/r.txt.coda" "$work/home/r.csv" "$work/home/r_marks.csv" \
+    "$work/home/r_info.csv"
 }
 
 install_into() {
