@@ -110,7 +110,8 @@ Status SessionRecorder::keepUnfinishedBlock() {
     if (samples == kBlockLength)
         return writeBlock(assembler_.filling(), lastStepNs_);
     Status written =
-        writer_.writeTail(assembler_.filling(), samples, blockFlagged_, timeOf(lastStepNs_));
+        writer_.writeTail(assembler_.filling(), samples, blockFlagged_, timeOf(lastStepNs_),
+                          wavFiles_.isOpen() ? &wavFiles_ : nullptr);
     if (written.ok()) {
         samplesInTail_ = samples;
         blockFlagged_ = false;

@@ -14,8 +14,12 @@
 
 #include "acquisition/library_device_link.h"
 #include "acquisition/recording_run.h"
+#include "annotations/annotation_db.h"
 #include "cli/commands.h"
+#include "common/program_folder.h"
+#include "export/export_annotations.h"
 #include "recording/channel_wav_files.h"
+#include "recording/recording_path.h"
 #include "recording/recording_tail.h"
 
 namespace virelo::cli {
@@ -126,6 +130,18 @@ int RunRecord(const Arguments& args) {
         }
     }
 
+    // The gaps of the recording go to the annotation database, as the
+    // program keeps them.
+    Result<std::string> folder = ProgramFolder();
+    if (!folder)
+        return Fail(folder.status().message());
+    AnnotationDb annotations(folder.value());
+    if (Status checked = annotations.checkAnnotationDb(); !checked)
+        return Fail(checked.message());
+    const std::string title = FileTitle(options->path);
+    if (Status cleared = annotations.deleteGaps(title); !cleared)
+        return Fail(cleared.message());
+
     int argc = 1;
     char name[] = "virelo-cli";
     char* argv[] = {name, nullptr};
@@ -163,6 +179,17 @@ int RunRecord(const Arguments& args) {
         }
     }
     run.beginRecording();
+    QObject::connect(&run.recorder(), &SessionRecorder::gapRecorded, [&](const RecordingGap& gap) {
+        std::fprintf(stderr,
+                     "virelo-cli: %lld samples missing before sample %d of "
+                     "record %lld (%s to %s)\n",
+                     static_cast<long long>(gap.missingSamples), gap.position,
+                     static_cast<long long>(gap.record), gap.start.c_str(), gap.end.c_str());
+        if (Status stored = StoreRecordingGap(annotations, title, gap); !stored) {
+            std::fprintf(stderr, "virelo-cli: %s\n", stored.message().c_str());
+            status = 1;
+        }
+    });
 
     LiveSession& session = run.session();
     QObject::connect(&session, &LiveSession::recordingFailed, [&](const QString& message) {

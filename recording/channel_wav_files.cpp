@@ -46,7 +46,7 @@ Status ChannelWavFiles::create(const std::string& recordingPath, ReplacePolicy p
     return {};
 }
 
-Status ChannelWavFiles::appendBlock(const RecordingRecord& block) {
+Status ChannelWavFiles::appendSamples(const RecordingRecord& block, int count) {
     if (!isOpen())
         return Status::Failure("I file WAV della registrazione non sono aperti");
     std::array<int64_t, kChannelCount> before{};
@@ -57,13 +57,13 @@ Status ChannelWavFiles::appendBlock(const RecordingRecord& block) {
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         File& file = files_[static_cast<size_t>(channel - 1)];
         BlockBytes samples = ChannelBlock(block, channel);
-        Status status =
-            WriteAllAt(file.fd.get(), samples.data(), samples.size(), file.length, file.path);
+        const auto size = static_cast<size_t>(count);
+        Status status = WriteAllAt(file.fd.get(), samples.data(), size, file.length, file.path);
         if (!status.ok()) {
             cutBackTo(before);
             return status;
         }
-        file.length += static_cast<int64_t>(samples.size());
+        file.length += static_cast<int64_t>(size);
     }
     for (File& file : files_) {
         if (Status status = WriteWavSizes(file.fd.get(), file.length, file.path); !status.ok()) {

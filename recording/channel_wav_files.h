@@ -38,7 +38,10 @@ class ChannelWavFiles {
     // channels 3 and 4), then updates the size fields. When a write fails
     // (a full disk), all four files are cut back to what they held before,
     // so the channels always agree.
-    Status appendBlock(const RecordingRecord& block);
+    Status appendBlock(const RecordingRecord& block) { return appendSamples(block, kBlockLength); }
+    // As appendBlock, the block's first count samples only (an unfinished
+    // block at the end of a recording).
+    Status appendSamples(const RecordingRecord& block, int count);
 
     // Takes the block appended last out of the four files again (its record
     // could not be written).

@@ -77,14 +77,22 @@ Status RecordingWriter::writeBlock(const RecordingRecord& samples, bool marked,
 }
 
 Status RecordingWriter::writeTail(const RecordingRecord& samples, int count, bool marked,
-                                  const LocalDateTime& lastSampleTime) {
+                                  const LocalDateTime& lastSampleTime, ChannelWavFiles* wavFiles) {
     if (!isRecording())
         return Status::Failure("Nessun file di registrazione aperto");
     RecordingTail tail;
     tail.record = StampedRecord(samples, marked, lastSampleTime);
     tail.samples = count;
     tail.recordNumber = recordCounter_ + 1;
-    return WriteRecordingTail(file_.path(), tail);
+    if (Status written = WriteRecordingTail(file_.path(), tail); !written.ok())
+        return written;
+    if (wavFiles != nullptr) {
+        if (Status appended = wavFiles->appendSamples(samples, count); !appended.ok()) {
+            RemoveRecordingTail(file_.path());
+            return appended;
+        }
+    }
+    return {};
 }
 
 void RecordingWriter::stop() {

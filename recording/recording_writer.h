@@ -45,10 +45,12 @@ class RecordingWriter {
     Status writeBlock(const RecordingRecord& samples, bool marked,
                       const LocalDateTime& lastSampleTime, ChannelWavFiles* wavFiles);
 
-    // Keeps the first `samples` samples (1..511) of an unfinished block
-    // beside the recording (see RecordingTail), stamped like a record.
+    // Keeps the first `count` samples (1..511) of an unfinished block
+    // beside the recording (see RecordingTail), stamped like a record, then
+    // appends them to wavFiles (when not null); a failure of the WAV files
+    // takes the tail away again.
     Status writeTail(const RecordingRecord& samples, int count, bool marked,
-                     const LocalDateTime& lastSampleTime);
+                     const LocalDateTime& lastSampleTime, ChannelWavFiles* wavFiles);
 
     // The last record written: 1 after the header, 0 before any start.
     int64_t recordCounter() const { return recordCounter_; }

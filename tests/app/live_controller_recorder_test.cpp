@@ -33,8 +33,8 @@ TEST_F(LiveControllerTest, EndingTheProgramDuringARecordingCompletesItsFiles) {
     std::string recording = DatedRecordingPath(path("fine.txt"), clock_.localNow()).value();
     EXPECT_EQ(ReadText(recording).size(), 2u * 4104);
     std::string wav = ReadText(recording.substr(0, recording.size() - 4) + "_Marea_ch2.wav");
-    ASSERT_EQ(wav.size(), 44u + 512);
-    EXPECT_EQ(Le32(wav, 40), 512u);
+    ASSERT_EQ(wav.size(), 44u + 700);  // the whole block and the 188 after it
+    EXPECT_EQ(Le32(wav, 40), 700u);
     EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(LiveControllerTest, ADeadServerEndsTheRecordingAndTheNextStartStartsANewO
     std::string recording = path("morto_25-12-2006@0.txt");
     EXPECT_EQ(std::filesystem::file_size(recording), 2u * 4104);
     std::string wav = ReadText(path("morto_25-12-2006@0_Marea_ch2.wav"));
-    EXPECT_EQ(Le32(wav, 40), 512u);
+    EXPECT_EQ(Le32(wav, 40), 700u);
     EXPECT_EQ(ledCalls(), (std::vector<std::string>{"LEDon", "LEDoff"}));
 
     device_.setOnStart([](FakeDeviceLink& device) {

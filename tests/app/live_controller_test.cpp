@@ -81,10 +81,11 @@ TEST_F(LiveControllerTest, ARecordingOfThirteenHundredFramesWithItsWavFiles) {
                               "_Marea_ch4.wav"};
     for (int channel = 1; channel <= 4; ++channel) {
         std::string wav = ReadText(path("prova_25-12-2006@0") + suffixes[channel - 1]);
-        ASSERT_EQ(wav.size(), 44u + 1024);
-        EXPECT_EQ(Le32(wav, 4), 1060u);
-        EXPECT_EQ(Le32(wav, 40), 1024u);
-        for (int n = 1; n <= 1024; ++n) {
+        // Every sample recorded, the tail's too.
+        ASSERT_EQ(wav.size(), 44u + 1300);
+        EXPECT_EQ(Le32(wav, 4), 1336u);
+        EXPECT_EQ(Le32(wav, 40), 1300u);
+        for (int n = 1; n <= 1300; ++n) {
             ASSERT_EQ(static_cast<uint8_t>(wav[43 + static_cast<size_t>(n)]),
                       NormaliseSample(Sample(n, channel)));
         }
@@ -122,8 +123,8 @@ TEST_F(LiveControllerTest, ANewNameChosenTwiceOnOneDayKeepsBothRecordings) {
     ASSERT_EQ(second.size(), 3u * 4104);
     EXPECT_EQ(first.substr(0, 6), "primo ");
     EXPECT_EQ(second.substr(0, 8), "secondo ");
-    EXPECT_EQ(ReadText(path("prova_25-12-2006@0_Marea_ch2.wav")).size(), 44u + 512);
-    EXPECT_EQ(ReadText(path("prova_25-12-2006@1_Marea_ch2.wav")).size(), 44u + 1024);
+    EXPECT_EQ(ReadText(path("prova_25-12-2006@0_Marea_ch2.wav")).size(), 44u + 600);
+    EXPECT_EQ(ReadText(path("prova_25-12-2006@1_Marea_ch2.wav")).size(), 44u + 1100);
 
     // A file the user chose, and the save dialog had confirmed, is replaced.
     EXPECT_EQ(record("prova_25-12-2006@0.txt", "terzo", 600), "prova_25-12-2006@0.txt");

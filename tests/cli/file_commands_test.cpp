@@ -14,8 +14,11 @@
 namespace virelo::testing {
 namespace {
 
+// Runs virelo-cli with a program folder of its own (info reads the gaps in
+// its annotation database).
 ProgramRun Cli(std::vector<std::string> words) {
-    words.insert(words.begin(), VIRELO_CLI);
+    static TempFolder home;
+    words.insert(words.begin(), {"/usr/bin/env", "VIRELO_HOME=" + home.path(), VIRELO_CLI});
     return RunProgram(words);
 }
 
@@ -50,7 +53,9 @@ TEST(CliCommands, InfoPrintsTheHeaderAsUtf8AndTheRecordCount) {
               "comment: caffè e piante\n"
               "settings: 13/12/2005 14:30:15:100:0:20\n"
               "start: 14:30:15\n"
-              "records: 3\n");
+              "records: 3\n"
+              "samples: 1024\n"
+              "gaps: 0\n");
     EXPECT_EQ(result.err, "");
 }
 
@@ -69,7 +74,9 @@ TEST(CliCommands, InfoShowsWhatTheFileHoldsWithoutForgingLines) {
               "comment: vaso\\nrecords: 99999\\r\\x1B[2J\\x7F\\tfine\n"
               "settings: 13/12/2005 14:30:15:100:0:20\n"
               "start: 14:30:15\n"
-              "records: 1\n");
+              "records: 1\n"
+              "samples: 0\n"
+              "gaps: 0\n");
 }
 
 TEST(CliCommands, CommandsRefuseSpecialFilesAtOnce) {

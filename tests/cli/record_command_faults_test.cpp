@@ -158,7 +158,8 @@ TEST_F(RecordCommandTest, AKilledServerEndsTheRecordingWithWholeRecordsAndAnErro
     for (const char* suffix :
          {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav", "_Marea_ch4.wav"}) {
         fs::path wav = folder_ / (std::string("fine") + suffix);
-        EXPECT_EQ(DataSize(wav), (records - 1) * 512) << suffix;
+        EXPECT_EQ(DataSize(wav), SamplesKept(out)) << suffix;
+        EXPECT_GE(static_cast<uintmax_t>(SamplesKept(out)), (records - 1) * 512);
         if (system("command -v sox >/dev/null 2>&1") == 0) {
             std::string check = "sox --i -s '" + wav.string() + "' >/dev/null 2>&1";
             EXPECT_EQ(system(check.c_str()), 0) << suffix;

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "recording/recording_file.h"
+#include "recording/recording_tail.h"
 #include "tests/support/temp_folder.h"
 
 namespace virelo::testing {
@@ -65,6 +67,7 @@ class RecordCommandTest : public ::testing::Test {
             std::string own = "/vx310cli-" + std::to_string(getpid());
             setenv("VX310_BLOCK_NAME", launch.ownBlock ? own.c_str() : block.c_str(), 1);
             setenv("VX310E_SOURCE", launch.source.c_str(), 1);
+            setenv("VIRELO_HOME", folder_.c_str(), 1);  // the gaps' database
             if (!launch.path.empty())
                 setenv("PATH", launch.path.c_str(), 1);
             if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0)
@@ -118,6 +121,17 @@ class RecordCommandTest : public ::testing::Test {
     static std::string Content(const fs::path& path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    // The samples a recording keeps: its data records' and its tail's.
+    static int64_t SamplesKept(const fs::path& recording) {
+        RecordingFile file;
+        if (!file.openForReading(recording.string()).ok())
+            return -1;
+        const int64_t records = file.countRecords();
+        auto tail = ReadRecordingTail(recording.string(), records);
+        if (!tail)
+            return -1;
+        return (records - 1) * 512 + (tail.value() ? tail.value()->samples : 0);
     }
     static uint32_t DataSize(const fs::path& wav) {
         std::ifstream file(wav, std::ios::binary);

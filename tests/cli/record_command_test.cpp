@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "tests/cli/record_command_fixture.h"
+#include "tests/export/edf_test_reader.h"
+#include "tests/support/file_helpers.h"
 
 namespace virelo {
 namespace {
@@ -26,7 +29,9 @@ TEST_F(RecordCommandTest, RecordsForTheSecondsAskedWithItsWavFiles) {
         << errors();
     RecordingFile file;
     ASSERT_TRUE(file.openForReading(out.string()).ok());
-    EXPECT_EQ(file.countRecords(), 2);  // 600 frames: one whole block
+    EXPECT_EQ(file.countRecords(), 2);  // about 600 frames: one whole block and a tail
+    const int64_t kept = SamplesKept(out);
+    EXPECT_GT(kept, 512);
     RecordingRecord header, data;
     ASSERT_TRUE(file.readRecord(1, header).ok());
     EXPECT_EQ(HeaderComment(header), "vaso 2");
@@ -38,8 +43,8 @@ TEST_F(RecordCommandTest, RecordsForTheSecondsAskedWithItsWavFiles) {
          {"_Increspatura_ch1.wav", "_Marea_ch2.wav", "_Increspatura_ch3.wav", "_Marea_ch4.wav"}) {
         fs::path wav = folder_ / (std::string("notte") + suffix);
         ASSERT_TRUE(fs::exists(wav)) << wav;
-        EXPECT_EQ(fs::file_size(wav), 44u + 512);
-        EXPECT_EQ(DataSize(wav), 512u);
+        EXPECT_EQ(fs::file_size(wav), 44u + static_cast<uint64_t>(kept));
+        EXPECT_EQ(DataSize(wav), static_cast<uint64_t>(kept));
     }
     EXPECT_NE(errors().find("records written"), std::string::npos);
 }
@@ -61,8 +66,7 @@ TEST_F(RecordCommandTest, EachEndingSignalEndsTheRecordingProperly) {
         uintmax_t size = fs::file_size(out);
         EXPECT_EQ(size % 4104, 0u);
         EXPECT_GE(size, 3u * 4104);
-        uintmax_t records = size / 4104;
-        EXPECT_EQ(DataSize(folder_ / (name + "_Marea_ch2.wav")), (records - 1) * 512)
+        EXPECT_EQ(DataSize(folder_ / (name + "_Marea_ch2.wav")), SamplesKept(out))
             << "signal " << signal;
     }
 }
@@ -136,6 +140,40 @@ TEST_F(RecordCommandTest, RefusesToReplaceAFileAndBadArguments) {
     EXPECT_NE(run({(folder_ / "x.txt").string(), "--seconds", "zero"}), 0);
     EXPECT_NE(run({(folder_ / "x.txt").string(), "--seconds", "1", "--rate", "0"}), 0);
     EXPECT_FALSE(fs::exists(folder_ / "x.txt"));
+}
+
+// A recording stopped before its first block filled: every sample read comes
+// back from each reader of recordings, none made up.
+TEST_F(RecordCommandTest, AShortRecordingKeepsEverySampleForEveryReader) {
+    fs::path out = folder_ / "breve.txt";
+    ASSERT_EQ(run({out.string(), "--seconds", "3", "--rate", "100"}), 0) << errors();
+    const int64_t kept = SamplesKept(out);
+    EXPECT_GE(kept, 250);
+    EXPECT_LT(kept, 512);
+    EXPECT_EQ(fs::file_size(out), 4104u);  // the header: no block filled
+    EXPECT_NE(errors().find("samples (an unfinished record) are kept"), std::string::npos)
+        << errors();
+    auto cli = [&](std::vector<std::string> words) {
+        words.insert(words.begin(),
+                     {"/usr/bin/env", "VIRELO_HOME=" + folder_.string(), VIRELO_CLI});
+        return testing::RunProgram(words);
+    };
+    const std::string count = std::to_string(kept);
+    testing::ProgramRun info = cli({"info", out.string()});
+    EXPECT_NE(info.out.find("samples: " + count + "\n"), std::string::npos) << info.out;
+
+    ASSERT_EQ(cli({"to-wav", out.string()}).status, 0);
+    EXPECT_EQ(DataSize(folder_ / "breve_Marea.wav"), static_cast<uint32_t>(kept));
+
+    ASSERT_EQ(cli({"export-csv", out.string(), (folder_ / "breve.csv").string()}).status, 0);
+    const std::string csv = Content(folder_ / "breve.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), kept + 1);
+
+    ASSERT_EQ(cli({"export-edf", out.string(), (folder_ / "breve.edf").string()}).status, 0);
+    std::string error;
+    auto edf = testing::ReadEdf((folder_ / "breve.edf").string(), &error);
+    ASSERT_TRUE(edf.has_value()) << error;
+    EXPECT_EQ(static_cast<int64_t>(edf->samples[0].size()), kept);
 }
 
 }  // namespace

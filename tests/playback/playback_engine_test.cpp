@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "playback/playback_engine.h"
+#include "recording/recording_tail.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/temp_folder.h"
@@ -254,6 +255,40 @@ TEST_F(PlaybackEngineTest, AJumpStartsANewScreenAtTheTargetRecordNeverAtTheHeade
     EXPECT_EQ(view_.drawn[before].position, 1);
     run_.requestStop();
     ASSERT_TRUE(finish());
+}
+
+// The samples of an unfinished last block, kept beside the recording, are
+// played after its records; a gap breaks the traces where it lies.
+TEST_F(PlaybackEngineTest, TheTailIsPlayedAfterTheRecordsAndGapsBreakTheTraces) {
+    const std::string path = file("coda.txt");
+    WriteRecordingFixture(path, 1, DefaultFixtureByte);
+    RecordingTail tail;
+    for (int j = 1; j <= 300; ++j) {
+        for (int channel = 1; channel <= 4; ++channel)
+            PutSample(tail.record, channel, j, DefaultFixtureByte(3, channel, j));
+    }
+    tail.samples = 300;
+    tail.recordNumber = 3;
+    ASSERT_TRUE(WriteRecordingTail(path, tail).ok());
+    struct BreakCounter : ProbeView {
+        using ProbeView::ProbeView;
+        void drawBreak(const TraceCursor&) override { breaks.push_back(drawn.size()); }
+        std::vector<size_t> breaks;  // the steps drawn before each break
+    } view(engine_);
+    pager_.setDrawer(&view);
+    engine_.setTimeScale(TimeScale{100, 20});
+    ASSERT_TRUE(engine_.open(path).ok());
+    engine_.setGaps({{2, 101, 40, "", ""}, {3, 1, 5, "", ""}});
+    run_.beginPlayback();
+    engine_.run();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(*ended_, PlaybackEngine::End::Finished);
+    ASSERT_EQ(view.drawn.size(), 812u);
+    EXPECT_EQ(view.drawn[512].record, 3);
+    EXPECT_EQ(view.drawn.back().position, 300);
+    EXPECT_EQ(ChannelSample(view.drawn.back().frame, 2),
+              NormaliseSample(DefaultFixtureByte(3, 2, 300)));
+    EXPECT_EQ(view.breaks, (std::vector<size_t>{100, 512}));
 }
 
 }  // namespace
