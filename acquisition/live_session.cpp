@@ -40,6 +40,7 @@ void LiveSession::begin() {
     lastTick_ = 0;
     backlog_.clear();
     displaySkipped_ = 0;
+    slowSourceShown_ = false;
     running_ = true;
     schedule_ =
         TickSchedule{reader_->timer().nowNs(), samplesPerSecond_ > 0 ? samplesPerSecond_ : 100};
@@ -143,6 +144,7 @@ bool LiveSession::pass(const TickFrame& frame, bool held) {
     }
     lastTick_ = frame.tick;
     lastLateNs_ = frame.lateNs;
+    watchSourceRate(frame.frame);
     const SampleStep step{frame.frame, recorder_ != nullptr ? recorder_->recordCounter() : 0,
                           schedule_.offsetNs(frame.tick - 1), std::max<int64_t>(missing, 0)};
     if (recorder_ != nullptr) {
@@ -163,6 +165,19 @@ bool LiveSession::pass(const TickFrame& frame, bool held) {
     }
     checkLimit();
     return running_;
+}
+
+// A source measured at less than 95 % of the read rate is slower than the
+// reads.
+void LiveSession::watchSourceRate(const SampleFrame& frame) {
+    const int32_t centiHz = frame[kSourceRatePosition];
+    if (centiHz <= 0)
+        return;
+    const double perSecond = centiHz / 100.0;
+    const bool slower = perSecond < samplesPerSecond_ * 0.95;
+    if (slower && !slowSourceShown_)
+        emit sourceSlowerThanReads(perSecond);
+    slowSourceShown_ = slower;
 }
 
 // One step drawn: every display sink takes it.

@@ -103,6 +103,10 @@ class LiveSession : public QObject {
     // The recorder answered again after a silence: how long it was silent
     // and how many samples are missing (never made up).
     void recorderAnswered(int64_t silentMs, int64_t missingSamples);
+    // The recorder's source delivers fewer samples a second than the
+    // session reads (a slow serial board): between two of its samples the
+    // reads repeat the last. Told once, and again after it caught up.
+    void sourceSlowerThanReads(double sourcePerSecond);
     // The recorder is gone (its server died, or no server serves it): the
     // loop ends after this, as after a failed write.
     void recorderGone(const QString& message);
@@ -116,6 +120,7 @@ class LiveSession : public QObject {
     // False when the loop has ended.
     bool pass(const TickFrame& frame, bool displayHeld);
     bool show(const SampleStep& step);
+    void watchSourceRate(const SampleFrame& frame);
     void watchSilence();
     void finish(End end);
 
@@ -126,6 +131,7 @@ class LiveSession : public QObject {
     QTimer pump_;
     QTimer silenceWatch_;
     bool silenceShown_ = false;
+    bool slowSourceShown_ = false;
     std::vector<StepSink*> sinks_;
     SessionRecorder* recorder_ = nullptr;
     std::deque<SampleStep> backlog_;

@@ -25,6 +25,9 @@ const QString kRecorderAnswered = QString::fromUtf8(
 const QString kFramesMissed = QString::fromUtf8(
     "Il programma è rimasto indietro e %1 campioni letti non hanno trovato posto: le tracce (e la "
     "registrazione) saltano quel tratto.");
+const QString kSourceSlower = QString::fromUtf8(
+    "La scheda invia %1 campioni al secondo, meno dei %2 letti al secondo: tra un suo campione e "
+    "il successivo le letture ripetono l'ultimo. Scegliere meno campioni al secondo.");
 const QString kTailKept = QString::fromUtf8(
     "Gli ultimi %1 campioni non completano un record: sono conservati accanto alla registrazione, "
     "nel file %2, e la riproduzione, la conversione e le esportazioni li leggono.");
@@ -114,6 +117,10 @@ void LiveController::start() {
             [this](int64_t ms) { emit recorderNotice(kRecorderSilent.arg(SecondsText(ms))); });
     connect(&session, &LiveSession::recorderAnswered, this, [this](int64_t ms, int64_t missing) {
         emit recorderNotice(kRecorderAnswered.arg(SecondsText(ms)).arg(missing));
+    });
+    connect(&session, &LiveSession::sourceSlowerThanReads, this, [this](double perSecond) {
+        emit recorderNotice(
+            kSourceSlower.arg(NumberText(perSecond)).arg(NumberText(timeScale().samplesPerSecond)));
     });
     connect(&session, &LiveSession::recorderGone, this, [this](const QString& message) {
         emit recorderNotice({});

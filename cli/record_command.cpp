@@ -200,6 +200,13 @@ int RunRecord(const Arguments& args) {
         std::fprintf(stderr, "virelo-cli: %lld frames lost: the recording jumps over them\n",
                      static_cast<long long>(count));
     });
+    QObject::connect(&session, &LiveSession::sourceSlowerThanReads, [&](double perSecond) {
+        std::fprintf(stderr,
+                     "virelo-cli: the board sends %.2f samples a second, fewer than the %g read: "
+                     "between two of its samples the reads repeat the last; choose a lower "
+                     "--rate\n",
+                     perSecond, options->samplesPerSecond);
+    });
     QObject::connect(&session, &LiveSession::recorderGone, [&](const QString& message) {
         std::fprintf(stderr, "virelo-cli: %s\n", message.toLocal8Bit().constData());
         status = 1;

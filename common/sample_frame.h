@@ -12,6 +12,11 @@ namespace virelo {
 // (0..255), the others are not used by the program.
 using SampleFrame = std::array<int32_t, 8>;
 
+// Position 0 tells how many samples a second the recorder's source itself
+// delivers, in hundredths, as measured (a serial board's lines); 0 when it
+// delivers one for every read or its pace is not known.
+constexpr int kSourceRatePosition = 0;
+
 // ChannelMap: channel 1..4 to its position in a SampleFrame.
 constexpr int ChannelPosition(int channel) {
     return channel + 1;

@@ -19,6 +19,10 @@ using ReadDataFunction = void (*)(int32_t* frame);
 // (when the frame holds no sample) why.
 constexpr int kFrameStatusPosition = 7;
 constexpr int kFrameProblemPosition = 6;
+// Position 0 carries how many samples a second the server's source delivers,
+// in hundredths, as measured (a serial board's lines); 0 when it delivers one
+// for every read or the pace is not known yet.
+constexpr int kFrameLineRatePosition = 0;
 
 constexpr int32_t kFrameStatusMark = 0x56580000;  // "VX" in the high half
 enum FrameStatus : int32_t {

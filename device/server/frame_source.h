@@ -19,6 +19,10 @@ class FrameSource {
     virtual ~FrameSource() = default;
     virtual std::optional<ChannelValues> next(double seconds) = 0;
     virtual std::string describe() const = 0;
+    // How many samples a second the source itself delivers, in hundredths,
+    // as measured (a serial board's lines); 0 when it delivers one for every
+    // read (a simulation, a replay) or has not been measured yet.
+    virtual int32_t lineRateCentiHz() const { return 0; }
 };
 
 }  // namespace vx310

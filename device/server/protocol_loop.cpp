@@ -8,6 +8,7 @@
 
 #include "device/handshake.h"
 #include "device/server/server_log.h"
+#include "device/vx310d_api.h"
 
 namespace vx310 {
 namespace {
@@ -60,7 +61,7 @@ void Carry(SharedBlock& block, int32_t command, FrameSource& source, ServerState
         }
         case kReadFrame: {
             std::optional<ChannelValues> values = source.next(seconds);
-            block.store(kFrameFirstSlot + 0, 0);
+            block.store(kFrameFirstSlot + kFrameLineRatePosition, source.lineRateCentiHz());
             block.store(kFrameFirstSlot + 1, 0);
             for (int i = 0; i < 4; ++i) {
                 block.store(kFrameFirstSlot + 2 + i,

@@ -5,8 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 #include "common/printable_text.h"
@@ -80,9 +82,9 @@ speed_t BaudConstant(int baud) {
     }
 }
 
-uint32_t Pack(const ChannelValues& v) {
-    return static_cast<uint32_t>(v[0]) | static_cast<uint32_t>(v[1]) << 8 |
-           static_cast<uint32_t>(v[2]) << 16 | static_cast<uint32_t>(v[3]) << 24;
+// A pace smoothed over the last few intervals.
+int64_t Smoothed(int64_t average, int64_t interval) {
+    return average == 0 ? interval : (average * 7 + interval) / 8;
 }
 
 int64_t SteadyNs() {
@@ -129,13 +131,33 @@ bool SerialSource::CanOpen(const std::string& device) {
 }
 
 std::optional<ChannelValues> SerialSource::next(double) {
-    int64_t at = latestAtNs_.load(std::memory_order_acquire);
-    if (at == 0 || SteadyNs() - at > silenceLimitNs_)
+    const int64_t now = SteadyNs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lastReadNs_ != 0)
+        readIntervalNs_ = Smoothed(readIntervalNs_, now - lastReadNs_);
+    lastReadNs_ = now;
+    if (!lines_.empty()) {
+        held_ = lines_.front();
+        lines_.pop_front();
+        return held_->values;
+    }
+    if (!held_)
         return std::nullopt;
-    uint32_t packed = latest_.load(std::memory_order_acquire);
-    return ChannelValues{
-        static_cast<int32_t>(packed & 0xFF), static_cast<int32_t>((packed >> 8) & 0xFF),
-        static_cast<int32_t>((packed >> 16) & 0xFF), static_cast<int32_t>(packed >> 24)};
+    // Nothing new: the last line stands only while another is due.
+    const int64_t due =
+        lineIntervalNs_ == 0
+            ? silenceLimitNs_
+            : std::min(silenceLimitNs_, std::max(2 * lineIntervalNs_, readIntervalNs_));
+    if (now - lastArrivalNs_ > due)
+        return std::nullopt;
+    return held_->values;
+}
+
+int32_t SerialSource::lineRateCentiHz() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lineIntervalNs_ <= 0 || SteadyNs() - lastArrivalNs_ > silenceLimitNs_)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(100'000'000'000 / lineIntervalNs_, INT32_MAX));
 }
 
 int SerialSource::openDevice() {
@@ -159,9 +181,27 @@ void SerialSource::consume(std::string_view line) {
         return;  // blank lines carry nothing
     }
     if (auto values = ParseSerialLine(line)) {
-        latest_.store(Pack(*values), std::memory_order_release);
-        latestAtNs_.store(SteadyNs(), std::memory_order_release);
+        const int64_t now = SteadyNs();
+        uint64_t dropped = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (lastArrivalNs_ != 0)
+                lineIntervalNs_ = Smoothed(lineIntervalNs_, now - lastArrivalNs_);
+            lastArrivalNs_ = now;
+            lines_.push_back({*values, now});
+            while (now - lines_.front().atNs > kQueueAgeLimitNs) {
+                lines_.pop_front();
+                ++dropped;
+            }
+        }
         ++good_;
+        if (dropped > 0) {
+            uint64_t total = dropped_ += dropped;
+            if (total == dropped || total % 1000 < dropped)
+                ServerLog("serial: %llu lines dropped: nobody read them for %lld s",
+                          static_cast<unsigned long long>(total),
+                          static_cast<long long>(kQueueAgeLimitNs / 1'000'000'000));
+        }
     } else {
         uint64_t count = ++malformed_;
         if (count <= 10 || count % 1000 == 0) {

@@ -265,5 +265,26 @@ TEST_F(LiveSessionTest, ASinkThatFailsEndsTheSessionWithItsMessage) {
     EXPECT_EQ(session_.passes(), 3);
 }
 
+// A source that delivers fewer samples a second than the session reads is
+// told once (the reads repeat its samples between two of them), and again
+// only after it has caught up.
+TEST_F(LiveSessionTest, ASourceSlowerThanTheReadsIsToldOnce) {
+    std::vector<double> told;
+    QObject::connect(&session_, &LiveSession::sourceSlowerThanReads,
+                     [&](double perSecond) { told.push_back(perSecond); });
+    auto queue = [&](int32_t centiHz, int count) {
+        SampleFrame frame{};
+        frame[kSourceRatePosition] = centiHz;
+        for (int n = 0; n < count; ++n)
+            device_.queueFrame(frame);
+    };
+    queue(1000, 20);   // 10 a second, read 100 times a second
+    queue(10000, 10);  // as fast as the reads
+    queue(1000, 10);
+    begin();
+    ASSERT_TRUE(runTicks(40));
+    EXPECT_EQ(told, (std::vector<double>{10, 10}));
+}
+
 }  // namespace
 }  // namespace virelo

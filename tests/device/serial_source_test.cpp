@@ -4,8 +4,10 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "device/server/serial_source.h"
 #include "tests/device/device_test_support.h"
@@ -113,6 +115,63 @@ TEST_F(SerialThroughPty, NothingBeforeTheFirstLineNorAfterASilence) {
     close(slave_);
     slave_ = -1;
     ASSERT_TRUE(WaitUntil([&] { return !source.next(0).has_value(); }));
+}
+
+// A reader held up while the board goes on catches up with the board's own
+// lines, in order: no line is lost and none is repeated.
+TEST_F(SerialThroughPty, AReaderHeldUpCatchesUpWithTheBoardsLinesInOrder) {
+    SerialSource source(device_, 115200);
+    std::string lines;
+    for (int i = 0; i < 150; ++i)
+        lines += std::to_string(i) + " 1 2 3\n";
+    send(lines);
+    ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 150; }));
+    for (int i = 0; i < 150; ++i) {
+        auto values = source.next(0);
+        ASSERT_TRUE(values.has_value()) << i;
+        ASSERT_EQ((*values)[0], i);
+    }
+    EXPECT_EQ(source.droppedLines(), 0u);
+}
+
+// A board that stops is held only while its next line is due (twice its
+// pace, 10 ms here: two or three reads at 100 a second), not for the whole
+// silence limit; then the reads get nothing.
+TEST_F(SerialThroughPty, ABoardThatStopsIsHeldOnlyWhileALineIsDue) {
+    SerialSource source(device_, 115200);
+    for (int i = 0; i < 50; ++i) {
+        send(std::to_string(i) + " 1 2 3\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        source.next(0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 50; }));
+    for (int read = 0; read < 60; ++read) {  // what still waits, up to the last line
+        auto values = source.next(0);
+        if (values && (*values)[0] == 49)
+            break;
+    }
+    int held = 0;
+    for (int read = 0; read < 50; ++read) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (source.next(0).has_value())
+            ++held;
+    }
+    EXPECT_LE(held, 4) << "a silent board is held for one second in a sample-and-hold";
+    EXPECT_FALSE(source.next(0).has_value());
+}
+
+// The board's pace is measured and told: ten lines a second.
+TEST_F(SerialThroughPty, TheBoardsLineRateIsMeasured) {
+    SerialSource source(device_, 115200);
+    EXPECT_EQ(source.lineRateCentiHz(), 0);
+    for (int i = 0; i < 8; ++i) {
+        send("1 2 3 4\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 8; }));
+    const int32_t centiHz = source.lineRateCentiHz();
+    EXPECT_GT(centiHz, 700);
+    EXPECT_LT(centiHz, 1100);
 }
 
 TEST_F(SerialThroughPty, TheServerServesTheSerialSourceThroughTheLibrary) {

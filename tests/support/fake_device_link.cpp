@@ -58,6 +58,13 @@ void FakeDeviceLink::queueChannels(int c1, int c2, int c3, int c4) {
     reads_.push_back(read);
 }
 
+void FakeDeviceLink::queueFrame(const SampleFrame& frame) {
+    Read read;
+    read.frame = frame;
+    std::lock_guard lock(mutex_);
+    reads_.push_back(read);
+}
+
 void FakeDeviceLink::queueOutcome(ReadOutcome outcome, int times) {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < times; ++i)

@@ -26,6 +26,8 @@ class FakeDeviceLink final : public DeviceLink {
 
     // Queues a frame with channels 1..4 set to the given values.
     void queueChannels(int c1, int c2, int c3, int c4);
+    // A whole frame as the library hands it on (the source's rate included).
+    void queueFrame(const SampleFrame& frame);
     // Queues reads that deliver nothing, with this outcome.
     void queueOutcome(ReadOutcome outcome, int times = 1);
     // From now on, with the queue empty, every read delivers nothing.
