@@ -1,0 +1,1 @@
+virelo_add_bench(live_pause SOURCES live_pause_bench.cpp LIBS virelo_acquisition virelo_traces_core)
