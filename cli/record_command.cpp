@@ -131,16 +131,23 @@ int RunRecord(const Arguments& args) {
     }
 
     // The gaps of the recording go to the annotation database, as the
-    // program keeps them.
-    Result<std::string> folder = ProgramFolder();
-    if (!folder)
-        return Fail(folder.status().message());
-    AnnotationDb annotations(folder.value());
-    if (Status checked = annotations.checkAnnotationDb(); !checked)
-        return Fail(checked.message());
+    // program keeps them; without it they are still told on standard error.
+    std::optional<AnnotationDb> annotations;
     const std::string title = FileTitle(options->path);
-    if (Status cleared = annotations.deleteGaps(title); !cleared)
-        return Fail(cleared.message());
+    if (Result<std::string> folder = ProgramFolder(); !folder) {
+        std::fprintf(stderr, "virelo-cli: warning: %s; gaps are only told here\n",
+                     folder.status().message().c_str());
+    } else {
+        annotations.emplace(folder.value());
+        Status ready = annotations->checkAnnotationDb();
+        if (ready.ok())
+            ready = annotations->deleteGaps(title);
+        if (!ready.ok()) {
+            std::fprintf(stderr, "virelo-cli: warning: %s; gaps are only told here\n",
+                         ready.message().c_str());
+            annotations.reset();
+        }
+    }
 
     int argc = 1;
     char name[] = "virelo-cli";
@@ -185,7 +192,9 @@ int RunRecord(const Arguments& args) {
                      "record %lld (%s to %s)\n",
                      static_cast<long long>(gap.missingSamples), gap.position,
                      static_cast<long long>(gap.record), gap.start.c_str(), gap.end.c_str());
-        if (Status stored = StoreRecordingGap(annotations, title, gap); !stored) {
+        if (!annotations)
+            return;
+        if (Status stored = StoreRecordingGap(*annotations, title, gap); !stored) {
             std::fprintf(stderr, "virelo-cli: %s\n", stored.message().c_str());
             status = 1;
         }

@@ -82,6 +82,9 @@ speed_t BaudConstant(int baud) {
     }
 }
 
+// Reads closer together than this are a burst, not a pace.
+constexpr int64_t kSlowestBurstNs = 100'000;
+
 // A pace smoothed over the last few intervals.
 int64_t Smoothed(int64_t average, int64_t interval) {
     return average == 0 ? interval : (average * 7 + interval) / 8;
@@ -133,9 +136,28 @@ bool SerialSource::CanOpen(const std::string& device) {
 std::optional<ChannelValues> SerialSource::next(double) {
     const int64_t now = SteadyNs();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (lastReadNs_ != 0)
-        readIntervalNs_ = Smoothed(readIntervalNs_, now - lastReadNs_);
+    // A read at the reads' usual pace, not one of a burst that catches up
+    // after a stall nor the first after one.
+    const int64_t interval = lastReadNs_ == 0 ? 0 : now - lastReadNs_;
+    const bool paced =
+        readIntervalNs_ > 0 && interval >= readIntervalNs_ / 2 && interval <= readIntervalNs_ * 2;
+    if (interval > 0 && (readIntervalNs_ == 0 ||
+                         (interval >= readIntervalNs_ / 4 && interval <= readIntervalNs_ * 4)))
+        readIntervalNs_ = Smoothed(readIntervalNs_, interval);
     lastReadNs_ = now;
+    // The program reads 1,000 times a second at most: a faster pace is a
+    // burst, whatever the average says.
+    const bool boardFaster = readIntervalNs_ >= kSlowestBurstNs && lineIntervalNs_ > 0 &&
+                             lineIntervalNs_ < readIntervalNs_ * 3 / 4;
+    if (paced && boardFaster) {
+        // A board faster than the reads: lines older than the reads' last
+        // period and a half are passed over, so the samples keep their time
+        // instead of falling ever further behind.
+        while (lines_.size() > 1 && now - lines_.front().atNs > readIntervalNs_ * 3 / 2) {
+            lines_.pop_front();
+            ++passedOver_;
+        }
+    }
     if (!lines_.empty()) {
         held_ = lines_.front();
         lines_.pop_front();

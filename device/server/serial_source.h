@@ -26,7 +26,11 @@ std::optional<ChannelValues> ParseSerialLine(std::string_view line);
 // at least one read period, at most the silence limit (the limit alone
 // before the pace is known). After that a read gets nothing: a silent or
 // unplugged board is never served as if fresh, and the ticks it misses are
-// a gap. Lines older than the queue's age limit are dropped and counted.
+// a gap. A board faster than the reads is thinned at reads that come at
+// their usual pace (lines older than a read period and a half are passed
+// over), so its samples keep their time; a burst of reads that catches up
+// after a stall takes every line. Lines older than the queue's age limit are
+// dropped and counted.
 // Malformed lines are skipped and counted; a device that vanishes is logged
 // and opened again when it comes back.
 class SerialSource final : public FrameSource {
@@ -47,6 +51,10 @@ class SerialSource final : public FrameSource {
     uint64_t goodLines() const { return good_.load(); }
     uint64_t malformedLines() const { return malformed_.load(); }
     uint64_t droppedLines() const { return dropped_.load(); }
+    uint64_t linesPassedOver() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return passedOver_;
+    }
 
   private:
     void run();
@@ -68,6 +76,7 @@ class SerialSource final : public FrameSource {
     int64_t lastArrivalNs_ = 0;
     int64_t readIntervalNs_ = 0;  // the reads' pace, smoothed
     int64_t lastReadNs_ = 0;
+    uint64_t passedOver_ = 0;  // lines of a board faster than the reads
     std::atomic<uint64_t> good_{0};
     std::atomic<uint64_t> dropped_{0};
     std::atomic<uint64_t> malformed_{0};

@@ -143,6 +143,29 @@ TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
     EXPECT_NE(errors().find("samples are missing"), std::string::npos) << errors();
 }
 
+// The recording program held up for 1.5 s (a suspended terminal, a starved
+// machine) while the board goes on: it catches up with the board's own
+// lines, in order, not with copies of the latest one.
+TEST_F(RecordCommandTest, AProgramHeldUpCatchesUpWithTheBoardsLinesNotWithCopies) {
+    CountingBoard board;
+    fs::path out = folder_ / "sospeso.txt";
+    pid_t child = spawn({out.string(), "--seconds", "6", "--rate", "500"},
+                        Launch::From("serial:" + board.device() + "@115200"));
+    ASSERT_TRUE(waitForFileSize(out, 2 * 4104)) << errors();
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    EXPECT_EQ(wait(child), 0) << errors();
+    std::vector<int> samples = RippleSamples(out);
+    ASSERT_GT(samples.size(), 2000u);
+    size_t copies = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        copies += samples[i] == samples[i - 1] ? 1 : 0;
+    // Catching up by reading the latest line again and again would give
+    // some 750 copies.
+    EXPECT_LE(copies, 20u);
+}
+
 TEST_F(RecordCommandTest, AKilledServerEndsTheRecordingWithWholeRecordsAndAnError) {
     fs::path out = folder_ / "fine.txt";
     pid_t child = spawn({out.string(), "--seconds", "60", "--rate", "500", "--wav"});

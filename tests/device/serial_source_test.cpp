@@ -160,6 +160,28 @@ TEST_F(SerialThroughPty, ABoardThatStopsIsHeldOnlyWhileALineIsDue) {
     EXPECT_FALSE(source.next(0).has_value());
 }
 
+// A board twice as fast as the reads is thinned to their pace: the samples
+// keep their time, the queue does not grow behind them.
+TEST_F(SerialThroughPty, ABoardFasterThanTheReadsIsThinnedNotDelayed) {
+    SerialSource source(device_, 115200);
+    int last = -1;
+    int sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until) {
+        for (int twice = 0; twice < 2; ++twice) {
+            send(std::to_string(sent % 250) + " 1 2 3\n");
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (auto values = source.next(0))
+            last = (*values)[0];
+    }
+    ASSERT_GE(last, 0);
+    const int behind = ((sent - 1) % 250 - last + 250) % 250;
+    EXPECT_LE(behind, 10) << "the samples fell behind the board";
+    EXPECT_GT(source.linesPassedOver(), 50u);
+}
+
 // The board's pace is measured and told: ten lines a second.
 TEST_F(SerialThroughPty, TheBoardsLineRateIsMeasured) {
     SerialSource source(device_, 115200);
