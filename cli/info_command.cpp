@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 
 #include "annotations/annotation_db.h"
 #include "cli/commands.h"
@@ -48,10 +49,11 @@ int RunInfo(const Arguments& args) {
     Result<std::string> folder = ProgramFolder();
     if (!folder)
         return Fail(folder.status().message());
+    // Only read: no database is made for it.
     AnnotationDb db(folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked)
-        return Fail(checked.message());
-    auto gaps = LoadRecordingGaps(db, FileTitle(args[0]));
+    Result<std::vector<RecordingGap>> gaps = std::vector<RecordingGap>();
+    if (std::filesystem::exists(db.filePath()))
+        gaps = LoadRecordingGaps(db, FileTitle(args[0]));
     if (!gaps)
         return Fail(gaps.status().message());
     std::printf("gaps: %zu\n", gaps.value().size());
