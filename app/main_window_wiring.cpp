@@ -124,7 +124,7 @@ void MainWindow::connectPlayback() {
     });
     connect(playback, &PlaybackController::firstScreen, this, [this] {
         drawGrid();
-        traces_->resetPermanentLamps();
+        traces_->resetLamps();
     });
     connect(f.peaks, &PeaksFrame::searchClicked, this, [this] {
         if (std::optional<int> level = frames_.peaks->chosenLevel())

@@ -78,6 +78,7 @@ void PlaybackController::playRecording() {
         return;
     }
     parts_.run.beginPlayback();
+    peakSearch_.forgetLastPeak();
 
     if (database.ok())
         lookUpKnobSettings();

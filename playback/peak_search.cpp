@@ -1,6 +1,8 @@
 #include "playback/peak_search.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <utility>
 
 #include "traces/trace_geometry.h"
 
@@ -27,21 +29,24 @@ bool PeakSearch::start(int level) {
         return false;
     level_ = level;
     const PlaybackPosition& p = engine_.position();
-    // The record being drawn: the one in playback's buffer, or, when a
-    // record must be read first (a new screen is pending), the one it will
-    // read.
-    if (p.blockPosition == 0) {
-        drawnRecord_ = p.recordCounter;
-        position_ = 0;
-        bufferRecord_ = 0;
-    } else {
-        drawnRecord_ = p.recordCounter - 1;
-        position_ = p.blockPosition;
+    // Where the scan begins: after the sample drawn last in the record
+    // being drawn (or at the start of the record playback reads next, when a
+    // new screen is pending), or after the peak found last when playback
+    // has not yet drawn it in that record
+    // read (never the header: a screen begins with a data record).
+    std::pair<int64_t, int> from = p.blockPosition == 0
+                                       ? std::pair{std::max<int64_t>(p.recordCounter, 2), 0}
+                                       : std::pair{p.recordCounter - 1, p.blockPosition};
+    if (lastPeak_ && lastPeak_->first == from.first && lastPeak_->second > from.second)
+        from = *lastPeak_;
+    drawnRecord_ = from.first;
+    position_ = from.second;
+    bufferRecord_ = 0;
+    if (position_ > 0 && engine_.readRecord(drawnRecord_, buffer_).ok())
         bufferRecord_ = drawnRecord_;
-        if (!engine_.readRecord(drawnRecord_, buffer_).ok())
-            bufferRecord_ = 0;
-    }
     nextRecord_ = bufferRecord_ == 0 ? drawnRecord_ : drawnRecord_ + 1;
+    if (bufferRecord_ == 0)
+        position_ = 0;
     running_ = true;
     run_.setPaused(true);
     slice_.start();
@@ -76,9 +81,9 @@ void PeakSearch::runSlice() {
         BlockBytes ripple = ChannelBlock(buffer_, 1);
         for (int j = position_ + 1; j <= kBlockLength; ++j) {
             if (RipplePeak(ripple[static_cast<size_t>(j - 1)], level_)) {
-                // A peak in the record being drawn starts the screen after
-                // it; a peak in a later record, with that record.
-                end(bufferRecord_ == drawnRecord_ ? bufferRecord_ + 1 : bufferRecord_);
+                // The new screen begins with the record that holds the peak.
+                lastPeak_ = std::pair{bufferRecord_, j};
+                end(bufferRecord_);
                 return;
             }
         }

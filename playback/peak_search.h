@@ -17,15 +17,16 @@ bool RipplePeak(uint8_t storedByte, int level);
 
 // "Cerca >": scans a playing (or paused) recording forward, sample by
 // sample on channel 1, for the next ripple sample beyond a level, and makes
-// playback start a new screen at the record that holds it. The record being
-// drawn is searched from the sample after the one drawn last; a peak there
-// starts the new screen with the next record (so that a search right after
-// a found peak moves on), a peak in a later record with that record. Every
-// sample is examined, the record right after the one being drawn included.
-// The scan runs in slices from the event loop, so the window stays usable;
-// Stop ends it. Playback holds (Paused) while it runs. Found or not, the
-// scan leaves playback where it ended: without a peak, at the recording's
-// end.
+// playback start a new screen at the record that holds it, so that the peak
+// is drawn. The record being drawn is searched from the sample after the one
+// drawn last, in that record never before the peak found last (a search
+// right after a found peak moves on); the header is never read as data. Every sample is
+// examined, the record right after the one being drawn included. The scan
+// runs in slices from the event loop, so the window stays usable; Stop ends
+// it. Playback holds (Paused) while it runs and plays on from the new
+// screen afterwards, also when the user had paused it: a search asks to see
+// the next peak. Found or not, the scan leaves playback where it ended:
+// without a peak, at the recording's end.
 class PeakSearch : public QObject {
     Q_OBJECT
   public:
@@ -36,6 +37,8 @@ class PeakSearch : public QObject {
     bool start(int level);
     // Ends a running search at once, as without a peak.
     void cancel();
+    // A new playback: no peak found in it yet.
+    void forgetLastPeak() { lastPeak_.reset(); }
     bool running() const { return running_; }
 
   signals:
@@ -58,6 +61,8 @@ class PeakSearch : public QObject {
     int64_t nextRecord_ = 0;    // the next record the search reads
     int64_t bufferRecord_ = 0;  // the record in buffer_
     int position_ = 0;          // the last sample examined in buffer_
+    // The peak found last: record and sample.
+    std::optional<std::pair<int64_t, int>> lastPeak_;
     bool running_ = false;
 };
 

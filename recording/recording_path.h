@@ -10,13 +10,13 @@
 namespace virelo {
 
 // The longest file title (name with extension, without folder) a new
-// recording may have.
-constexpr size_t kMaxFileTitleLength = 44;
+// recording may have: the number the record question tells the user.
+constexpr size_t kMaxFileTitleLength = 45;
 
-// Shown when the chosen file title is too long (the text speaks of 50
-// characters; the limit is 44).
+// Shown when the chosen file title is too long; the same number as the
+// check and the record question.
 inline constexpr std::string_view kFileTitleTooLongMessage =
-    "Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti";
+    "Attenzione nome del file troppo lungo, massimo 45 caratteri consentiti";
 
 // The file title of a path: what follows its last '/'.
 std::string FileTitle(std::string_view path);
@@ -52,7 +52,7 @@ struct RecordingPathChoice {
     std::string message;      // why it was rejected, to show the user
 };
 
-// A title longer than 44 characters is rejected with
+// A title longer than 45 characters is rejected with
 // kFileTitleTooLongMessage. A chosen file that exists (the save dialog had
 // the user confirm it) is replaced, when it is a regular file. Otherwise the
 // recording gets the dated name with the first number N from 0 on whose

@@ -24,7 +24,8 @@ void TraceView::drawStep(const SampleFrame& frame, TraceCursor& cursor) {
         showLamps();
 }
 
-void TraceView::resetPermanentLamps() {
+void TraceView::resetLamps() {
+    lamps_.resetScreen();
     lamps_.resetPermanent();
     showLamps();
 }

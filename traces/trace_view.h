@@ -31,8 +31,9 @@ class TraceView final : public TraceDrawer {
     void drawStep(const SampleFrame& frame, TraceCursor& cursor) override;
     void drawBreak(const TraceCursor& cursor) override { display_.drawGapLine(cursor.traceX); }
     void drawMarkLine() { display_.drawMarkLine(); }
-    // The right-hand lamps keep what happened until a playback starts.
-    void resetPermanentLamps();
+    // A playback starts: both lamp columns go out (the right-hand ones keep
+    // what happened until then, the screen's until a new screen).
+    void resetLamps();
 
     // Switches the channels 3 and 4 window on (its grid drawn, channels 3
     // and 4 drawn there) or off (they come back to the main area).

@@ -193,8 +193,9 @@ TEST_F(LiveControllerTest, ACancelledSaveDialogStartsNoSession) {
     EXPECT_TRUE(ledCalls().empty());
 }
 
-TEST_F(LiveControllerTest, ATitleOfFortyFiveCharactersIsRefused) {
-    std::string title(41, 'a');
+// The question, the check and the message speak of one limit: 45 characters.
+TEST_F(LiveControllerTest, ATitleOfFortySixCharactersIsRefused) {
+    std::string title(42, 'a');
     dialogs_.answerYes();
     dialogs_.answerFile(QString::fromStdString(path(title + ".txt")));
     live_.start();

@@ -264,14 +264,10 @@ TEST_F(PlaybackControllerTest, PeakSearchWaitWindowAndItsEnds) {
     EXPECT_FALSE(run_.paused());
     EXPECT_EQ(shown_.jumps.back(), 20);
 
-    // Searched again at once: the same peak, in the screen's first record,
-    // moves the screen on by one.
-    playback_.searchPeak(4);
-    ASSERT_TRUE(PumpUntil([&] { return !playback_.searching(); }));
-    EXPECT_EQ(shown_.jumps.back(), 21);
-
+    // Searched again at once: the search moves on from the peak found, and
+    // with 128 everywhere after it finds none.
     waitSeen = false;
-    playback_.searchPeak(3);  // 128 everywhere after record 20: no peak
+    playback_.searchPeak(3);
     ASSERT_TRUE(PumpUntil([&] { return !playback_.searching(); }));
     EXPECT_FALSE(waitSeen);
     ASSERT_TRUE(ended());

@@ -111,12 +111,23 @@ TEST_F(PeakSearchTest, TheRecordRightAfterTheOneBeingDrawnIsExamined) {
     EXPECT_EQ(search(3), 3);
 }
 
-TEST_F(PeakSearchTest, APeakInTheRestOfTheDrawnRecordStartsTheNextOneAndASecondSearchMovesOn) {
+// A peak later in the record being drawn starts the screen with that record,
+// so that it is drawn; searched again before playback reached it, the search
+// moves on from the peak.
+TEST_F(PeakSearchTest, APeakInTheRestOfTheDrawnRecordStartsTheScreenThereAndASecondSearchMovesOn) {
     write(6, {{2, 400, 220}, {4, 10, 220}});
     playAndHoldAfter(10);  // record 2, sample 10 drawn
-    EXPECT_EQ(search(3), 3);
-    // Searched again before playback went on: the screen moves on again.
+    EXPECT_EQ(search(3), 2);
     EXPECT_EQ(search(3), 4);
+}
+
+// With a jump to record 1 pending, the search begins with record 2: the
+// header's settings text is never read as samples.
+TEST_F(PeakSearchTest, TheHeaderIsNeverReadAsData) {
+    write(4, {{3, 7, 220}});
+    playAndHoldAfter(10);
+    engine_.jumpTo(1);
+    EXPECT_EQ(search(3), 3);
 }
 
 TEST_F(PeakSearchTest, BelowTheLevelATideOrTheEndIsNoPeakAndPlaybackEnds) {

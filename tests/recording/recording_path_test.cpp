@@ -88,7 +88,7 @@ TEST(RecordingPath, AnExistingFileIsReused) {
     EXPECT_EQ(choice.replace, ReplacePolicy::ReplaceExisting);
 }
 
-TEST(RecordingPath, TitlesOfMoreThanFortyFourCharactersAreRejected) {
+TEST(RecordingPath, TitlesOfMoreThanFortyFiveCharactersAreRejected) {
     const LocalDateTime today{2006, 12, 25, 0, 0, 0};
     const std::string longFolder = "/" + std::string(80, 'd') + "/";
     struct Case {
@@ -96,9 +96,9 @@ TEST(RecordingPath, TitlesOfMoreThanFortyFourCharactersAreRejected) {
         bool accepted;
     };
     const Case cases[] = {
-        {std::string(40, 'a') + ".txt", true},        // 44
-        {std::string(41, 'a') + ".txt", false},       // 45
-        {"è" + std::string(39, 'a') + ".txt", true},  // 44 characters, 45 bytes
+        {std::string(41, 'a') + ".txt", true},        // 45
+        {std::string(42, 'a') + ".txt", false},       // 46
+        {"è" + std::string(40, 'a') + ".txt", true},  // 45 characters, 46 bytes
     };
     for (const Case& c : cases) {
         RecordingPathChoice choice = ResolveRecordingPath(longFolder + c.title, today);
@@ -107,7 +107,7 @@ TEST(RecordingPath, TitlesOfMoreThanFortyFourCharactersAreRejected) {
             EXPECT_EQ(choice.message, "");
         } else {
             EXPECT_EQ(choice.message,
-                      "Attenzione nome del file troppo lungo, massimo 50 caratteri consentiti");
+                      "Attenzione nome del file troppo lungo, massimo 45 caratteri consentiti");
             EXPECT_EQ(choice.recordingPath, "");
         }
     }
