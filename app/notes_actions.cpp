@@ -59,6 +59,18 @@ bool NotesActions::adoptRecording(const QString& path) {
     return true;
 }
 
+// What a Stop would end now, for the question before it; nothing when
+// nothing runs.
+QString NotesActions::runningWork() const {
+    const RunState& run = parts_.run;
+    if (run.idle() || run.stopRequested())
+        return {};
+    if (run.recording())
+        return QStringLiteral("la registrazione in corso");
+    return run.live() ? QStringLiteral("la lettura in corso")
+                      : QStringLiteral("la riproduzione in corso");
+}
+
 void NotesActions::exportNotesAndMarks() {
     QString chosen = parts_.dialogs.openFile(kFilter);
     if (chosen.isEmpty())
@@ -68,11 +80,6 @@ void NotesActions::exportNotesAndMarks() {
         warn(source.message());
         return;
     }
-    parts_.run.requestStop();
-    // The recording is the current one from now on, also after the export:
-    // marks, notes and knob settings keep going to its title.
-    adopt(source.value());
-
     Result<NotesExportContent> content = LoadNotesExportContent(
         parts_.annotations, source.value().title, source.value().creationText);
     if (!content.ok()) {
@@ -83,12 +90,25 @@ void NotesActions::exportNotesAndMarks() {
 
     QString output = parts_.dialogs.saveFile(kFilter);
     if (output.isEmpty())
-        return;
+        return;  // nothing stopped, nothing changed
     const std::string outPath = output.toStdString();
     if (ExportWouldHitRecording(source.value(), outPath)) {
         warn(std::string(kExportSameTitleMessage));
         return;
     }
+    // The export ends what runs: never without the user's word.
+    if (const QString work = runningWork(); !work.isEmpty()) {
+        if (!parts_.dialogs.askYesNo(QString::fromUtf8("Esportare note e mark ferma %1. "
+                                                       "Continuare?")
+                                         .arg(work),
+                                     BoxIcon::Question, DefaultAnswer::No))
+            return;
+    }
+    parts_.run.requestStop();
+    // The recording is the current one from now on, also after the export:
+    // marks, notes and knob settings keep going to its title.
+    adopt(source.value());
+
     // The save dialog has asked before giving a file that exists; a file
     // that appeared since is not replaced.
     ReplacePolicy policy =

@@ -45,9 +45,11 @@ class NotesActions : public QObject {
     // recording is current.
     void openNotes();
 
-    // "Esporta note e mark" (`enote`): asks for a recording, ends what runs,
-    // asks for the export file and writes the recording's note and marks
-    // into it. The recording becomes (and stays) the current recording.
+    // "Esporta note e mark" (`enote`): asks for a recording and the export
+    // file, asks before ending what runs (a recording, a reading, a
+    // playback), ends it and writes the recording's note and marks into the
+    // file. The recording becomes (and stays) the current recording. A
+    // cancelled dialog or question leaves everything as it was.
     void exportNotesAndMarks();
 
     // "Imposta Regolazioni" (`iReg`), and the recorder when a named
@@ -60,6 +62,7 @@ class NotesActions : public QObject {
     void applyPlaybackKnobs(const std::array<int, 4>& knobs, bool stored);
 
   private:
+    QString runningWork() const;
     KnobWindow& knobWindow();
     bool adoptRecording(const QString& path);
     void adopt(const NotesExportSource& source);

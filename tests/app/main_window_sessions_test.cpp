@@ -97,6 +97,43 @@ TEST_F(MainWindowTest, TheElapsedTimeCountsFromStartAndStopsAtStop) {
     EXPECT_EQ(elapsed.text(), "00:00:02");
 }
 
+// "Esporta note e mark" during a recording asks before it stops it: No goes
+// on recording, nothing written; a cancelled save dialog asks nothing.
+TEST_F(MainWindowTest, ExportingNotesDuringARecordingAsksBeforeStoppingIt) {
+    auto window = start();
+    for (int n = 0; n <= 600; ++n)
+        device_->queueChannels(n % 256, 100, 100, 100);
+    dialogs_.answerYes();
+    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/viva.txt"));
+    dialogs_.answerText("");
+    dialogs_.answerNo();
+    auto& start = Find<QPushButton>(*window, "cmd_point");
+    start.click();
+    ASSERT_FALSE(start.isEnabled());
+    const std::string recording = folder_.path() + "/viva_25-12-2006@0.txt";
+    const std::string out = folder_.path() + "/note.txt";
+
+    dialogs_.answerFile(QString::fromStdString(recording));
+    dialogs_.answerCancel();
+    Find<QAction>(*window, "enote").trigger();
+    dialogs_.answerFile(QString::fromStdString(recording));
+    dialogs_.answerFile(QString::fromStdString(out));
+    dialogs_.answerNo();
+    Find<QAction>(*window, "enote").trigger();
+    EXPECT_EQ(dialogs_.questions().back(),
+              "Esportare note e mark ferma la registrazione in corso. Continuare?");
+    EXPECT_FALSE(start.isEnabled()) << "the recording goes on";
+    EXPECT_EQ(Find<QPushButton>(*window, "cmdStop").text(), "REC on");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    dialogs_.answerFile(QString::fromStdString(recording));
+    dialogs_.answerFile(QString::fromStdString(out));
+    dialogs_.answerYes();
+    Find<QAction>(*window, "enote").trigger();
+    ASSERT_TRUE(PumpUntil([&] { return start.isEnabled(); }));
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 // A mark clicked during a recording: the red line at the middle of the
 // traces, the mark under the recording's title and first screen, the flag in
 // the stamp of the next record written and in no other.

@@ -43,9 +43,17 @@ class NotesActionsTest : public ::testing::Test {
         WriteRecordingFixture(path, dataRecords, DefaultFixtureByte);
         return path;
     }
-    void exportAs(const std::string& recordingPath, const std::string& out) {
+    // Exports through both file dialogs; while something runs, the question
+    // before it is ended gets stopIt.
+    void exportAs(const std::string& recordingPath, const std::string& out, bool stopIt = true) {
         dialogs_.answerFile(QString::fromStdString(recordingPath));
         dialogs_.answerFile(QString::fromStdString(out));
+        if (!run_.idle() && !run_.stopRequested()) {
+            if (stopIt)
+                dialogs_.answerYes();
+            else
+                dialogs_.answerNo();
+        }
         actions_.exportNotesAndMarks();
     }
     template <typename Window>

@@ -87,18 +87,28 @@ TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     recordingChanges_ = 0;
 
     const std::string out = files_ / "note orto.txt";
-    exportAs(path, out);
+    // A playback runs: the export asks before it ends it; No leaves all as
+    // it was.
+    exportAs(path, out, false);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(stops_, 0);
+    EXPECT_EQ(recordingChanges_, 0);
+    ASSERT_EQ(dialogs_.questions().size(), 1);
+    EXPECT_EQ(dialogs_.questions()[0],
+              "Esportare note e mark ferma la riproduzione in corso. Continuare?");
+    const size_t before = dialogs_.shown().size();
 
+    exportAs(path, out);
     EXPECT_EQ(ReadText(out), ExpectedSerraExport("l'orto.txt"));
     EXPECT_EQ(dialogs_.messages(), QStringList{kDone});
-    ASSERT_EQ(dialogs_.shown().size(), 3u);
-    EXPECT_EQ(dialogs_.shown()[0].kind, ScriptedDialogs::Shown::Kind::OpenFile);
-    EXPECT_EQ(dialogs_.shown()[0].text, "Text files (*.TXT)|*.txt");
-    EXPECT_EQ(dialogs_.shown()[1].kind, ScriptedDialogs::Shown::Kind::SaveFile);
-    EXPECT_EQ(dialogs_.shown()[1].text, "Text files (*.TXT)|*.txt");
-    // Stop ran once, after the recording was chosen, before the export file.
+    ASSERT_EQ(dialogs_.shown().size(), before + 4);
+    EXPECT_EQ(dialogs_.shown()[before].kind, ScriptedDialogs::Shown::Kind::OpenFile);
+    EXPECT_EQ(dialogs_.shown()[before].text, "Text files (*.TXT)|*.txt");
+    EXPECT_EQ(dialogs_.shown()[before + 1].kind, ScriptedDialogs::Shown::Kind::SaveFile);
+    EXPECT_EQ(dialogs_.shown()[before + 1].text, "Text files (*.TXT)|*.txt");
+    // Stop ran once, after the user said Yes, before the file was written.
     EXPECT_EQ(stops_, 1);
-    EXPECT_EQ(dialogsAtStop_, 1u);
+    EXPECT_EQ(dialogsAtStop_, before + 3);
 
     // The recording stays current: the next mark goes to its title.
     EXPECT_EQ(current_.path(), path);
@@ -153,7 +163,8 @@ TEST_F(NotesActionsTest, CancellingEitherDialogWritesNothing) {
     EXPECT_EQ(ReadText(existing), "gi\xE0 qui\r\n");
     EXPECT_EQ(files_.names().size(), before.size() + 1);
     EXPECT_TRUE(dialogs_.messages().isEmpty());
-    EXPECT_EQ(current_.title(), "serra.txt");
+    EXPECT_EQ(current_.title(), "prima.txt") << "a cancelled save changes nothing";
+    EXPECT_EQ(stops_, 0);
 
     // The save dialog gave an existing file: it has asked, and the file is
     // replaced by the export.
