@@ -77,6 +77,9 @@ class AnnotationDb {
     Result<std::vector<MarkRow>> previousMark(std::string_view title, std::int32_t record);
     // The marks after the record, the nearest first (ascending).
     Result<std::vector<MarkRow>> nextMark(std::string_view title, std::int32_t record);
+    // The marks at records first..last, ascending.
+    Result<std::vector<MarkRow>> marksBetween(std::string_view title, std::int32_t first,
+                                              std::int32_t last);
 
     // Gaps: rows of `lacune`, made when the first gap is stored.
     Status addGap(std::string_view title, const GapRow& gap);

@@ -54,6 +54,28 @@ Result<std::optional<MarkBook::Note>> MarkBook::noteAt(const std::string& title,
     return std::optional<Note>(Note{row.record, *row.note});
 }
 
+Result<std::vector<MarkBook::Note>> MarkBook::notesBetween(const std::string& title, int32_t first,
+                                                           int32_t last) {
+    auto rows = retried([&] { return annotations_.marksBetween(title, first, last); });
+    if (!rows.ok())
+        return rows.status();
+    std::vector<Note> notes;
+    for (const MarkRow& row : rows.value()) {
+        if (row.note)
+            notes.push_back({row.record, *row.note});
+    }
+    return notes;
+}
+
+Result<int32_t> MarkBook::screenMarkRecord(const std::string& title, int32_t record) {
+    if (record != 2)
+        return record;
+    auto first = retried([&] { return annotations_.findMark(title, 1); });
+    if (!first.ok())
+        return first.status();
+    return first.value().empty() ? record : 1;
+}
+
 Status MarkBook::deleteAll(const std::string& title) {
     return retried([&] { return annotations_.deleteAllMarks(title); });
 }

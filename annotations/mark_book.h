@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "annotations/annotation_db.h"
 #include "common/status.h"
@@ -34,6 +35,13 @@ class MarkBook {
         std::string text;
     };
     Result<std::optional<Note>> noteAt(const std::string& title, int32_t record);
+    // The notes of the marks at records first..last, in record order.
+    Result<std::vector<Note>> notesBetween(const std::string& title, int32_t first, int32_t last);
+    // The record that holds the mark of a screen beginning with record: the
+    // record itself, or 1 for a screen beginning with record 2 when a mark
+    // is stored at 1 (the first screen of a recording, set while it was
+    // recorded).
+    Result<int32_t> screenMarkRecord(const std::string& title, int32_t record);
 
     Status deleteAll(const std::string& title);
 

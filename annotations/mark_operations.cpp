@@ -105,4 +105,15 @@ Result<std::vector<MarkRow>> AnnotationDb::nextMark(std::string_view title, std:
     });
 }
 
+Result<std::vector<MarkRow>> AnnotationDb::marksBetween(std::string_view title, std::int32_t first,
+                                                        std::int32_t last) {
+    return Guarded(path_, [&] {
+        MarkStatement query(connection(), title, "SELECT * FROM marker",
+                            " AND NumeroRecord BETWEEN :first AND :last ORDER BY NumeroRecord");
+        query->bind(":first", std::int64_t{first});
+        query->bind(":last", std::int64_t{last});
+        return ReadMarkRows(*query);
+    });
+}
+
 }  // namespace virelo

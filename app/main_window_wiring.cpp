@@ -170,8 +170,8 @@ void MainWindow::connectMarks() {
     });
     connect(marks, &MarkController::commentWindowWanted, this, &MainWindow::openMarkComment);
     connect(playback_.get(), &PlaybackController::recordShown, marks,
-            [this](int64_t, const QString& time) {
-                marks_->recordRead(frames_.notes->showNotes(), time);
+            [this](int64_t next, const QString& time) {
+                marks_->recordRead(frames_.notes->showNotes(), next, time);
             });
     connect(playback_.get(), &PlaybackController::starting, marks,
             &MarkController::forgetShownNote);

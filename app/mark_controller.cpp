@@ -39,6 +39,10 @@ int32_t MarkController::screenRecord() const {
     return RecordNumber(parts_.pager.screenStartRecord());
 }
 
+Result<int32_t> MarkController::markRecord() {
+    return parts_.book.screenMarkRecord(parts_.current.title(), screenRecord());
+}
+
 void MarkController::tell(const Status& failure) {
     parts_.dialogs.inform(kMarkNotStored + QString::fromStdString(failure.message()),
                           BoxIcon::Exclamation);
@@ -54,7 +58,12 @@ void MarkController::traceClicked(bool markingOn) {
     // flags the first record of the next recording only.
     if (current.empty() || (parts_.run.live() && !parts_.run.recording()))
         return;
-    const int32_t record = screenRecord();
+    Result<int32_t> screenMark = markRecord();
+    if (!screenMark.ok()) {
+        tell(screenMark.status());
+        return;
+    }
+    const int32_t record = screenMark.value();
     Result<MarkBook::Placed> placed = parts_.book.place(current.title(), record);
     if (!placed.ok()) {
         tell(placed.status());
@@ -92,21 +101,36 @@ void MarkController::jump(bool forward) {
         emit jumpWanted(*found.value());
 }
 
-void MarkController::recordRead(bool showNotes, const QString& recordTime) {
+void MarkController::recordRead(bool showNotes, int64_t nextRecord, const QString& recordTime) {
     const CurrentRecording& current = parts_.current;
     if (!showNotes || current.empty())
         return;
-    auto screen = std::make_pair(current.title(), parts_.pager.screenStartRecord());
-    if (lastLookedUp_ == screen)
+    const int64_t screen = parts_.pager.screenStartRecord();
+    const int64_t record = nextRecord - 1;
+    int64_t first = 0;
+    if (!screenNotes_ || screenNotes_->title != current.title() || screenNotes_->screen != screen) {
+        screenNotes_ = ScreenNotes{current.title(), screen, 0, {}};
+        first = std::max<int64_t>(1, screen - 1);
+    } else {
+        first = screenNotes_->lookedUpTo + 1;
+    }
+    if (record < first)
         return;
-    lastLookedUp_ = screen;
-    auto note = parts_.book.noteAt(current.title(), screenRecord());
-    if (!note.ok()) {
-        tell(note.status());
+    screenNotes_->lookedUpTo = record;
+    auto notes =
+        parts_.book.notesBetween(current.title(), RecordNumber(first), RecordNumber(record));
+    if (!notes.ok()) {
+        tell(notes.status());
         return;
     }
-    if (note.value())
-        emit markNoteShown(MarkNoteText(note.value()->record, recordTime, note.value()->text));
+    if (notes.value().empty())
+        return;
+    for (const MarkBook::Note& note : notes.value()) {
+        if (!screenNotes_->text.isEmpty())
+            screenNotes_->text += QStringLiteral("\n\n");
+        screenNotes_->text += MarkNoteText(note.record, recordTime, note.text);
+    }
+    emit markNoteShown(screenNotes_->text);
 }
 
 void MarkController::showNoteClicked(bool checked) {
@@ -138,7 +162,12 @@ void MarkController::listMarks() {
         parts_.dialogs.inform(kNoFileForMarks);
         return;
     }
-    emit commentWindowWanted(current.title(), screenRecord(), true);
+    Result<int32_t> record = markRecord();
+    if (!record.ok()) {
+        tell(record.status());
+        return;
+    }
+    emit commentWindowWanted(current.title(), record.value(), true);
 }
 
 }  // namespace virelo

@@ -39,10 +39,13 @@ class MarkController : public QObject {
     // "< Mark" and " Mark >".
     void jumpToPreviousMark();
     void jumpToNextMark();
-    // After each record a playback reads: the note of the screen's mark,
-    // once per screen, when the notes are shown. recordTime is the record's
-    // time of day as the window shows it.
-    void recordRead(bool showNotes, const QString& recordTime);
+    // After each record a playback reads (nextRecord follows it): when the
+    // notes are shown, the notes of every mark that lies on the screen being
+    // drawn, whatever record the screen begins with: the marks of the
+    // records read so far for it, and of the record before its first (a
+    // mark set while the screen was recorded is stored there). recordTime is
+    // the record's time of day as the window shows it.
+    void recordRead(bool showNotes, int64_t nextRecord, const QString& recordTime);
     // The user clicked `show_note`; checked is its new state.
     void showNoteClicked(bool checked);
     // "Elimina tutti i mark": the recording is picked for this only; the
@@ -50,9 +53,9 @@ class MarkController : public QObject {
     void deleteAllMarks();
     // "Lista mark".
     void listMarks();
-    // A playback starts, or a comment was saved: the note of the screen in
-    // view is looked up again.
-    void forgetShownNote() { lastLookedUp_.reset(); }
+    // A playback starts, or a comment was saved: the notes of the screen in
+    // view are looked up again.
+    void forgetShownNote() { screenNotes_.reset(); }
 
   signals:
     // The next record written carries the mark flag (the recorder's, or the
@@ -75,10 +78,19 @@ class MarkController : public QObject {
     void pauseForComment(int32_t record);
     void jump(bool forward);
     int32_t screenRecord() const;
+    // The record the mark of the screen in view is (or would be) stored at.
+    Result<int32_t> markRecord();
 
     Parts parts_;
-    // The screen whose note was looked up last (recording title and record).
-    std::optional<std::pair<std::string, int64_t>> lastLookedUp_;
+    // The notes shown for the screen in view, and how far they were looked
+    // up.
+    struct ScreenNotes {
+        std::string title;
+        int64_t screen = 0;
+        int64_t lookedUpTo = 0;
+        QString text;
+    };
+    std::optional<ScreenNotes> screenNotes_;
 };
 
 // The text of the mark note box for a mark's note: "n° Record 10 alle

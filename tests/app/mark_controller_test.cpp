@@ -141,24 +141,54 @@ TEST_F(MarkControllerTest, JumpsFromTheScreenInViewToTheNearestMarks) {
     EXPECT_TRUE(jumps_.empty());
 }
 
-TEST_F(MarkControllerTest, TheNoteOfEachScreensMarkShowsOnceAndANullNoteLeavesTheBox) {
-    ASSERT_TRUE(db_.addMark("l'uva.txt", 10).ok());
-    ASSERT_TRUE(db_.setMarkNote("l'uva.txt", 10, "foglia mossa\nal vento").ok());
-    ASSERT_TRUE(db_.addMark("l'uva.txt", 14).ok());
-    pager_.setScreenStartRecord(10);
-    marks_.recordRead(true, "10:00:45");
-    EXPECT_EQ(note_, QString::fromUtf8("n° Record 10 alle 10:00:45\nfoglia mossa\nal vento"));
-    note_ = "cambiata";
-    marks_.recordRead(true, "10:00:50");  // the same screen: no second look
-    EXPECT_EQ(note_, "cambiata");
-    pager_.setScreenStartRecord(14);  // a mark without a note
-    marks_.recordRead(true, "10:01:10");
-    EXPECT_EQ(note_, "cambiata");
-    pager_.setScreenStartRecord(10);
-    marks_.recordRead(false, "10:00:45");  // notes switched off
-    EXPECT_EQ(note_, "cambiata");
-    marks_.recordRead(true, "10:00:45");
-    EXPECT_TRUE(note_.endsWith("al vento"));
+// The notes of every mark on the screen being drawn show, whatever record
+// the screen begins with: a playback's screens begin at 2, 6, ... while
+// marks set during the recording were stored at 1, 4, ... (the last record
+// written when the live screen began).
+TEST_F(MarkControllerTest, TheNotesOfEveryMarkOnTheScreenShowWhereverTheScreenBegins) {
+    for (auto [record, note] :
+         {std::pair{1, "primo schermo"}, std::pair{4, "foglia mossa"}, std::pair{7, "al vento"}}) {
+        ASSERT_TRUE(db_.addMark("l'uva.txt", record).ok());
+        ASSERT_TRUE(db_.setMarkNote("l'uva.txt", record, note).ok());
+    }
+    ASSERT_TRUE(db_.addMark("l'uva.txt", 6).ok());  // without a note
+    struct Read {
+        int64_t screen;
+        int64_t record;  // the record just read
+        bool showNotes;
+        const char* expected;
+    };
+    const Read reads[] = {
+        {2, 2, true, "n° Record 1 alle 10:00:02\nprimo schermo"},
+        {2, 3, true, "-"},  // nothing new: the box stays as it was
+        {2, 4, true,
+         "n° Record 1 alle 10:00:02\nprimo schermo\n\nn° Record 4 alle 10:00:04\nfoglia mossa"},
+        {6, 6, true, "-"},  // record 5 and 6: a mark without a note
+        {6, 7, true, "n° Record 7 alle 10:00:07\nal vento"},
+        {10, 10, false, "-"},  // notes switched off
+    };
+    for (const Read& r : reads) {
+        note_ = "-";
+        pager_.setScreenStartRecord(r.screen);
+        const QString time = QStringLiteral("10:00:%1").arg(r.record, 2, 10, QLatin1Char('0'));
+        marks_.recordRead(r.showNotes, r.record + 1, time);
+        // "-": the box was left as it was.
+        EXPECT_EQ(note_, QString::fromUtf8(r.expected)) << r.screen << " " << r.record;
+    }
+}
+
+// The first screen's mark, stored at record 1 while recording, is the mark
+// of a playback's first screen (record 2): a click finds it, "Lista mark"
+// opens it.
+TEST_F(MarkControllerTest, TheFirstScreensMarkIsFoundFromAPlaybacksFirstScreen) {
+    ASSERT_TRUE(db_.addMark("l'uva.txt", 1).ok());
+    pager_.setScreenStartRecord(2);
+    marks_.traceClicked(true);
+    EXPECT_TRUE(dialogs_.questions().isEmpty());
+    EXPECT_EQ(stored("l'uva.txt"), std::vector<int32_t>{1});
+    EXPECT_EQ(windows_, (std::vector<Window>{{"l'uva.txt", 1, false}}));
+    marks_.listMarks();
+    EXPECT_EQ(windows_.back(), (Window{"l'uva.txt", 1, true}));
 }
 
 TEST_F(MarkControllerTest, TheShowNoteBoxAsksBeforeSwitchingOn) {
