@@ -3,6 +3,7 @@
 // is upgraded as the program would upgrade it.
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,17 +35,32 @@ std::string KnobText(std::optional<std::int16_t> value) {
     return value ? std::to_string(*value) : "";
 }
 
+// The database a reading command reads: nothing when it has none (it makes
+// none); a failure when the program folder itself is missing.
+Result<std::optional<std::string>> ExistingDatabaseFolder() {
+    Result<std::string> folder = ProgramFolder();
+    if (!folder.ok())
+        return folder.status();
+    if (!std::filesystem::is_directory(folder.value()))
+        return Status::Failure("La cartella " + folder.value() + " non esiste");
+    if (!std::filesystem::exists(folder.value() + "/" + AnnotationDb::kFileName))
+        return std::optional<std::string>();
+    return std::optional<std::string>(folder.value());
+}
+
 }  // namespace
 
 int RunMarks(const Arguments& args) {
     if (args.size() != 1) {
         return Fail("usage: virelo-cli marks TITLE");
     }
-    Result<std::string> folder = ProgramFolder();
+    Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
     if (!folder.ok()) {
         return Fail(folder.message());
     }
-    AnnotationDb db(folder.value());
+    if (!folder.value())
+        return 0;  // nothing stored
+    AnnotationDb db(*folder.value());
     if (Status checked = db.checkAnnotationDb(); !checked.ok()) {
         return Fail(checked.message());
     }
@@ -64,21 +80,23 @@ int RunInfoDb(const Arguments& args) {
     if (args.size() != 1) {
         return Fail("usage: virelo-cli info-db TITLE");
     }
-    Result<std::string> folder = ProgramFolder();
+    Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
     if (!folder.ok()) {
         return Fail(folder.message());
     }
-    AnnotationDb db(folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked.ok()) {
-        return Fail(checked.message());
-    }
-    Result<std::vector<RecordingInfoRow>> rows = db.findRecordingInfo(args[0]);
-    if (!rows.ok()) {
-        return Fail(rows.message());
-    }
     RecordingInfoRow info;  // nothing stored: every value empty
-    if (!rows.value().empty()) {
-        info = rows.value().front();
+    if (folder.value()) {
+        AnnotationDb db(*folder.value());
+        if (Status checked = db.checkAnnotationDb(); !checked.ok()) {
+            return Fail(checked.message());
+        }
+        Result<std::vector<RecordingInfoRow>> rows = db.findRecordingInfo(args[0]);
+        if (!rows.ok()) {
+            return Fail(rows.message());
+        }
+        if (!rows.value().empty()) {
+            info = rows.value().front();
+        }
     }
     std::printf("note: %s\n", OnOneLine(info.note.value_or("")).c_str());
     std::printf("mG1: %s\n", KnobText(info.g1).c_str());

@@ -1,5 +1,7 @@
 #include "common/program_folder.h"
 
+#include <string_view>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,12 +67,23 @@ Status FolderIsTheUsers(const std::string& folder) {
     return {};
 }
 
+// The folders packages install into and the system keeps: a program run
+// from there (by root, who may write anywhere) keeps no data beside itself.
+bool IsSystemFolder(std::string_view folder) {
+    for (std::string_view system : {"/usr", "/bin", "/sbin", "/lib", "/lib64", "/etc", "/var"}) {
+        if (folder == system || (folder.starts_with(system) && folder.size() > system.size() &&
+                                 folder[system.size()] == '/'))
+            return true;
+    }
+    return folder == "/";
+}
+
 }  // namespace
 
 Result<std::string> ChooseProgramFolder(const ProgramFolderSources& sources) {
     if (!sources.programFolderVariable.empty())
         return sources.programFolderVariable;
-    if (sources.executableFolderWritable)
+    if (sources.executableFolderWritable && !IsSystemFolder(sources.executableFolder))
         return sources.executableFolder;
     // The user's own data folder: $XDG_DATA_HOME when it is an absolute
     // path, else .local/share in the home folder of the user the program

@@ -122,5 +122,18 @@ TEST(AnnotationCli, FailuresGoToStandardErrorWithAFailingStatus) {
     EXPECT_EQ(testing::ReadText(folder / "virelo.db"), "testo qualsiasi");
 }
 
+// The reading commands make no database: in a folder without one they find
+// nothing, and leave the folder as it was.
+TEST(AnnotationCli, ReadingCommandsMakeNoDatabase) {
+    TempFolder folder;
+    ProgramRun marks = Cli(folder.path(), {"marks", "a.txt"});
+    EXPECT_EQ(marks.status, 0) << marks.err;
+    EXPECT_EQ(marks.out, "");
+    ProgramRun info = Cli(folder.path(), {"info-db", "a.txt"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, "note: \nmG1: \nmG2: \nmR1: \nmR2: \n");
+    EXPECT_TRUE(folder.names().empty());
+}
+
 }  // namespace
 }  // namespace virelo

@@ -36,6 +36,13 @@ TEST(ProgramFolder, TheVariableThenAWritableProgramFolderThenTheUsersDataFolder)
     sources.programFolderVariable.clear();
     sources.executableFolderWritable = true;
     EXPECT_EQ(ChooseProgramFolder(sources).value(), "/opt/virelo/bin");
+    // A system folder is never the data folder, even for root who may write
+    // there: the package's files stay the package's.
+    for (const char* system : {"/usr/bin", "/usr/local/bin", "/bin", "/sbin"}) {
+        sources.executableFolder = system;
+        EXPECT_EQ(ChooseProgramFolder(sources).value(), folder.file("xdg/virelo")) << system;
+    }
+    sources.executableFolder = "/opt/virelo/bin";
     sources.executableFolderWritable = false;
 
     EXPECT_EQ(ChooseProgramFolder(sources).value(), folder.file("xdg/virelo"));
