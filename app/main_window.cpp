@@ -199,10 +199,15 @@ void MainWindow::chooseColour(bool ripple) {
 }
 
 // Shown without blocking the main window, as every window of the menus.
+// One About window: "Info" again brings it forward.
 void MainWindow::showAbout() {
-    auto* about = new AboutWindow(this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
+    if (!about_) {
+        about_ = new AboutWindow(this);
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
 }
 
 void MainWindow::openWavAnalyser() {

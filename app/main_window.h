@@ -32,6 +32,8 @@
 
 namespace virelo {
 
+class AboutWindow;
+
 // Loads the device link at the program's first call into the device; fails
 // with a message for the user when it cannot.
 using DeviceLoader = std::function<Result<std::unique_ptr<DeviceLink>>()>;
@@ -124,6 +126,7 @@ class MainWindow : public QMainWindow {
     MarkController* marks_;
     WavAnalyserWindow* wavAnalyser_ = nullptr;  // made at its first use, kept for the run
     QPointer<ListingWindow> listing_;
+    QPointer<AboutWindow> about_;
     QPointer<WavConversionWindow> conversion_;
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<LiveController> live_;

@@ -247,6 +247,9 @@ TEST_F(MainWindowTest, TheAboutWindowLeavesTheMainWindowUsable) {
     dialogs_.answerNo();
     Find<QAction>(*window, "iDefault").trigger();  // the main window still answers
     EXPECT_EQ(dialogs_.questions().back(), "Vuoi reimpostare i valori iniziali?");
+    // "Info" again brings the one window forward.
+    Find<QAction>(*window, "iInfo").trigger();
+    EXPECT_EQ(window->findChildren<AboutWindow*>().size(), 1);
 }
 
 TEST_F(MainWindowTest, EndingTheProgramStopsTheDeviceOnce) {
