@@ -57,7 +57,10 @@ void DrawBandGraph(CanvasImage& picture, const BandSpectrum& spectrum, int count
     picture.text(w * 2 / 3, h / 2, QStringLiteral("Increspature"), font,
                  FromVbColour(vbcolour::kYellow));
     for (const BandBar& bar : ComputeBandBars(spectrum, count, h)) {
-        picture.line(bar.x, bar.bottom, bar.x, bar.top, FromVbColour(bar.colour), barWidth);
+        // A bin without energy has no bar: a line of no length would still
+        // leave a dot on the bottom row.
+        if (bar.top < bar.bottom)
+            picture.line(bar.x, bar.bottom, bar.x, bar.top, FromVbColour(bar.colour), barWidth);
     }
 }
 

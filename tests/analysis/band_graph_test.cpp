@@ -69,8 +69,8 @@ TEST(BandGraphDrawing, AQuietBlockShowsOnlyTheLabel) {
             bool yellowish = std::abs(c.red() - c.green()) < 40 && c.blue() < 60;
             if (yellowish) {
                 ++yellow;
-            } else if (y < image.height() - 1) {  // zero-height bars sit on the last row
-                ++other;
+            } else {
+                ++other;  // no zero-height bar draws a dot, not even on the last row
             }
         }
     }
