@@ -9,6 +9,7 @@
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "recording/recording_path.h"
+#include "recording/recording_probe.h"
 #include "recording/recording_tail.h"
 
 namespace virelo::cli {
@@ -28,6 +29,8 @@ int RunInfo(const Arguments& args) {
     RecordingRecord header;
     if (Status status = file.readRecord(1, header); !status.ok())
         return Fail(status.message());
+    if (Status recording = CheckRecordingHeader(header, args[0]); !recording.ok())
+        return Fail(recording.message());
     auto tail = ReadRecordingTail(args[0], records);
     if (!tail)
         return Fail(tail.status().message());

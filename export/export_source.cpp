@@ -4,6 +4,7 @@
 
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
+#include "recording/recording_probe.h"
 
 namespace virelo {
 
@@ -35,6 +36,10 @@ Status ExportSource::open(const std::string& path) {
         !status.ok()) {
         close();
         return status;
+    }
+    if (Status recording = CheckRecordingHeader(header_, path); !recording.ok()) {
+        close();
+        return recording;
     }
     auto timing = ParseRecordingTiming(HeaderSettings(header_));
     if (!timing) {

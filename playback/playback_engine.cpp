@@ -1,5 +1,7 @@
 #include "playback/playback_engine.h"
 
+#include "recording/recording_probe.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,8 @@ Status PlaybackEngine::open(const std::string& path) {
     if (!opened.ok())
         return opened;
     Status read = file_.readRecord(1, header_);
+    if (read.ok())
+        read = CheckRecordingHeader(header_, path);
     if (!read.ok()) {
         file_.close();
         return read;

@@ -15,4 +15,9 @@ namespace virelo {
 // a WAV file or any other text file chosen by mistake is told apart here.
 Result<RecordingRecord> ReadRecordingHeader(const std::string& path);
 
+// Whether header is the header of a recording: fields 3 and 4 begin with
+// "channel 3 " and "channel 4 ", and the settings text begins with a date
+// and time "dd/mm/yyyy hh:mm:ss". Fails with a message naming path.
+Status CheckRecordingHeader(const RecordingRecord& header, const std::string& path);
+
 }  // namespace virelo

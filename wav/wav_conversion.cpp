@@ -7,6 +7,7 @@
 
 #include "recording/recording_file.h"
 #include "recording/recording_path.h"
+#include "recording/recording_probe.h"
 #include "recording/recording_record.h"
 #include "recording/recording_tail.h"
 #include "recording/wav_header.h"
@@ -57,6 +58,19 @@ Status WavConversion::begin(const WavOutputNames& outputs, const std::string& re
     if (size < 0)
         return fail(ReadFailure(recordingPath, errno));
     lastRecord_ = WholeRecords(size);
+    // Only a recording is converted: its header says it is one.
+    if (lastRecord_ < 1) {
+        return fail(Status::Failure("Il file " + recordingPath +
+                                    " non è una registrazione: è più corto di un record di "
+                                    "intestazione"));
+    }
+    RecordingRecord header;
+    if (Status read =
+            ReadAllAt(recording_.get(), header.bytes.data(), header.bytes.size(), 0, recordingPath);
+        !read.ok())
+        return fail(read);
+    if (Status recording = CheckRecordingHeader(header, recordingPath); !recording.ok())
+        return fail(recording);
     auto tail = ReadRecordingTail(recordingPath, lastRecord_);
     if (!tail)
         return fail(tail.status());

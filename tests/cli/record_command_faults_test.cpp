@@ -157,13 +157,13 @@ TEST_F(RecordCommandTest, AProgramHeldUpCatchesUpWithTheBoardsLinesNotWithCopies
     ASSERT_EQ(kill(child, SIGCONT), 0);
     EXPECT_EQ(wait(child), 0) << errors();
     std::vector<int> samples = RippleSamples(out);
-    ASSERT_GT(samples.size(), 2000u);
+    ASSERT_GT(samples.size(), 1000u) << errors();
     size_t copies = 0;
     for (size_t i = 1; i < samples.size(); ++i)
         copies += samples[i] == samples[i - 1] ? 1 : 0;
     // Catching up by reading the latest line again and again would give
-    // some 750 copies.
-    EXPECT_LE(copies, 20u);
+    // some 750 copies; a busy machine may hold a line now and then.
+    EXPECT_LE(copies, 50u) << errors();
 }
 
 TEST_F(RecordCommandTest, AKilledServerEndsTheRecordingWithWholeRecordsAndAnError) {

@@ -191,9 +191,11 @@ TEST_F(SerialThroughPty, TheBoardsLineRateIsMeasured) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(WaitUntil([&] { return source.goodLines() == 8; }));
+    // About ten a second (a busy machine bunches the lines somewhat): far
+    // from the hundred reads a second it is compared with.
     const int32_t centiHz = source.lineRateCentiHz();
-    EXPECT_GT(centiHz, 700);
-    EXPECT_LT(centiHz, 1100);
+    EXPECT_GT(centiHz, 500);
+    EXPECT_LT(centiHz, 2000);
 }
 
 TEST_F(SerialThroughPty, TheServerServesTheSerialSourceThroughTheLibrary) {

@@ -278,7 +278,7 @@ TEST_F(EdfExportTest, FailuresLeaveNoFileBehind) {
         {"missing recording", "", 0, "Impossibile aprire il file"},
         {"header only", "13/12/2005 14:30:15:100:0:20", 0, "non contiene dati"},
         {"unreadable rate", "13/12/2005 14:30:15:cento:0:20", 2, "non è leggibile"},
-        {"unreadable date", "13.12.2005 14:30:15:100:0:20", 2, "non è leggibile"},
+        {"not a recording's header", "13.12.2005 14:30:15:100:0:20", 2, "non è una registrazione"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -155,11 +155,17 @@ TEST(ReaderFuzz, DamagedRecordingsAreReadWithinTheirBytes) {
         }
 
         if (i % 10 == 0) {
-            ASSERT_TRUE(CreateRIFF(outputs.ripple, outputs.tide, path).ok());
-            const size_t expected =
-                kWavHeaderSize + 512 * static_cast<size_t>(std::max<int64_t>(whole - 1, 0));
-            EXPECT_EQ(ReadBytes(outputs.ripple).size(), expected);
-            EXPECT_EQ(ReadBytes(outputs.tide).size(), expected);
+            // Converted when its header is still a recording's, refused
+            // with a message when not.
+            if (Status riff = CreateRIFF(outputs.ripple, outputs.tide, path); riff.ok()) {
+                const size_t expected =
+                    kWavHeaderSize + 512 * static_cast<size_t>(std::max<int64_t>(whole - 1, 0));
+                EXPECT_EQ(ReadBytes(outputs.ripple).size(), expected);
+                EXPECT_EQ(ReadBytes(outputs.tide).size(), expected);
+            } else {
+                EXPECT_NE(riff.message().find("non è una registrazione"), std::string::npos)
+                    << riff.message();
+            }
         }
     }
     EXPECT_GT(exportable, iterations / 10);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/recording_header.h"
 #include "recording/recording_record.h"
 #include "tests/recording/recording_test_support.h"
 #include "wav/wav_conversion.h"
@@ -26,12 +27,13 @@ std::vector<uint8_t> ExpectedHeader(uint32_t riffSize, uint32_t dataSize) {
     return h;
 }
 
-// A recording of `records` records built byte by byte: record r's field f
-// holds (r * 31 + f * 7 + j) at character j, and its 513th characters are
-// 'X', so every byte tells where it came from.
+// A recording of `records` records built byte by byte: a header, then in
+// data record r field f holds (r * 31 + f * 7 + j) at character j, and its
+// 513th characters are 'X', so every byte tells where it came from.
 std::vector<uint8_t> PatternRecording(int records) {
-    std::vector<uint8_t> bytes;
-    for (int r = 1; r <= records; ++r) {
+    const RecordingRecord header = BuildHeaderRecord("prova", "05/03/2007 10:00:00:100:0:20");
+    std::vector<uint8_t> bytes(header.bytes.begin(), header.bytes.end());
+    for (int r = 2; r <= records; ++r) {
         for (int f = 1; f <= 8; ++f) {
             for (int j = 1; j <= 512; ++j)
                 bytes.push_back(static_cast<uint8_t>(r * 31 + f * 7 + j));
@@ -46,15 +48,45 @@ uint8_t PatternByte(int record, int field, int j) {
 }
 
 TEST(WavConversion, ARecordingWithoutDataGivesTwoHeaders) {
-    for (size_t size : {size_t{4104}, size_t{100}, size_t{0}, size_t{4104 + 4103}}) {
+    for (size_t extra : {size_t{0}, size_t{4103}}) {  // a part of a record is not converted
         TempFolder folder;
         const std::string recording = folder.file("prova.txt");
-        WriteBytes(recording, std::vector<uint8_t>(size, ' '));
+        std::vector<uint8_t> bytes = PatternRecording(1);
+        bytes.insert(bytes.end(), extra, ' ');
+        WriteBytes(recording, bytes);
         const WavOutputNames outputs = WavOutputNamesFor(recording).value();
         Status status = CreateRIFF(outputs.ripple, outputs.tide, recording);
         ASSERT_TRUE(status.ok()) << status.message();
-        EXPECT_EQ(ReadBytes(outputs.ripple), ExpectedHeader(36, 0)) << size << " bytes";
-        EXPECT_EQ(ReadBytes(outputs.tide), ExpectedHeader(36, 0)) << size << " bytes";
+        EXPECT_EQ(ReadBytes(outputs.ripple), ExpectedHeader(36, 0)) << extra;
+        EXPECT_EQ(ReadBytes(outputs.tide), ExpectedHeader(36, 0)) << extra;
+    }
+}
+
+// A file that is not a recording is refused, and nothing is written: a text,
+// a WAV file, an empty file, one a byte short of a header, a header with the
+// fixed texts but no start time.
+TEST(WavConversion, AFileThatIsNotARecordingIsRefused) {
+    std::vector<uint8_t> wav = ExpectedHeader(36 + 5000, 5000);
+    wav.resize(44 + 5000, 0x80);
+    std::vector<uint8_t> shortHeader = PatternRecording(1);
+    shortHeader.pop_back();
+    const RecordingRecord noTime = BuildHeaderRecord("prova", "nessuna data");
+    const std::vector<std::vector<uint8_t>> files = {
+        std::vector<uint8_t>(5000, 'a'),
+        wav,
+        {},
+        shortHeader,
+        std::vector<uint8_t>(noTime.bytes.begin(), noTime.bytes.end())};
+    for (size_t i = 0; i < files.size(); ++i) {
+        TempFolder folder;
+        const std::string path = folder.file("altro.txt");
+        WriteBytes(path, files[i]);
+        const WavOutputNames outputs = WavOutputNamesFor(path).value();
+        Status status = CreateRIFF(outputs.ripple, outputs.tide, path);
+        ASSERT_FALSE(status.ok()) << i;
+        EXPECT_NE(status.message().find(path + " non è una registrazione"), std::string::npos)
+            << status.message();
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"altro.txt"}) << i;
     }
 }
 

@@ -200,8 +200,9 @@ TEST_F(WavConversionWindowTest, AFailureIsReportedAndLeavesTheWindowIdleAndNoFil
     };
     const Case cases[] = {
         {folder_.file("manca.txt"), "Impossibile aprire la registrazione", 0},
-        // A folder where nothing can be created, not even by root.
-        {"/proc/version", "Impossibile creare il file /proc/ver_Increspatura.wav", 0},
+        // A file that is not a recording (whose outputs could not be made
+        // in its folder anyway, not even by root).
+        {"/proc/version", "Il file /proc/version non è una registrazione", 0},
         // The disk fills up half way through.
         {recording, "Errore di scrittura nel file " + folder_.file("prova_Increspatura.wav"),
          44 + 100 * 512},
