@@ -51,9 +51,13 @@ void PlaybackController::play() {
         return;  // the current recording stays as it was
     }
     const std::string path = chosen.toStdString();
-    parts_.current.choose(path, FileTitle(path));
+    // A file that is refused leaves the current recording as it was.
+    CurrentRecording& current = parts_.current;
+    const std::string before[] = {current.path(), current.title(), current.infoText()};
+    current.choose(path, FileTitle(path));
     emit elapsedTimeHidden();
-    playRecording();
+    if (!playRecording())
+        current.adopt(before[0], before[1], before[2]);
 }
 
 void PlaybackController::replay() {
@@ -65,7 +69,7 @@ void PlaybackController::replay() {
     playRecording();
 }
 
-void PlaybackController::playRecording() {
+bool PlaybackController::playRecording() {
     CurrentRecording& current = parts_.current;
     // A playback that runs is replaced, without its end message.
     abandon();
@@ -75,19 +79,20 @@ void PlaybackController::playRecording() {
     parts_.pager.setScreenStartRecord(1);
     if (current.empty()) {
         endPlayback();
-        return;
+        return false;
     }
     parts_.run.beginPlayback();
     peakSearch_.forgetLastPeak();
 
-    if (database.ok())
-        lookUpKnobSettings();
     Status opened = engine_.open(current.path());
     if (!opened.ok()) {
         endPlayback();
         report(opened);
-        return;
+        return false;
     }
+    // The knobs of a recording that plays; a refused file leaves them.
+    if (database.ok())
+        lookUpKnobSettings();
     if (database.ok()) {
         auto gaps = LoadRecordingGaps(parts_.annotations, current.title());
         if (gaps)
@@ -109,6 +114,7 @@ void PlaybackController::playRecording() {
     parts_.elapsed.start();
     emit firstScreen();
     engine_.run();
+    return true;
 }
 
 // The knob positions stored for the recording; 0 where none is stored.

@@ -48,7 +48,8 @@ class PlaybackController : public QObject {
     void play();
     void replay();
     // Plays the current recording from its first data record.
-    void playRecording();
+    // False when the recording cannot be played (nothing chosen, refused).
+    bool playRecording();
 
     void jumpBack();
     void jumpForward();

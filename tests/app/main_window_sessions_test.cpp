@@ -272,8 +272,8 @@ TEST_F(MainWindowTest, MenusThatPickAFileForTheirOwnWorkLeaveThePlayingRecording
 }
 
 // The caption names the current recording through all that changes it: a
-// playback, a recording, a file that cannot be played, a start whose save
-// dialog was cancelled (no recording is current then).
+// playback, a recording, a start whose save dialog was cancelled (no
+// recording is current then); a file that cannot be played changes nothing.
 TEST_F(MainWindowTest, TheCaptionFollowsEveryChangeOfTheCurrentRecording) {
     auto window = start();
     const std::string folder = folder_.path();
@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, TheCaptionFollowsEveryChangeOfTheCurrentRecording) {
     std::ofstream(folder + "/rotto.txt") << "meno di un record";
     dialogs_.answerFile(QString::fromStdString(folder + "/rotto.txt"));
     Find<QPushButton>(*window, "cmd_leggiFile").click();
-    EXPECT_EQ(window->windowTitle(), CaptionWithFile("rotto.txt"));
+    EXPECT_EQ(window->windowTitle(), CaptionWithFile("menta.txt"));
     EXPECT_TRUE(Find<QPushButton>(*window, "cmd_point").isEnabled());
 
     for (int n = 0; n <= 20; ++n)

@@ -163,6 +163,25 @@ TEST_F(PlaybackControllerTest, AHeaderOnlyFileEndsAtOnceAndAnEmptyOneSaysWhy) {
     EXPECT_EQ(shown_.stops, 2);
 }
 
+// A file that is not a recording is refused with a message, and leaves the
+// current recording and its knobs as they were.
+TEST_F(PlaybackControllerTest, ARefusedFileLeavesTheCurrentRecordingAndItsKnobs) {
+    WriteRecordingFixture(file("manopole.txt"), 1, DefaultFixtureByte);
+    ASSERT_TRUE(annotations_.addKnobSettings("manopole.txt", KnobSettings{3, 0, 7, 11}).ok());
+    play(file("manopole.txt"));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(shown_.knobs, (std::array<int, 4>{3, 0, 7, 11}));
+
+    std::ofstream(file("suono.wav")) << std::string(5000, 'R');
+    play(file("suono.wav"));
+    EXPECT_FALSE(playback_.running());
+    ASSERT_EQ(dialogs_.messages().size(), 2);
+    EXPECT_TRUE(dialogs_.messages()[1].contains("non è una registrazione"))
+        << dialogs_.messages()[1].toStdString();
+    EXPECT_EQ(current_.path(), file("manopole.txt"));
+    EXPECT_EQ(shown_.knobs, (std::array<int, 4>{3, 0, 7, 11}));
+}
+
 TEST_F(PlaybackControllerTest, RePlayBeforePlayAndACancelledPlay) {
     playback_.replay();
     EXPECT_EQ(dialogs_.messages(),
