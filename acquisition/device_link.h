@@ -24,6 +24,7 @@ enum class DeviceProblem {
     SourceFileMissing,
     SourceFileEmpty,
     SourceNotAFile,
+    SourceNotARecording,
     SerialAbsent,
     BadSource,
     ServerGone,

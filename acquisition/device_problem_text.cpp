@@ -19,6 +19,9 @@ const char* DeviceProblemText(const ReadOutcome& outcome) {
         case DeviceProblem::SourceNotAFile:
             return "La sorgente da riprodurre indicata per il registratore non è un file "
                    "normale: la sessione non può iniziare.";
+        case DeviceProblem::SourceNotARecording:
+            return "Il file da riprodurre indicato come sorgente del registratore non è una "
+                   "registrazione: la sessione non può iniziare.";
         case DeviceProblem::SerialAbsent:
             return "Il dispositivo seriale indicato come sorgente del registratore non è "
                    "collegato o non si apre: la sessione non può iniziare.";

@@ -38,16 +38,17 @@ enum FrameStatus : int32_t {
 // Why a frame holds no sample.
 enum DeviceProblem : int32_t {
     kProblemNone = 0,
-    kProblemServerMissing = 1,      // VX310E is not where it was installed
-    kProblemServerNotStarted = 2,   // VX310E could not be started
-    kProblemSourceFileMissing = 3,  // replay: the file cannot be opened
-    kProblemSourceFileEmpty = 4,    // replay: the file holds no data record
-    kProblemSerialAbsent = 5,       // serial: the device cannot be opened
-    kProblemBadSource = 6,          // the source text names no source
-    kProblemServerGone = 7,         // the server died while serving
-    kProblemInUse = 8,              // another program drives this recorder
-    kProblemBlockNotOwn = 9,        // the block belongs to another user
-    kProblemSourceNotAFile = 10,    // replay: a pipe, a folder or a device
+    kProblemServerMissing = 1,         // VX310E is not where it was installed
+    kProblemServerNotStarted = 2,      // VX310E could not be started
+    kProblemSourceFileMissing = 3,     // replay: the file cannot be opened
+    kProblemSourceFileEmpty = 4,       // replay: the file holds no data record
+    kProblemSerialAbsent = 5,          // serial: the device cannot be opened
+    kProblemBadSource = 6,             // the source text names no source
+    kProblemServerGone = 7,            // the server died while serving
+    kProblemInUse = 8,                 // another program drives this recorder
+    kProblemBlockNotOwn = 9,           // the block belongs to another user
+    kProblemSourceNotAFile = 10,       // replay: a pipe, a folder or a device
+    kProblemSourceNotARecording = 11,  // replay: the file's header is not a recording's
 };
 
 }  // namespace vx310

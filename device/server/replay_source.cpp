@@ -8,6 +8,7 @@
 #include "device/vx310d_api.h"
 
 #include "device/server/server_log.h"
+#include "recording/recording_probe.h"
 
 namespace vx310 {
 
@@ -29,6 +30,13 @@ std::unique_ptr<ReplaySource> ReplaySource::Open(const std::string& path, std::s
     if (!status.ok()) {
         *reason = std::strerror(status.systemError());
         *problem = kProblemSourceFileMissing;
+        return nullptr;
+    }
+    virelo::RecordingRecord header;
+    if (source->file_.countRecords() < 1 || !source->file_.readRecord(1, header).ok() ||
+        !virelo::CheckRecordingHeader(header, path).ok()) {
+        *reason = "it is not a recording";
+        *problem = kProblemSourceNotARecording;
         return nullptr;
     }
     if (source->file_.countRecords() < 2 || !source->loadRecord(2)) {

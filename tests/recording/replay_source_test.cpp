@@ -46,6 +46,8 @@ TEST(ReplaySource, ASourceThatCannotServeIsRefusedWithItsReason) {
     TempFolder folder;
     const std::string headerOnly = folder.file("header.txt");
     MakeRecording(headerOnly, 100);
+    const std::string text = folder.file("testo.txt");
+    WriteText(text, std::string(3 * 4104, 'a'));
     struct Case {
         std::string path;
         std::string reason;
@@ -55,6 +57,7 @@ TEST(ReplaySource, ASourceThatCannotServeIsRefusedWithItsReason) {
         {folder.file("manca.txt"), "No such file or directory", vx310::kProblemSourceFileMissing},
         {headerOnly, "it holds no data record", vx310::kProblemSourceFileEmpty},
         {folder.path(), "it is not a plain file", vx310::kProblemSourceNotAFile},
+        {text, "it is not a recording", vx310::kProblemSourceNotARecording},
     };
     for (const Case& c : cases) {
         std::string reason;
