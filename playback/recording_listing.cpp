@@ -1,5 +1,7 @@
 #include "playback/recording_listing.h"
 
+#include "recording/recording_probe.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -50,6 +52,8 @@ Result<RecordingListing> RecordingListing::Read(const std::string& path) {
         !status.ok()) {
         return status;
     }
+    if (Status recording = CheckRecordingHeader(header, path); !recording.ok())
+        return recording;
 
     RecordingListing listing;
     listing.path_ = path;

@@ -63,11 +63,21 @@ TEST_F(RecordingListingTest, AHeaderOnlyFileGivesItsHeaderTextAndNoRows) {
 TEST_F(RecordingListingTest, HeaderFieldsInWindows1252ReadAsTheirCharacters) {
     RecordingFile recording;
     ASSERT_TRUE(recording.create(file("accenti.txt")).ok());
-    ASSERT_TRUE(recording.writeRecord(1, BuildHeaderRecord("perché più", "x")).ok());
+    ASSERT_TRUE(
+        recording.writeRecord(1, BuildHeaderRecord("perché più", "05/03/2007 10:00:00:100:0:20"))
+            .ok());
     recording.close();
     Result<RecordingListing> listing = RecordingListing::Read(file("accenti.txt"));
     ASSERT_TRUE(listing.ok()) << listing.message();
     EXPECT_NE(listing.value().headerText().find("\r\nperché più   "), std::string::npos);
+
+    // A header that is not a recording's is refused.
+    ASSERT_TRUE(recording.create(file("altro.txt")).ok());
+    ASSERT_TRUE(recording.writeRecord(1, BuildHeaderRecord("perché più", "x")).ok());
+    recording.close();
+    Result<RecordingListing> refused = RecordingListing::Read(file("altro.txt"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("non è una registrazione"), std::string::npos);
 }
 
 // Three data records: rows 1 to 300, rows 1 to 100 from record 2, row 101 the
