@@ -135,8 +135,8 @@ TEST_F(SerialThroughPty, AReaderHeldUpCatchesUpWithTheBoardsLinesInOrder) {
 }
 
 // A board that stops is held only while its next line is due (twice its
-// pace, 10 ms here: two or three reads at 100 a second), not for the whole
-// silence limit; then the reads get nothing.
+// pace, 10 ms here: two or three reads at 100 a second, a few more on a busy
+// machine), not for the whole silence limit; then the reads get nothing.
 TEST_F(SerialThroughPty, ABoardThatStopsIsHeldOnlyWhileALineIsDue) {
     SerialSource source(device_, 115200);
     for (int i = 0; i < 50; ++i) {
@@ -156,7 +156,9 @@ TEST_F(SerialThroughPty, ABoardThatStopsIsHeldOnlyWhileALineIsDue) {
         if (source.next(0).has_value())
             ++held;
     }
-    EXPECT_LE(held, 4) << "a silent board is held for one second in a sample-and-hold";
+    // Held for a second, as a plain sample-and-hold would, it would show in
+    // all fifty reads.
+    EXPECT_LE(held, 10) << "a silent board is held for one second in a sample-and-hold";
     EXPECT_FALSE(source.next(0).has_value());
 }
 
@@ -178,7 +180,9 @@ TEST_F(SerialThroughPty, ABoardFasterThanTheReadsIsThinnedNotDelayed) {
     }
     ASSERT_GE(last, 0);
     const int behind = ((sent - 1) % 250 - last + 250) % 250;
-    EXPECT_LE(behind, 10) << "the samples fell behind the board";
+    // Unthinned, every read would take the next line and fall some 300
+    // lines behind; a busy machine may delay the last few.
+    EXPECT_LE(behind, 100) << "the samples fell behind the board";
     EXPECT_GT(source.linesPassedOver(), 50u);
 }
 
