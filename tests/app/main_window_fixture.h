@@ -46,6 +46,16 @@ class MainWindowTest : public ::testing::Test {
         started_ = window->startUp();
         return window;
     }
+    // Frames for a session, and the answers of Start's questions for a
+    // recording chosen as name in the program folder, without WAV files.
+    void prepareRecording(const std::string& name) {
+        for (int n = 0; n <= 600; ++n)
+            device_->queueChannels(n % 256, 100, 100, 100);
+        dialogs_.answerYes();
+        dialogs_.answerFile(QString::fromStdString(folder_.path() + "/" + name));
+        dialogs_.answerText("");
+        dialogs_.answerNo();
+    }
     std::string colourFile() const { return folder_.path() + "/Virelo_conf.txt"; }
 
     testing::TempFolder folder_;

@@ -40,12 +40,7 @@ using testing::WriteRecordingFixture;
 // while it runs and after Stop.
 TEST_F(MainWindowTest, ALiveSessionThroughTheButtons) {
     auto window = start();
-    for (int n = 0; n <= 600; ++n)
-        device_->queueChannels(n % 256, 100, 100, 100);
-    dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/viva.txt"));
-    dialogs_.answerText("");
-    dialogs_.answerNo();
+    prepareRecording("viva.txt");
     auto& start = Find<QPushButton>(*window, "cmd_point");
     auto& rec = Find<QPushButton>(*window, "cmdStop");
     auto& pause = Find<QPushButton>(*window, "cmd_pausa");
@@ -101,12 +96,7 @@ TEST_F(MainWindowTest, TheElapsedTimeCountsFromStartAndStopsAtStop) {
 // on recording, nothing written; a cancelled save dialog asks nothing.
 TEST_F(MainWindowTest, ExportingNotesDuringARecordingAsksBeforeStoppingIt) {
     auto window = start();
-    for (int n = 0; n <= 600; ++n)
-        device_->queueChannels(n % 256, 100, 100, 100);
-    dialogs_.answerYes();
-    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/viva.txt"));
-    dialogs_.answerText("");
-    dialogs_.answerNo();
+    prepareRecording("viva.txt");
     auto& start = Find<QPushButton>(*window, "cmd_point");
     start.click();
     ASSERT_FALSE(start.isEnabled());

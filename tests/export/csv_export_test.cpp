@@ -18,6 +18,7 @@ namespace virelo {
 namespace {
 
 using testing::CrLfLines;
+using testing::CsvCells;
 using testing::FixtureRecording;
 using testing::FixtureSample;
 using testing::FixtureStampTime;
@@ -37,15 +38,6 @@ std::string Volts(int sample) {
     return volts;
 }
 
-std::vector<std::string> Split(const std::string& row) {
-    std::vector<std::string> cells;
-    size_t from = 0;
-    for (size_t comma; (comma = row.find(',', from)) != std::string::npos; from = comma + 1)
-        cells.push_back(row.substr(from, comma - from));
-    cells.push_back(row.substr(from));
-    return cells;
-}
-
 class CsvExportTest : public ::testing::Test {
   protected:
     TempFolder folder_;
@@ -62,7 +54,7 @@ class CsvExportTest : public ::testing::Test {
                   "ripple1_raw,tide1_raw,ripple2_raw,tide2_raw,gap_before");
         for (size_t row = 1; row < lines.size(); ++row) {
             const int64_t i = static_cast<int64_t>(row) - 1;
-            const std::vector<std::string> cells = Split(lines[row]);
+            const std::vector<std::string> cells = CsvCells(lines[row]);
             ASSERT_EQ(cells.size(), 11u) << lines[row];
             // time_s: i × 10 ms, as exact decimal seconds.
             ASSERT_EQ(std::llround(std::stod(cells[0]) * 1000), i * fixture.periodMs) << lines[row];
@@ -100,10 +92,10 @@ TEST_F(CsvExportTest, OneRowPerSampleWithTimeStampVoltsAndBytes) {
     EXPECT_EQ(lines[1], "0,2005-12-13T14:30:15.000," + Volts(FixtureSample(0, 1)) + "," +
                             Volts(FixtureSample(0, 2)) + "," + Volts(FixtureSample(0, 3)) + "," +
                             Volts(FixtureSample(0, 4)) + ",61,122,183,244,0");
-    EXPECT_EQ(Split(lines[2])[0], "0.01");
-    EXPECT_EQ(Split(lines[512])[0], "5.11");
-    EXPECT_EQ(Split(lines[513])[0], "5.12");  // the first sample of the second record
-    EXPECT_EQ(Split(lines[513])[1], "2005-12-13T14:30:20.120");
+    EXPECT_EQ(CsvCells(lines[2])[0], "0.01");
+    EXPECT_EQ(CsvCells(lines[512])[0], "5.11");
+    EXPECT_EQ(CsvCells(lines[513])[0], "5.12");  // the first sample of the second record
+    EXPECT_EQ(CsvCells(lines[513])[1], "2005-12-13T14:30:20.120");
     const std::string info = folder_ / "prova_info.csv";
     EXPECT_EQ(summary.files, (std::vector<std::string>{out_, marks_, info}));
     EXPECT_EQ(ReadText(marks_), "record,time_s,comment\r\n");
@@ -173,7 +165,7 @@ TEST_F(CsvExportTest, CommaDecimalLocaleStillWritesPoints) {
     ::unsetenv("LOCPATH");
     ASSERT_TRUE(status.ok()) << status.message();
     expectRows(fixture);
-    EXPECT_EQ(Split(CrLfLines(ReadText(out_))[2])[0], "0.08");
+    EXPECT_EQ(CsvCells(CrLfLines(ReadText(out_))[2])[0], "0.08");
     EXPECT_EQ(ReadText(marks_), "record,time_s,comment\r\n2,0,\"uno, due\"\r\n");
 }
 

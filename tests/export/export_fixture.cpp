@@ -58,4 +58,13 @@ std::vector<std::string> CrLfLines(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> CsvCells(const std::string& row) {
+    std::vector<std::string> cells;
+    size_t from = 0;
+    for (size_t comma; (comma = row.find(',', from)) != std::string::npos; from = comma + 1)
+        cells.push_back(row.substr(from, comma - from));
+    cells.push_back(row.substr(from));
+    return cells;
+}
+
 }  // namespace virelo::testing

@@ -33,4 +33,7 @@ void WriteFixtureRecording(const std::string& path, const FixtureRecording& fixt
 // The lines of a text, split at CR LF.
 std::vector<std::string> CrLfLines(const std::string& text);
 
+// The cells of a CSV row without quoted fields, split at every comma.
+std::vector<std::string> CsvCells(const std::string& row);
+
 }  // namespace virelo::testing

@@ -19,6 +19,7 @@ namespace virelo {
 namespace {
 
 using testing::CrLfLines;
+using testing::CsvCells;
 using testing::FixtureRecording;
 using testing::FixtureSample;
 using testing::ReadEdf;
@@ -27,15 +28,6 @@ using testing::Tal;
 using testing::TempFolder;
 using testing::Trimmed;
 using testing::WriteFixtureRecording;
-
-std::vector<std::string> Cells(const std::string& row) {
-    std::vector<std::string> cells;
-    size_t from = 0;
-    for (size_t comma; (comma = row.find(',', from)) != std::string::npos; from = comma + 1)
-        cells.push_back(row.substr(from, comma - from));
-    cells.push_back(row.substr(from));
-    return cells;
-}
 
 // Two data records at 100 a second, 300 ticks missing before the second
 // (3 s), and a tail of 300 samples: 1324 samples over 16.24 s.
@@ -78,7 +70,7 @@ TEST_F(GapExportTest, CsvRowsJumpOverTheGapAndKeepTheTail) {
                          Row{1024, "13.23", "2005-12-13T14:30:28.230", "0"},
                          Row{1025, "13.24", "2005-12-13T14:30:28.240", "0"},
                          Row{1324, "16.23", "2005-12-13T14:30:31.230", "0"}}) {
-        const std::vector<std::string> cells = Cells(lines[r.row]);
+        const std::vector<std::string> cells = CsvCells(lines[r.row]);
         ASSERT_EQ(cells.size(), 11u);
         EXPECT_EQ(cells[0], r.time) << r.row;
         EXPECT_EQ(cells[1], r.datetime) << r.row;

@@ -45,17 +45,7 @@ int FrameValue(int64_t k, int channel) {
 }
 
 LocalDateTime TimeAtFrame(const LocalDateTime& start, int64_t k) {
-    std::tm parts{};
-    parts.tm_year = start.year - 1900;
-    parts.tm_mon = start.month - 1;
-    parts.tm_mday = start.day;
-    parts.tm_hour = start.hour;
-    parts.tm_min = start.minute;
-    parts.tm_sec = start.second + static_cast<int>(k / 100);
-    std::time_t t = ::timegm(&parts);
-    std::tm out{};
-    ::gmtime_r(&t, &out);
-    return {out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+    return AddMilliseconds(start, k / 100 * 1000);
 }
 
 void MakeRecording(const std::string& path, int64_t frames, const std::string& commentUtf8) {
