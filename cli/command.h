@@ -26,4 +26,8 @@ constexpr const char* kFullCommandLine = "virelo-cli-full";
 // Prints "virelo-cli: <message>" to standard error and returns 1.
 int Fail(const std::string& message);
 
+// True when anything of that name exists: a file, a folder, or a link, even
+// one that points nowhere.
+bool PathExists(const std::string& path);
+
 }  // namespace virelo::cli

@@ -9,7 +9,8 @@
 // hands to virelo-cli-full (run is the function there, null in virelo-cli).
 #define VIRELO_CLI_COMMAND_ROWS(full)                                                              \
     {"version", "version", RunVersion}, {"info", "info FILE", full(RunInfo)},                      \
-        {"to-wav", "to-wav FILE", RunToWav}, {"spectrum", "spectrum FILE RECORD", RunSpectrum},    \
+        {"to-wav", "to-wav FILE [--replace]", RunToWav},                                           \
+        {"spectrum", "spectrum FILE RECORD", RunSpectrum},                                         \
         {"marks", "marks TITLE", full(RunMarks)}, {"info-db", "info-db TITLE", full(RunInfoDb)},   \
         {"record", "record OUT --seconds N [--rate R] [--comment TEXT] [--wav]", full(RunRecord)}, \
         {"export-edf", "export-edf RECORDING OUT", full(RunExportEdf)},                            \

@@ -4,7 +4,6 @@
 // folder (VIRELO_HOME when set). An existing OUT is never replaced.
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "annotations/annotation_db.h"
@@ -18,11 +17,6 @@
 
 namespace virelo::cli {
 namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
 
 // The note and the marks stored under the recording's file title. The
 // recording is checked first, so that a wrong path does not touch the
@@ -47,7 +41,7 @@ int RunExportEdf(const Arguments& args) {
         return Fail("usage: virelo-cli export-edf RECORDING OUT");
     const std::string& recording = args[0];
     const std::string& out = args[1];
-    if (Exists(out))
+    if (PathExists(out))
         return Fail(out + " already exists; refusing to replace it");
     Result<ExportAnnotations> loaded = LoadAnnotations(recording);
     if (!loaded.ok())
@@ -76,7 +70,7 @@ int RunExportCsv(const Arguments& args) {
     const std::string marks = MarksCsvPath(out);
     const std::string info = InfoCsvPath(out);
     for (const std::string& path : {out, marks, info}) {
-        if (Exists(path))
+        if (PathExists(path))
             return Fail(path + " already exists; refusing to replace it");
     }
     Result<ExportAnnotations> loaded = LoadAnnotations(recording);

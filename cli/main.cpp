@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -17,6 +18,11 @@ namespace virelo::cli {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "virelo-cli: %s\n", message.c_str());
     return 1;
+}
+
+bool PathExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 }  // namespace virelo::cli

@@ -4,7 +4,6 @@
 // (VIRELO_HOME when set). An existing OUT is replaced only with --replace.
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,6 @@
 #include "export/notes_text_export.h"
 
 namespace virelo::cli {
-namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-}  // namespace
 
 int RunExportNotes(const Arguments& args) {
     const char* usage = "usage: virelo-cli export RECORDING OUT [--replace]";
@@ -39,7 +30,7 @@ int RunExportNotes(const Arguments& args) {
         return Fail(usage);
     const std::string& recording = paths[0];
     const std::string& out = paths[1];
-    if (!replace && Exists(out))
+    if (!replace && PathExists(out))
         return Fail(out + " already exists; refusing to replace it (use --replace)");
     // The recording is checked before the database is touched.
     if (Result<NotesExportSource> source = OpenNotesExportSource(recording); !source.ok())

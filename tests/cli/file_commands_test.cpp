@@ -113,6 +113,24 @@ TEST(CliCommands, ToWavWritesTheTwoFilesTheConversionWindowWrites) {
     EXPECT_EQ(ReadBytes(marea)[44], NormaliseSample(FrameValue(1, 2)));
 }
 
+TEST(CliCommands, ToWavReplacesExistingOutputsOnlyWhenAsked) {
+    TempFolder folder;
+    const std::string path = folder.file("prova.txt");
+    MakeRecording(path, 1300);
+    const std::string marea = folder.file("prova_Marea.wav");
+    WriteText(marea, "dati dell'utente");
+
+    ProgramRun refused = Cli({"to-wav", path});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(marea + " already exists"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadText(marea), "dati dell'utente");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"prova.txt", "prova_Marea.wav"}));
+
+    ProgramRun replaced = Cli({"to-wav", "--replace", path});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(ReadBytes(marea).size(), 44u + 1024);
+}
+
 TEST(CliCommands, SpectrumPrintsTheBinsWithFourDecimals) {
     TempFolder folder;
     const std::string path = folder.file("seno.txt");
