@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/dialog_folder.h"
 #include "export/csv_export.h"
 #include "export/edf_export.h"
 #include "export/export_annotations.h"
@@ -117,7 +118,8 @@ void ExportActions::start(Format format) {
 QString ExportActions::chooseOutput(Format format, const QString& recording, bool* replace) {
     const QString extension =
         format == Format::Edf ? QStringLiteral(".edf") : QStringLiteral(".csv");
-    QString output = dialogs_.saveFile(format == Format::Edf ? kEdfFilter : kCsvFilter);
+    QString output = dialogs_.saveFile(format == Format::Edf ? kEdfFilter : kCsvFilter,
+                                       ProposedFileName(recording, extension));
     if (output.isEmpty())
         return {};
     // The save dialog asked before giving a file that exists.

@@ -4,12 +4,14 @@
 
 #include "annotations/notes_export.h"
 #include "annotations/recording_notes.h"
+#include "common/dialog_folder.h"
 #include "export/notes_text_export.h"
 
 namespace virelo {
 namespace {
 
 const QString kFilter = QStringLiteral("Text files (*.TXT)|*.txt");
+const QString kNotesFileEnding = QStringLiteral("_note.txt");
 const QString kNoRecording = QStringLiteral("Per inserire le note devi prima aprire un file");
 
 QString Text(std::string_view text) {
@@ -88,7 +90,9 @@ void NotesActions::exportNotesAndMarks() {
     }
     NotesExportText text = BuildNotesExport(content.value());
 
-    QString output = parts_.dialogs.saveFile(kFilter);
+    // The recording's own name would hit the recording: the proposal adds
+    // "_note".
+    QString output = parts_.dialogs.saveFile(kFilter, ProposedFileName(chosen, kNotesFileEnding));
     if (output.isEmpty())
         return;  // nothing stopped, nothing changed
     const std::string outPath = output.toStdString();

@@ -58,7 +58,7 @@ class ListingDialogs final : public Dialogs {
         failed = true;
     }
     QString openFile(const QString&) override { return path; }
-    QString saveFile(const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&) override { return {}; }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }

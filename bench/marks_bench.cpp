@@ -53,7 +53,7 @@ class NoDialogs final : public Dialogs {
     bool askYesNo(const QString&, BoxIcon, DefaultAnswer, const QString&) override { return false; }
     void inform(const QString&, BoxIcon, const QString&) override {}
     QString openFile(const QString&) override { return {}; }
-    QString saveFile(const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&) override { return {}; }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }

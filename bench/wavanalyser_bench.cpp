@@ -71,7 +71,7 @@ class SilentDialogs final : public Dialogs {
         std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
     }
     QString openFile(const QString&) override { return {}; }
-    QString saveFile(const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&) override { return {}; }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }

@@ -27,10 +27,12 @@ class Dialogs {
     virtual void inform(const QString& text, BoxIcon icon = BoxIcon::None,
                         const QString& title = {}) = 0;
     // The chosen file's full path, or empty when cancelled. filter is
-    // written as "Text files (*.txt)|*.txt".
+    // written as "Text files (*.txt)|*.txt". File dialogs open in the
+    // folder of the last file chosen (DialogStartFolder).
     virtual QString openFile(const QString& filter) = 0;
-    // As openFile; asks before replacing an existing file (a No asks again).
-    virtual QString saveFile(const QString& filter) = 0;
+    // As openFile, with proposedName filled in as the file's name; asks
+    // before replacing an existing file (a No asks again).
+    virtual QString saveFile(const QString& filter, const QString& proposedName = {}) = 0;
     // The typed text, or nothing when cancelled.
     virtual std::optional<QString> inputText(const QString& prompt, const QString& title,
                                              const QString& initial = {}) = 0;

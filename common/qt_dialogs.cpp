@@ -1,5 +1,7 @@
 #include "common/qt_dialogs.h"
 
+#include "common/dialog_folder.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -66,18 +68,30 @@ void QtDialogs::inform(const QString& text, BoxIcon icon, const QString& title) 
 }
 
 QString QtDialogs::openFile(const QString& filter) {
-    return QFileDialog::getOpenFileName(parent_, ProgramTitle(), QString(), QtFilter(filter));
+    QFileDialog dialog(parent_, ProgramTitle(), DialogStartFolder(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosenFile(dialog);
 }
 
-QString QtDialogs::saveFile(const QString& filter) {
+QString QtDialogs::saveFile(const QString& filter, const QString& proposedName) {
     // The dialog asks before replacing an existing file, and gives a name
     // typed without an extension the filter's ("prova" becomes "prova.txt").
-    QFileDialog dialog(parent_, ProgramTitle(), QString(), QtFilter(filter));
+    QFileDialog dialog(parent_, ProgramTitle(), DialogStartFolder(), QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(DefaultSuffix(filter));
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    return chosenFile(dialog);
+}
+
+QString QtDialogs::chosenFile(QFileDialog& dialog) {
+    dialog.setObjectName(QStringLiteral("FileDialog"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().front();
+    const QString chosen = dialog.selectedFiles().front();
+    RememberDialogFolder(chosen);
+    return chosen;
 }
 
 std::optional<QString> QtDialogs::inputText(const QString& prompt, const QString& title,

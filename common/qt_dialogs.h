@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,12 +18,15 @@ class QtDialogs final : public Dialogs {
                   const QString& title) override;
     void inform(const QString& text, BoxIcon icon, const QString& title) override;
     QString openFile(const QString& filter) override;
-    QString saveFile(const QString& filter) override;
+    QString saveFile(const QString& filter, const QString& proposedName) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,
                                      const QString& initial) override;
     std::optional<QColor> chooseColour(QColor initial) override;
 
   private:
+    // The dialog's file when accepted (its folder is remembered), else empty.
+    static QString chosenFile(QFileDialog& dialog);
+
     QPointer<QWidget> parent_;
 };
 

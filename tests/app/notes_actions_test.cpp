@@ -106,6 +106,8 @@ TEST_F(NotesActionsTest, ExportWritesTheStoredNoteAndMarksByteForByte) {
     EXPECT_EQ(dialogs_.shown()[before].text, "Text files (*.TXT)|*.txt");
     EXPECT_EQ(dialogs_.shown()[before + 1].kind, ScriptedDialogs::Shown::Kind::SaveFile);
     EXPECT_EQ(dialogs_.shown()[before + 1].text, "Text files (*.TXT)|*.txt");
+    // The recording's own name would be the recording: the proposal differs.
+    EXPECT_EQ(dialogs_.shown()[before + 1].proposedName, "l'orto_note.txt");
     // Stop ran once, after the user said Yes, before the file was written.
     EXPECT_EQ(stops_, 1);
     EXPECT_EQ(dialogsAtStop_, before + 3);

@@ -67,6 +67,7 @@ TEST_F(ExportActionsTest, EdfExportRunsBehindThePleaseWaitWindowAndSaysWhereItWe
     EXPECT_EQ(dialogs_.shown()[0].text, "Text files (*.txt)|*.txt");
     EXPECT_EQ(dialogs_.shown()[1].kind, ScriptedDialogs::Shown::Kind::SaveFile);
     EXPECT_EQ(dialogs_.shown()[1].text, "File EDF+ (*.edf)|*.edf");
+    EXPECT_EQ(dialogs_.shown()[1].proposedName, "prova.edf");
     EXPECT_EQ(dialogs_.messages(),
               QStringList{"Esportazione EDF+ completata:\r\n" + path("uscita.edf")});
     EXPECT_EQ(dialogs_.shown()[2].icon, BoxIcon::Information);
@@ -86,6 +87,7 @@ TEST_F(ExportActionsTest, CsvExportAsksBeforeReplacingItsMarksFile) {
     dialogs_.answerNo();
     actions_.exportCsv();
     EXPECT_FALSE(waitForEnd());
+    EXPECT_EQ(dialogs_.shown()[1].proposedName, "prova.csv");
     EXPECT_EQ(dialogs_.questions(), QStringList{"Il file " + path("dati_marks.csv") +
                                                 " esiste già.\r\nVuoi sostituirlo?"});
     EXPECT_TRUE(dialogs_.messages().isEmpty());

@@ -18,13 +18,13 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::nextAnswer() {
 
 bool ScriptedDialogs::askYesNo(const QString& text, BoxIcon icon, DefaultAnswer defaultAnswer,
                                const QString& title) {
-    show({Shown::Kind::Question, text, title, icon, defaultAnswer});
+    show({Shown::Kind::Question, text, title, {}, icon, defaultAnswer});
     auto answer = nextAnswer();
     return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
 }
 
 void ScriptedDialogs::inform(const QString& text, BoxIcon icon, const QString& title) {
-    show({Shown::Kind::Message, text, title, icon});
+    show({Shown::Kind::Message, text, title, {}, icon});
 }
 
 QString ScriptedDialogs::openFile(const QString& filter) {
@@ -35,8 +35,8 @@ QString ScriptedDialogs::openFile(const QString& filter) {
     return {};
 }
 
-QString ScriptedDialogs::saveFile(const QString& filter) {
-    show({Shown::Kind::SaveFile, filter, {}});
+QString ScriptedDialogs::saveFile(const QString& filter, const QString& proposedName) {
+    show({Shown::Kind::SaveFile, filter, {}, proposedName});
     auto answer = nextAnswer();
     if (answer && std::holds_alternative<QString>(*answer))
         return std::get<QString>(*answer);

@@ -20,6 +20,7 @@ class ScriptedDialogs final : public Dialogs {
         Kind kind;
         QString text;  // the text, prompt or filter
         QString title;
+        QString proposedName = {};  // the name a save dialog proposed
         BoxIcon icon = BoxIcon::None;
         DefaultAnswer defaultAnswer = DefaultAnswer::Yes;
     };
@@ -35,7 +36,7 @@ class ScriptedDialogs final : public Dialogs {
                   const QString& title) override;
     void inform(const QString& text, BoxIcon icon, const QString& title) override;
     QString openFile(const QString& filter) override;
-    QString saveFile(const QString& filter) override;
+    QString saveFile(const QString& filter, const QString& proposedName) override;
     std::optional<QString> inputText(const QString& prompt, const QString& title,
                                      const QString& initial) override;
     std::optional<QColor> chooseColour(QColor initial) override;

@@ -10,10 +10,10 @@
 
 #include "common/wait_window.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/update/fake_wake_timer.h"
-#include "tests/update/scoped_env.h"
 #include "tests/update/test_http_server.h"
 #include "update/update_messages.h"
 

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <fstream>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
-#include "tests/update/scoped_env.h"
 
 namespace virelo {
 namespace {

@@ -97,7 +97,9 @@ class WatchedDialogs final : public Dialogs {
         script.inform(text, icon, title);
     }
     QString openFile(const QString& filter) override { return script.openFile(filter); }
-    QString saveFile(const QString& filter) override { return script.saveFile(filter); }
+    QString saveFile(const QString& filter, const QString& proposedName) override {
+        return script.saveFile(filter, proposedName);
+    }
     std::optional<QString> inputText(const QString& prompt, const QString& title,
                                      const QString& initial) override {
         return script.inputText(prompt, title, initial);
