@@ -1,5 +1,6 @@
 #include "annotations/knob_dial.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
@@ -8,8 +9,8 @@
 namespace virelo {
 namespace {
 
-constexpr double kFirstAngle = 240.0;  // the lowest position, 7:30 o'clock
-constexpr double kSweep = 300.0;       // clockwise to 4:30 o'clock
+constexpr double kFirstAngle = 240.0;  // the lowest position, 8 o'clock
+constexpr double kSweep = 300.0;       // clockwise to 4 o'clock
 constexpr double kNotchLength = 4.0;
 constexpr double kLedRadius = 3.5;
 
@@ -26,6 +27,9 @@ KnobDial::KnobDial(QColor dialColour, QColor ledColour, QWidget* parent)
     setWrapping(false);
     setSingleStep(1);
     setPageStep(1);
+    // Focus by click, Tab and the wheel, so that the arrow keys turn the
+    // knob the user last touched.
+    setFocusPolicy(Qt::WheelFocus);
 }
 
 QPointF KnobDial::centre() const {
@@ -45,6 +49,34 @@ double KnobDial::angleOf(int value) const {
         return kFirstAngle;
     double share = static_cast<double>(value - minimum()) / (maximum() - minimum());
     return kFirstAngle - kSweep * share;
+}
+
+void KnobDial::mousePressEvent(QMouseEvent* event) {
+    const QPointF offset = event->position() - centre();
+    pressedAtCentre_ = std::hypot(offset.x(), offset.y()) < faceRadius() / 2;
+    if (!pressedAtCentre_) {
+        QDial::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
+// QDial reads the pointer's direction on moves and on the release too.
+void KnobDial::mouseMoveEvent(QMouseEvent* event) {
+    if (pressedAtCentre_)
+        event->accept();
+    else
+        QDial::mouseMoveEvent(event);
+}
+
+void KnobDial::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedAtCentre_) {
+        QDial::mouseReleaseEvent(event);
+        return;
+    }
+    pressedAtCentre_ = false;
+    event->accept();
 }
 
 QPointF KnobDial::ledCentre() const {

@@ -6,11 +6,12 @@
 namespace virelo {
 
 // A rotary knob with whole-number positions: QDial's behaviour (drag,
-// wheel, keys, valueChanged), drawn as a round knob in its dial colour with
-// a notch for every position and an LED dot in its LED colour that points
-// at the position. The positions run clockwise over 300 degrees, from
-// 7:30 o'clock for the lowest to 4:30 o'clock for the highest, as QDial
-// reads a click.
+// wheel, arrow and page keys, valueChanged), drawn as a round knob in its
+// dial colour with a notch for every position and an LED dot in its LED
+// colour that points at the position. The positions run clockwise over 300
+// degrees, from 8 o'clock for the lowest to 4 o'clock for the highest, as
+// QDial reads a click. A click near the centre, where no direction can be
+// read, only takes the keyboard focus: the value stays.
 class KnobDial : public QDial {
     Q_OBJECT
   public:
@@ -23,6 +24,9 @@ class KnobDial : public QDial {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // The knob's centre and radii, from the widget's size.
@@ -34,6 +38,7 @@ class KnobDial : public QDial {
 
     QColor dialColour_;
     QColor ledColour_;
+    bool pressedAtCentre_ = false;
 };
 
 }  // namespace virelo

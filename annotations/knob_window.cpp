@@ -109,6 +109,9 @@ QLineEdit* ValueBox(const KnobLayout& knob, QWidget* parent) {
     box->setFrame(false);
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::NoFocus);
+    // The box shows the value; the knob under it takes the wheel and the
+    // clicks.
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setAlignment(Qt::AlignCenter);
     box->setTextMargins(0, 0, 0, 0);
     box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; border: none; "
@@ -173,6 +176,13 @@ KnobWindow::KnobWindow(Parts parts, QWidget* mainWindow, QWidget* bandGraph)
     // The boxes lie over the knobs' centres.
     for (QLineEdit* box : boxes_)
         box->raise();
+    // The knobs come first for the keyboard, G1 has it when the window opens.
+    QWidget::setTabOrder(dials_[G1], dials_[R1]);
+    QWidget::setTabOrder(dials_[R1], dials_[G2]);
+    QWidget::setTabOrder(dials_[G2], dials_[R2]);
+    QWidget::setTabOrder(dials_[R2], save);
+    QWidget::setTabOrder(save, exit);
+    dials_[G1]->setFocus();
     setFixedSize(contents.right() + 3, contents.bottom() + 3);
 }
 

@@ -31,6 +31,7 @@ void MainWindow::connectFrames() {
     connect(bandGraph_, &BandGraphWindow::placed, this, [this] {
         if (channelsWindow_->isVisible())
             channelsWindow_->placeUnder(*this, bandGraph_);
+        notes_->placeKnobWindowIfShown();
     });
 }
 

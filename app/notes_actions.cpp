@@ -143,6 +143,11 @@ void NotesActions::showKnobWindow() {
     window.activateWindow();
 }
 
+void NotesActions::placeKnobWindowIfShown() {
+    if (knobs_ && knobs_->isVisible())
+        knobs_->place();
+}
+
 void NotesActions::applyPlaybackKnobs(const std::array<int, 4>& knobs, bool stored) {
     auto position = [](int value) {
         return static_cast<std::int16_t>(std::clamp(value, kKnobMinimum, kKnobMaximum));

@@ -55,6 +55,8 @@ class NotesActions : public QObject {
     // "Imposta Regolazioni" (`iReg`), and the recorder when a named
     // recording has started: shows the knob window as it was left.
     void showKnobWindow();
+    // The band graph came up: a knob window on screen moves beside it.
+    void placeKnobWindowIfShown();
 
     // Playback found the recording's stored knob positions (0 where none is
     // stored): they go on the knobs; the window comes up when the recording

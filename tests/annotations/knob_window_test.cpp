@@ -9,9 +9,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include "annotations/recording_notes.h"
 #include "common/vb_colour.h"
@@ -179,6 +182,85 @@ TEST_F(KnobWindowTest, EsciHidesWithTheValuesAndTheCloseBoxDiscards) {
     EXPECT_TRUE(window_.isNull());
 }
 
+// The user's hand on a knob: where the pointer is, the widget Qt would give
+// the event to.
+class KnobHandlingTest : public KnobWindowTest {
+  protected:
+    QPoint centreOf(const char* name) { return dial(name).geometry().center(); }
+    QWidget* under(QPoint inWindow) { return window_->childAt(inWindow); }
+    void press(QPoint inWindow) {
+        QWidget* target = under(inWindow);
+        ASSERT_NE(target, nullptr);
+        const QPointF local = target->mapFrom(window_, inWindow);
+        const QPointF global = target->mapToGlobal(local);
+        QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &up);
+    }
+    void wheel(QPoint inWindow, int notches) {
+        QWidget* target = under(inWindow);
+        ASSERT_NE(target, nullptr);
+        const QPointF local = target->mapFrom(window_, inWindow);
+        QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    }
+    void key(Qt::Key which) {
+        QWidget* target = window_->focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent down(QEvent::KeyPress, which, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &down);
+    }
+};
+
+TEST_F(KnobHandlingTest, TheWheelOverTheKnobAndItsValueTurnsIt) {
+    window_->show();
+    // Over the value box at the centre, and over the knob's edge.
+    wheel(centreOf("DialR1"), 1);
+    EXPECT_EQ(box("tx_Rmanop1"), "1");
+    wheel(centreOf("DialR1") + QPoint(0, 20), 1);
+    EXPECT_EQ(box("tx_Rmanop1"), "2");
+    wheel(centreOf("DialR1"), -1);
+    EXPECT_EQ(dial("DialR1").value(), 1);
+    EXPECT_EQ(dial("DialG1").value(), 0);
+}
+
+TEST_F(KnobHandlingTest, ArrowKeysTurnTheKnobLastTouchedFromG1On) {
+    window_->show();
+    key(Qt::Key_Up);
+    EXPECT_EQ(box("tx_Gmanop1"), "1");
+    key(Qt::Key_Right);
+    key(Qt::Key_End);
+    EXPECT_EQ(dial("DialG1").value(), 11);
+    key(Qt::Key_Down);
+    EXPECT_EQ(box("tx_Gmanop1"), "10");
+
+    // A click at G2's centre hands the keys to G2 and leaves its value.
+    dial("DialG2").setValue(6);
+    press(centreOf("DialG2"));
+    EXPECT_EQ(dial("DialG2").value(), 6);
+    EXPECT_EQ(window_->focusWidget(), &dial("DialG2"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(box("tx_Gmanop2"), "7");
+    EXPECT_EQ(dial("DialG1").value(), 10);
+}
+
+TEST_F(KnobHandlingTest, AClickWhereTheLedWouldPointSetsThatPosition) {
+    window_->show();
+    KnobDial& knob = dial("DialR2");
+    for (int position : {11, 0, 4, 6}) {
+        knob.setValue(position);
+        const QPoint led = knob.mapTo(window_, knob.ledCentre().toPoint());
+        knob.setValue(position == 0 ? 11 : 0);
+        press(led);
+        EXPECT_EQ(knob.value(), position);
+        EXPECT_EQ(box("tx_Rmanop2"), QString::number(position));
+    }
+}
+
 TEST(KnobWindowPlace, UnderTheMainWindowAndRightOfAVisibleBandGraph) {
     const QRect main(100, 50, 950, 475);
     EXPECT_EQ(KnobWindowPosition(main, std::nullopt), QPoint(100, 525));
@@ -211,7 +293,7 @@ TEST_F(KnobWindowTest, TheKnobIsDrawnInItsColourWithTheLedAtItsValue) {
         QPoint middle = knob.rect().center();
         EXPECT_EQ(QColor(image.pixel(middle)), FromVbColour(k.colour));
         EXPECT_EQ(QColor(image.pixel(atZero)), FromVbColour(vbcolour::kBlue));
-        // Position 0 at 7:30 o'clock: below and left of the centre.
+        // Position 0 at 8 o'clock: below and left of the centre.
         EXPECT_LT(atZero.x(), middle.x());
         EXPECT_GT(atZero.y(), middle.y());
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "annotations/annotation_db.h"
+#include "annotations/knob_window.h"
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
@@ -233,6 +234,26 @@ TEST_F(MainWindowTest, TheChannelsWindowsCloseBoxAndItsPlaceBesideTheBandGraph) 
     ASSERT_TRUE(bandGraph.isVisible());
     EXPECT_FALSE(form2.frameGeometry().intersects(bandGraph.frameGeometry()))
         << "Form2 at " << form2.frameGeometry().x() << "," << form2.frameGeometry().y();
+}
+
+// The knob window on screen moves beside the band graph when that comes up.
+TEST_F(MainWindowTest, TheKnobWindowMovesBesideTheBandGraphWhenItComesUp) {
+    auto window = start();
+    window->show();
+    Find<QAction>(*window, "iReg").trigger();
+    auto* knobs = window->findChild<KnobWindow*>("frm_regolazioni");
+    ASSERT_NE(knobs, nullptr);
+    ASSERT_TRUE(knobs->isVisible());
+    const QRect main = window->frameGeometry();
+    EXPECT_EQ(knobs->pos(), QPoint(main.left(), main.bottom() + 1));
+
+    Find<QAction>(*window, "iAdvanced").trigger();
+    QCoreApplication::processEvents();
+    auto& bandGraph = Find<BandGraphWindow>(*window, "frm_graph");
+    ASSERT_TRUE(bandGraph.isVisible());
+    const QRect graph = bandGraph.frameGeometry();
+    EXPECT_EQ(knobs->pos(), QPoint(graph.left() + graph.width(), main.bottom() + 1));
+    EXPECT_FALSE(knobs->frameGeometry().intersects(graph));
 }
 
 // "Info" does not block the main window.
