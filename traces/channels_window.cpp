@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 
-#include "common/twips.h"
 #include "common/window_flags.h"
 
 namespace virelo {
@@ -11,8 +10,10 @@ ChannelsWindow::ChannelsWindow(QWidget* owner) : QWidget(owner, kToolWindow) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Virelo - Canali 3 e 4"));
     panel_ = new TracePanel(this);
-    // The outer size includes the title bar and the borders.
-    setFixedSize(TwipsToPixels(kWidthTwips, kHeightTwips) - QSize(8, 30));
+    // The window shows the whole picture, which is a little larger than the
+    // nominal outer size of 13485 x 3495 twips: its bottom row, its border
+    // and the "+1/-1" labels would be cut off there.
+    setFixedSize(panel_->size());
 }
 
 void ChannelsWindow::placeUnder(const QWidget& owner, const QWidget* beside) {

@@ -26,9 +26,6 @@ class ChannelsWindow : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
 
-    static constexpr int kWidthTwips = 13485;
-    static constexpr int kHeightTwips = 3495;
-
   private:
     TracePanel* panel_;
 };

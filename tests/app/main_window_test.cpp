@@ -207,6 +207,11 @@ TEST_F(MainWindowTest, TheChannelsWindowButtonTogglesTheWindowAndItsFlag) {
     QImage grid = form2.tracePanel().trace().surface().image();
     QPoint centre = form2.tracePanel().trace().surface().pixelAt(4500, kTraceCentre);
     EXPECT_EQ(grid.pixel(centre), FromVbColour(vbcolour::kBlue).rgb());
+    // The whole picture shows: its bottom row, border and "+1/-1" included.
+    const QRect picture = form2.tracePanel().geometry();
+    EXPECT_TRUE(form2.rect().contains(picture))
+        << picture.width() << "x" << picture.height() << " in " << form2.width() << "x"
+        << form2.height();
     button.click();
     EXPECT_FALSE(form2.isVisible());
 }
