@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "common/qt_dialogs.h"
 #include "common/twips.h"
@@ -59,12 +60,33 @@ WavForm* WavAnalyserWindow::openViewer(const QString& path) {
     window->setWindowIcon(windowIcon());
     window->resize(TwipsToPixels(WavForm::kWidthTwips, WavForm::kHeightTwips)
                        .expandedTo(window->minimumSizeHint()));
-    window->move(TwipsToPixels(500), TwipsToPixels(1900));
+    window->move(CascadedViewerPlace(viewersShownBesides(window), area_->viewport()->size()));
     connect(form, &WavForm::analysisRequested, this, &WavAnalyserWindow::analyse);
     window->show();
     area_->setActiveSubWindow(window);
     form->loadFile(path);
     return form;
+}
+
+int WavAnalyserWindow::viewersShownBesides(const QMdiSubWindow* newWindow) const {
+    int count = 0;
+    for (QMdiSubWindow* window : area_->subWindowList()) {
+        const bool viewer = qobject_cast<WavForm*>(window->widget()) != nullptr;
+        count += viewer && window != newWindow && !window->isHidden() ? 1 : 0;
+    }
+    return count;
+}
+
+QPoint CascadedViewerPlace(int viewersBefore, QSize area) {
+    constexpr int kLongestCascade = 10;
+    const QPoint first(TwipsToPixels(500), TwipsToPixels(1900));
+    const int step = TwipsToPixels(375);
+    // Each viewer's caption stays inside the area: two steps of room below
+    // and right of its corner.
+    const int room = std::min(area.width() - first.x(), area.height() - first.y()) - 2 * step;
+    const int steps = std::clamp(room / step + 1, 1, kLongestCascade);
+    const int n = viewersBefore % steps;
+    return first + QPoint(n * step, n * step);
 }
 
 void WavAnalyserWindow::openWithDialog() {

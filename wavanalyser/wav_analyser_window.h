@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <memory>
 
@@ -53,6 +54,8 @@ class WavAnalyserWindow : public QMainWindow {
   private:
     WavAnalyserWindow(Dialogs* dialogs, AudioOutputFactory players, QWidget* parent);
     void analyse(const AnalysisRequest& request);
+    // The viewers on show in the frame, other than newWindow.
+    int viewersShownBesides(const QMdiSubWindow* newWindow) const;
 
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
@@ -61,6 +64,13 @@ class WavAnalyserWindow : public QMainWindow {
     QPointer<FrequencyWindow> analyser_;
     int viewersOpened_ = 0;
 };
+
+// Where a new viewer's window goes in the frame's area: the first at
+// 500,1900 twips, each further one a caption's height lower and to the right
+// of the one before, so that no viewer hides another's caption; after ten,
+// or when the next caption would leave the area, the cascade starts at the
+// first place again.
+QPoint CascadedViewerPlace(int viewersBefore, QSize area);
 
 // The main window's "Strumenti" -> "Analizzatore WAV": asks for a WAV file
 // with the main window's dialogs and, when one is chosen, opens a viewer on

@@ -88,9 +88,9 @@ void WavForm::empty() {
         view->showPlayLine(std::nullopt, false);
     }
     for (QLabel* label :
-         {fileName_, fileSize_, fileModified_, bits_, channels_, sampleRate_, frames_, length_,
-          analysisSizeText_, table_.beginning, table_.end, table_.total, table_.startSeconds,
-          table_.endSeconds, table_.totalSeconds})
+         {static_cast<QLabel*>(fileName_), fileSize_, fileModified_, bits_, channels_, sampleRate_,
+          frames_, length_, analysisSizeText_, table_.beginning, table_.end, table_.total,
+          table_.startSeconds, table_.endSeconds, table_.totalSeconds})
         label->clear();
 }
 

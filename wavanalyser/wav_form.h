@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/dialogs.h"
+#include "common/elided_label.h"
 #include "wavanalyser/audio_output.h"
 #include "wavanalyser/read_only_file.h"
 #include "wavanalyser/view_selection.h"
@@ -125,7 +126,7 @@ class WavForm : public QWidget {
     bool playLineShown_ = false;
     bool playLineInHighlight_ = false;
 
-    QLabel* fileName_ = nullptr;
+    ElidedLabel* fileName_ = nullptr;
     QLabel* fileSize_ = nullptr;
     QLabel* fileModified_ = nullptr;
     std::array<WaveformView*, 2> views_{};

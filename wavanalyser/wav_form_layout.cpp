@@ -6,7 +6,10 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "common/canvas.h"
+#include "common/elided_label.h"
 #include "common/twips.h"
 #include "wavanalyser/wav_form.h"
 #include "wavanalyser/waveform_drawing.h"
@@ -24,10 +27,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int wi
                   bool boxed = false) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFixedSize(TwipsToPixels(widthTwips, kRowHeight));
     if (boxed)
         label->setStyleSheet(
             QStringLiteral("QLabel { border: 1px solid black; padding-left: 2px; }"));
+    // Wider than its twips where the font needs it: a caption is never cut.
+    label->ensurePolished();
+    const int width = std::max(TwipsToPixels(widthTwips), label->sizeHint().width());
+    label->setFixedSize(width, TwipsToPixels(kRowHeight));
     return label;
 }
 
@@ -60,7 +66,7 @@ QWidget* WavForm::buildFileRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(TwipsToPixels(500));
-    fileName_ = new QLabel(row);
+    fileName_ = new ElidedLabel(row);
     fileName_->setObjectName(QStringLiteral("Label1"));
     // A long name gives way to the other two, down to 1500 twips.
     fileName_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -140,8 +146,14 @@ QWidget* WavForm::buildDetails() {
     frames_ = MakeLabel(format, "Label6(0)", {}, 1000, true);
     length_ = MakeLabel(format, "Label14", {}, 2400);
     LabelRow(rows, {bits_, channels_}, 40);
-    LabelRow(rows, {MakeLabel(format, "Label7", tr("Frequency:"), 1440, true), sampleRate_}, 0);
-    LabelRow(rows, {MakeLabel(format, "Label5", tr("Num of Samples:"), 1440, true), frames_}, 0);
+    QLabel* frequency = MakeLabel(format, "Label7", tr("Frequency:"), 1440, true);
+    QLabel* samples = MakeLabel(format, "Label5", tr("Num of Samples:"), 1440, true);
+    // One column: the wider caption sets both.
+    const int captionWidth = std::max(frequency->width(), samples->width());
+    frequency->setFixedWidth(captionWidth);
+    samples->setFixedWidth(captionWidth);
+    LabelRow(rows, {frequency, sampleRate_}, 0);
+    LabelRow(rows, {samples, frames_}, 0);
     LabelRow(rows, {length_}, 0);
     rows->addStretch(1);
     row->addWidget(format, 0, Qt::AlignTop);

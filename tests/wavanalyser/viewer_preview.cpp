@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <cmath>
+#include <filesystem>
 
 #include "tests/support/temp_folder.h"
 #include "tests/wavanalyser/viewer_harness.h"
@@ -33,7 +34,11 @@ int main(int argc, char** argv) {
     using namespace virelo::testing;
     QApplication application(argc, argv);
     virelo::testing::TempFolder folder;
-    const std::string path = folder.path() + "/salvia.wav";
+    // A long path, as files in a lab's folders have.
+    const std::string deep =
+        folder.path() + "/Registrazioni della serra sperimentale/2026/dicembre/salvia officinalis";
+    std::filesystem::create_directories(deep);
+    const std::string path = deep + "/salvia_Increspatura.wav";
     WriteWav(path, {1, 2, 8000, 16, {}}, 16000, [](int64_t frame, int channel) {
         const double t = static_cast<double>(frame) / 8000;
         return static_cast<int>(channel == 0 ? 20000 * std::sin(2 * M_PI * 3 * t) * std::exp(-t)

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "common/twips.h"
 #include "common/vb_colour.h"
 #include "tests/support/temp_folder.h"
 #include "tests/wavanalyser/viewer_harness.h"
@@ -98,6 +99,30 @@ TEST_F(FrameTest, The256thViewerIsRefused) {
     EXPECT_EQ(frame.openViewer(path), nullptr);
     ASSERT_EQ(dialogs.script.messages().size(), 1);
     EXPECT_TRUE(dialogs.script.messages()[0].startsWith("No more than 255 waveform viewers"));
+}
+
+// Viewers open one a step below and right of the other, never exactly on
+// the one before; the cascade starts again before leaving the area.
+TEST_F(FrameTest, ViewersOpenCascaded) {
+    const QString path = QString::fromStdString(tone(440, 100));
+    std::vector<QPoint> places;
+    for (int i = 0; i < 3; ++i)
+        places.push_back(frame.openViewer(path)->parentWidget()->pos());
+    EXPECT_EQ(places[0], QPoint(TwipsToPixels(500), TwipsToPixels(1900)));
+    const int step = TwipsToPixels(375);
+    EXPECT_EQ(places[1], places[0] + QPoint(step, step));
+    EXPECT_EQ(places[2], places[0] + QPoint(2 * step, 2 * step));
+    // A closed viewer frees its place.
+    frame.area()->closeAllSubWindows();
+    EXPECT_EQ(frame.openViewer(path)->parentWidget()->pos(), places[0]);
+
+    // Room for three captions, for none, for many.
+    const QSize area(places[0].x() + 4 * step, places[0].y() + 6 * step);
+    EXPECT_EQ(CascadedViewerPlace(2, area), places[0] + QPoint(2 * step, 2 * step));
+    EXPECT_EQ(CascadedViewerPlace(3, area), places[0]);
+    EXPECT_EQ(CascadedViewerPlace(7, QSize(100, 100)), places[0]);
+    EXPECT_EQ(CascadedViewerPlace(9, QSize(4000, 3000)), places[0] + QPoint(9 * step, 9 * step));
+    EXPECT_EQ(CascadedViewerPlace(10, QSize(4000, 3000)), places[0]);
 }
 
 TEST_F(FrameTest, ExitClosesEveryViewerAndTheAnalyser) {

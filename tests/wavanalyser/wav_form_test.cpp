@@ -18,6 +18,34 @@
 namespace virelo::testing {
 namespace {
 
+// A long path keeps its beginning and its file name, with an ellipsis in
+// the middle; every caption shows whole.
+TEST_F(ViewerTest, LongPathsAndCaptionsFitTheirLabels) {
+    const std::string deep =
+        folder / "Registrazioni della serra sperimentale/2026/dicembre/salvia officinalis";
+    std::filesystem::create_directories(deep);
+    const std::string path = deep + "/salvia_Increspatura.wav";
+    std::filesystem::copy_file(mono8(8000), path);
+    auto form = open(path);
+    QApplication::processEvents();
+    auto* name = Child<ElidedLabel>(form.get(), "Label1");
+    EXPECT_EQ(name->text(), QString("File: ") + path.c_str());
+    const QString shown = name->shownText();
+    EXPECT_TRUE(shown.startsWith("File: /")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/salvia_Increspatura.wav")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("…"))) << shown.toStdString();
+    EXPECT_LE(name->geometry().right(), Child<QLabel>(form.get(), "Label3")->geometry().left());
+
+    for (const char* caption : {"Label5", "Label7", "Label16(0)", "Label16(10)", "Label16(11)"}) {
+        auto* label = Child<QLabel>(form.get(), caption);
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()))
+            << caption << " \"" << label->text().toStdString() << "\"";
+    }
+    EXPECT_EQ(Child<QLabel>(form.get(), "Label5")->width(),
+              Child<QLabel>(form.get(), "Label7")->width());
+}
+
 TEST_F(ViewerTest, TheConversionsFileShowsItsFormat) {
     const std::string path = mono8(8000, [](int64_t f) { return 128 + (f % 40 < 20 ? 60 : -60); });
     auto form = open(path);
