@@ -251,6 +251,8 @@ void MarkCommentWindow::listAllMarks() {
         return;
     listShown_ = true;
     updateButtons();
+    // The list is of every mark: the line of one mark does not head it.
+    showHeader({});
     box_->clear();
     box_->setPlaceholderText({});
     auto list = ListMarkComments(annotations_, title_);

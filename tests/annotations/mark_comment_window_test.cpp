@@ -121,6 +121,7 @@ TEST_F(MarkCommentWindowTest, ListaTuttiIMarkListsTheCommentedMarksInRecordOrder
                   "Il commento del mark n° record=30 non è stato salvato. Salvarlo adesso?")});
     EXPECT_EQ(box().toPlainText(),
               QString::fromUtf8("n° record=10\nprimo\n\nn° record=50\nultimo\n"));
+    EXPECT_TRUE(header().isHidden()) << "the line of mark 30 does not head the list";
     EXPECT_FALSE(button("cmd_salva_note").isEnabled()) << "the list is no comment to save";
     EXPECT_TRUE(button("cmd_elimina").isEnabled());
     EXPECT_EQ(stored(30), std::nullopt);
