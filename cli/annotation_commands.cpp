@@ -1,15 +1,25 @@
-// Read-only commands over the annotation database in the program's folder
-// (VIRELO_HOME when set). Each runs the start-up check first, so an old file
-// is upgraded as the program would upgrade it.
+// The commands over the annotation database in the program's folder
+// (VIRELO_HOME when set): marks and info-db read it, mark, note and knobs
+// change it through the operations the windows use. Each runs the start-up
+// check first, so an old file is upgraded as the program would upgrade it.
+// A recording is named by its file title (prova.txt) or by its path, whose
+// file name is the title.
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "annotations/annotation_db.h"
+#include "annotations/mark_book.h"
+#include "annotations/mark_comment.h"
+#include "annotations/recording_notes.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "common/program_folder.h"
+#include "recording/recording_path.h"
 
 namespace virelo::cli {
 
@@ -35,75 +45,226 @@ std::string KnobText(std::optional<std::int16_t> value) {
     return value ? std::to_string(*value) : "";
 }
 
-// The database a reading command reads: nothing when it has none (it makes
-// none); a failure when the program folder itself is missing.
-Result<std::optional<std::string>> ExistingDatabaseFolder() {
+// The program folder, which must exist.
+Result<std::string> ExistingProgramFolder() {
     Result<std::string> folder = ProgramFolder();
     if (!folder.ok())
         return folder.status();
     if (!std::filesystem::is_directory(folder.value()))
-        return Status::Failure("La cartella " + folder.value() + " non esiste");
+        return Status::Failure("la cartella dei dati " + folder.value() + " non esiste");
+    return folder;
+}
+
+// The database a reading command reads: nothing when it has none (it makes
+// none).
+Result<std::optional<std::string>> ExistingDatabaseFolder() {
+    Result<std::string> folder = ExistingProgramFolder();
+    if (!folder.ok())
+        return folder.status();
     if (!std::filesystem::exists(folder.value() + "/" + AnnotationDb::kFileName))
         return std::optional<std::string>();
     return std::optional<std::string>(folder.value());
 }
 
+// The title a recording is stored under: the file name of a path; empty
+// for a path that names a folder.
+std::string TitleOf(const std::string& operand) {
+    return FileTitle(operand);
+}
+
+constexpr const char* kNoTitle = "il titolo è vuoto: serve il nome del file della registrazione";
+
+// A whole number in [low, high] written with digits only.
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// The operands of a command that changes the database: parsed, with the
+// database ready (made when missing, as the program makes it).
+struct Change {
+    std::vector<std::string> operands;
+    std::optional<AnnotationDb> db;
+};
+
+// Splits the words; 0 when the change may go on, else the exit status.
+int PrepareChange(const char* command, const Arguments& args, Change& change) {
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled(command, parsed.message());
+    change.operands = parsed.value().operands;
+    return kDone;
+}
+
+int OpenForChange(Change& change) {
+    Result<std::string> folder = ExistingProgramFolder();
+    if (!folder.ok())
+        return Fail(folder.message());
+    change.db.emplace(folder.value());
+    if (Status checked = change.db->checkAnnotationDb(); !checked.ok())
+        return Fail(checked.message());
+    return kDone;
+}
+
 }  // namespace
 
 int RunMarks(const Arguments& args) {
-    if (args.size() != 1) {
-        return Fail("usage: virelo-cli marks TITLE");
-    }
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("marks", parsed.message());
+    if (parsed.value().operands.size() != 1)
+        return WronglyCalled("marks", "marks vuole il titolo o il percorso di una registrazione");
     Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
-    if (!folder.ok()) {
+    if (!folder.ok())
         return Fail(folder.message());
-    }
     if (!folder.value())
-        return 0;  // nothing stored
+        return kDone;  // nothing stored
     AnnotationDb db(*folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked.ok()) {
+    if (Status checked = db.checkAnnotationDb(); !checked.ok())
         return Fail(checked.message());
-    }
-    Result<std::vector<MarkListRow>> marks = db.listMarks(args[0]);
-    if (!marks.ok()) {
+    Result<std::vector<MarkListRow>> marks = db.listMarks(TitleOf(parsed.value().operands[0]));
+    if (!marks.ok())
         return Fail(marks.message());
-    }
     for (const MarkListRow& mark : marks.value()) {
         // A row without a record number shows an empty first field.
         const std::string record = mark.record ? std::to_string(*mark.record) : std::string();
         std::printf("%s\t%s\n", record.c_str(), OnOneLine(mark.note.value_or("")).c_str());
     }
-    return 0;
+    return kDone;
 }
 
 int RunInfoDb(const Arguments& args) {
-    if (args.size() != 1) {
-        return Fail("usage: virelo-cli info-db TITLE");
-    }
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("info-db", parsed.message());
+    if (parsed.value().operands.size() != 1)
+        return WronglyCalled("info-db",
+                             "info-db vuole il titolo o il percorso di una registrazione");
     Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
-    if (!folder.ok()) {
+    if (!folder.ok())
         return Fail(folder.message());
-    }
     RecordingInfoRow info;  // nothing stored: every value empty
     if (folder.value()) {
         AnnotationDb db(*folder.value());
-        if (Status checked = db.checkAnnotationDb(); !checked.ok()) {
+        if (Status checked = db.checkAnnotationDb(); !checked.ok())
             return Fail(checked.message());
-        }
-        Result<std::vector<RecordingInfoRow>> rows = db.findRecordingInfo(args[0]);
-        if (!rows.ok()) {
+        Result<std::vector<RecordingInfoRow>> rows =
+            db.findRecordingInfo(TitleOf(parsed.value().operands[0]));
+        if (!rows.ok())
             return Fail(rows.message());
-        }
-        if (!rows.value().empty()) {
+        if (!rows.value().empty())
             info = rows.value().front();
-        }
     }
     std::printf("note: %s\n", OnOneLine(info.note.value_or("")).c_str());
     std::printf("mG1: %s\n", KnobText(info.g1).c_str());
     std::printf("mG2: %s\n", KnobText(info.g2).c_str());
     std::printf("mR1: %s\n", KnobText(info.r1).c_str());
     std::printf("mR2: %s\n", KnobText(info.r2).c_str());
-    return 0;
+    return kDone;
+}
+
+// mark add TITLE RECORD [COMMENT] | mark delete TITLE RECORD
+int RunMark(const Arguments& args) {
+    Change change;
+    if (int status = PrepareChange("mark", args, change); status != kDone)
+        return status;
+    const std::vector<std::string>& words = change.operands;
+    const bool add = !words.empty() && words[0] == "add";
+    const bool remove = !words.empty() && words[0] == "delete";
+    if (!add && !remove)
+        return WronglyCalled("mark", "mark vuole add o delete");
+    if (words.size() < 3 || words.size() > (add ? 4u : 3u))
+        return WronglyCalled("mark", add ? "mark add vuole titolo, record e un commento facoltativo"
+                                         : "mark delete vuole titolo e record");
+    const std::optional<int> record = NumberIn(words[2], 1, INT32_MAX - 1);
+    if (!record)
+        return WronglyCalled("mark",
+                             "RECORD è un numero intero da 1 in su, non '" + words[2] + "'");
+    const std::string title = TitleOf(words[1]);
+    if (title.empty())
+        return WronglyCalled("mark", kNoTitle);
+    if (int status = OpenForChange(change); status != kDone)
+        return status;
+    AnnotationDb& db = *change.db;
+
+    if (remove) {
+        Result<DeleteOutcome> deleted = DeleteOneMark(db, title, *record);
+        if (!deleted)
+            return Fail(deleted.message());
+        if (deleted.value() == DeleteOutcome::NotFound)
+            return Fail("nessun mark al record " + words[2] + " di " + title);
+        return kDone;
+    }
+    MarkBook book(db);
+    if (Result<MarkBook::Placed> placed = book.place(title, *record); !placed)
+        return Fail(placed.message());
+    if (words.size() == 4 && !IsBlankComment(words[3])) {
+        Result<SaveOutcome> saved = SaveMarkComment(db, title, *record, words[3]);
+        if (!saved)
+            return Fail(saved.message());
+    }
+    return kDone;
+}
+
+// note set TITLE TEXT, TEXT "-" for standard input.
+int RunNote(const Arguments& args) {
+    Change change;
+    if (int status = PrepareChange("note", args, change); status != kDone)
+        return status;
+    const std::vector<std::string>& words = change.operands;
+    if (words.empty() || words[0] != "set")
+        return WronglyCalled("note", "note vuole set");
+    if (words.size() != 3)
+        return WronglyCalled("note", "note set vuole titolo e testo");
+    if (TitleOf(words[1]).empty())
+        return WronglyCalled("note", kNoTitle);
+    std::string text = words[2];
+    if (IsStandardStream(text)) {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad())
+            return Fail("impossibile leggere lo standard input");
+    }
+    if (int status = OpenForChange(change); status != kDone)
+        return status;
+    if (Status saved = SaveRecordingNote(*change.db, TitleOf(words[1]), text); !saved)
+        return Fail(saved.message());
+    return kDone;
+}
+
+// knobs set TITLE G1 R1 G2 R2
+int RunKnobs(const Arguments& args) {
+    Change change;
+    if (int status = PrepareChange("knobs", args, change); status != kDone)
+        return status;
+    const std::vector<std::string>& words = change.operands;
+    if (words.empty() || words[0] != "set")
+        return WronglyCalled("knobs", "knobs vuole set");
+    if (words.size() != 6)
+        return WronglyCalled("knobs", "knobs set vuole titolo e quattro posizioni");
+    if (TitleOf(words[1]).empty())
+        return WronglyCalled("knobs", kNoTitle);
+    std::optional<int> positions[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::string& word = words[2 + static_cast<size_t>(i)];
+        positions[i] = NumberIn(word, kKnobMinimum, kKnobMaximum);
+        if (!positions[i])
+            return WronglyCalled("knobs", "le posizioni vanno da 0 a 11, non '" + word + "'");
+    }
+    if (int status = OpenForChange(change); status != kDone)
+        return status;
+    KnobSettings knobs;
+    knobs.g1 = static_cast<std::int16_t>(*positions[0]);
+    knobs.r1 = static_cast<std::int16_t>(*positions[1]);
+    knobs.g2 = static_cast<std::int16_t>(*positions[2]);
+    knobs.r2 = static_cast<std::int16_t>(*positions[3]);
+    if (Status saved = SaveKnobSettings(*change.db, TitleOf(words[1]), knobs); !saved)
+        return Fail(saved.message());
+    return kDone;
 }
 
 }  // namespace virelo::cli

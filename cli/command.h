@@ -8,11 +8,20 @@ namespace virelo::cli {
 
 using Arguments = std::vector<std::string>;
 
+// The exit status of every command: 0 done, 1 failed, 2 wrongly called.
+enum ExitStatus : int { kDone = 0, kFailed = 1, kWronglyCalled = 2 };
+
 // One command of virelo-cli. run() gets the words after the command name and
-// returns the exit status; errors go to standard error with a non-zero status.
+// returns the exit status; messages go to standard error.
 struct Command {
     const char* name;
-    const char* usage;                  // e.g. "info FILE"
+    // Its forms after "virelo-cli ", one per line: "info FILE".
+    const char* usage;
+    // What it does, in one line.
+    const char* summary;
+    // Its arguments and options, one "  NAME  what it is" line each; may be
+    // empty.
+    const char* details;
     int (*run)(const Arguments& args);  // null: run by virelo-cli-full
 };
 
@@ -23,8 +32,15 @@ std::span<const Command> CommandTable();
 // The executable that runs every command, beside virelo-cli.
 constexpr const char* kFullCommandLine = "virelo-cli-full";
 
-// Prints "virelo-cli: <message>" to standard error and returns 1.
+// Prints "virelo-cli: <message>" to standard error and returns kFailed.
 int Fail(const std::string& message);
+
+// A command called wrongly: prints "virelo-cli: <problem>" and the
+// command's usage to standard error and returns kWronglyCalled.
+int WronglyCalled(const std::string& command, const std::string& problem);
+
+// Prints a warning, "virelo-cli: attenzione: <message>", to standard error.
+void Warn(const std::string& message);
 
 // True when anything of that name exists: a file, a folder, or a link, even
 // one that points nowhere.

@@ -1,18 +1,87 @@
 #pragma once
 
 // The rows of the command tables of virelo-cli and virelo-cli-full: each
-// command's name, usage and, where the executable runs it, its function.
+// command's name, usage, help and, where the executable runs it, its
+// function.
 
 #include "cli/commands.h"
 
 // A row whose command this executable runs; full: a row that virelo-cli
 // hands to virelo-cli-full (run is the function there, null in virelo-cli).
+// clang-format off
 #define VIRELO_CLI_COMMAND_ROWS(full)                                                              \
-    {"version", "version", RunVersion}, {"info", "info FILE", full(RunInfo)},                      \
-        {"to-wav", "to-wav FILE [--replace]", RunToWav},                                           \
-        {"spectrum", "spectrum FILE RECORD", RunSpectrum},                                         \
-        {"marks", "marks TITLE", full(RunMarks)}, {"info-db", "info-db TITLE", full(RunInfoDb)},   \
-        {"record", "record OUT --seconds N [--rate R] [--comment TEXT] [--wav]", full(RunRecord)}, \
-        {"export-edf", "export-edf RECORDING OUT", full(RunExportEdf)},                            \
-        {"export-csv", "export-csv RECORDING OUT", full(RunExportCsv)},                            \
-        {"export", "export RECORDING OUT [--replace]", full(RunExportNotes)},
+    {"version", "version",                                                                         \
+     "stampa la versione del programma",                                                           \
+     "",                                                                                           \
+     RunVersion},                                                                                  \
+    {"info", "info FILE",                                                                          \
+     "intestazione, record, campioni e lacune di una registrazione",               \
+     "  FILE  la registrazione; - la legge dallo standard input (senza lacune:\n"                  \
+     "        le lacune si trovano per nome del file)\n",                                          \
+     full(RunInfo)},                                                                               \
+    {"to-wav", "to-wav FILE [--replace]",                                                          \
+     "i due file WAV di una registrazione (increspatura e marea)",          \
+     "  FILE       la registrazione; i WAV si chiamano NOME_Increspatura.wav e\n"                  \
+     "             NOME_Marea.wav\n"                                                             \
+     "  --replace  sostituisce i file WAV che esistono già (senza, il comando si ferma)\n",        \
+     RunToWav},                                                                                    \
+    {"spectrum", "spectrum FILE RECORD",                                                           \
+     "lo spettro del canale 1 di un record di dati",                        \
+     "  FILE    la registrazione; - la legge dallo standard input\n"                               \
+     "  RECORD  il numero del record di dati, da 2 in su\n",                                       \
+     RunSpectrum},                                                                                 \
+    {"marks", "marks TITOLO|REGISTRAZIONE",                                                        \
+     "i mark di una registrazione: record, tabulazione, commento",                          \
+     "  TITOLO         il nome del file della registrazione (prova.txt)\n"                         \
+     "  REGISTRAZIONE  il percorso della registrazione: vale il nome del file\n",                  \
+     full(RunMarks)},                                                                              \
+    {"info-db", "info-db TITOLO|REGISTRAZIONE",                                                    \
+     "la nota e le manopole salvate per una registrazione",                                 \
+     "  TITOLO         il nome del file della registrazione (prova.txt)\n"                         \
+     "  REGISTRAZIONE  il percorso della registrazione: vale il nome del file\n",                  \
+     full(RunInfoDb)},                                                                             \
+    {"mark", "mark add TITOLO|REGISTRAZIONE RECORD [COMMENTO]\n"                                   \
+             "mark delete TITOLO|REGISTRAZIONE RECORD",                                            \
+     "aggiunge o toglie un mark, come la finestra",                                             \
+     "  add     mette un mark sul record (con il commento, se dato); un mark che\n"                \
+     "          c'è già prende il commento\n"                                                      \
+     "  delete  toglie il mark del record\n"                                                       \
+     "  RECORD  il numero del record, da 1 in su\n",                                               \
+     full(RunMark)},                                                                               \
+    {"note", "note set TITOLO|REGISTRAZIONE TESTO",                                                \
+     "salva la nota di una registrazione, come il tasto Note",                                     \
+     "  TESTO  la nota; - la legge dallo standard input\n",                                        \
+     full(RunNote)},                                                                               \
+    {"knobs", "knobs set TITOLO|REGISTRAZIONE G1 R1 G2 R2",                                        \
+     "salva le posizioni delle quattro manopole",                             \
+     "  G1 R1 G2 R2  le posizioni, numeri interi da 0 a 11\n",                                     \
+     full(RunKnobs)},                                                                              \
+    {"record", "record OUT --seconds N [--rate R] [--comment TESTO] [--wav]",                      \
+     "registra dal registratore senza finestra",                                                   \
+     "  OUT            la registrazione da creare (un file che esiste non viene sostituito)\n"     \
+     "  --seconds N    la durata in secondi\n"                                                     \
+     "  --rate R       i campioni al secondo, da 1 a 1000 (100 se non dato)\n"                     \
+     "  --comment T    il commento dell'intestazione\n"                                            \
+     "  --wav          scrive anche i file WAV dei canali durante la registrazione\n"              \
+     "Ctrl-C, SIGTERM o SIGHUP chiudono la registrazione completa.\n",                             \
+     full(RunRecord)},                                                                             \
+    {"export-edf", "export-edf REGISTRAZIONE OUT",                                                 \
+     "una registrazione con mark e nota in EDF+",                                          \
+     "  REGISTRAZIONE  la registrazione\n"                                                         \
+     "  OUT            il file EDF+ da creare; - lo scrive sullo standard output\n",               \
+     full(RunExportEdf)},                                                                          \
+    {"export-csv", "export-csv REGISTRAZIONE OUT [--locale it]",                                   \
+     "una registrazione in CSV, con mark e informazioni accanto",         \
+     "  REGISTRAZIONE  la registrazione\n"                                                         \
+     "  OUT            il CSV dei campioni; accanto OUT_marks.csv e OUT_info.csv;\n"               \
+     "                 - scrive i soli campioni sullo standard output\n"                           \
+     "  --locale it    \";\" tra i campi e \",\" per i decimali, come li legge un foglio\n"       \
+     "                 di calcolo italiano (senza: \",\" e \".\")\n",                              \
+     full(RunExportCsv)},                                                                          \
+    {"export", "export REGISTRAZIONE OUT [--replace]",                                             \
+     "nota e mark nel file di testo di \"Esporta note e mark\"",  \
+     "  REGISTRAZIONE  la registrazione\n"                                                         \
+     "  OUT            il file di testo; - lo scrive sullo standard output\n"                      \
+     "  --replace      sostituisce OUT se esiste già\n",                                           \
+     full(RunExportNotes)},
+// clang-format on

@@ -1,13 +1,16 @@
 // virelo-cli export-edf RECORDING OUT and export-csv RECORDING OUT: a
 // recording with its marks and note in formats that other tools open. The
 // marks and the note come from the annotation database in the program's
-// folder (VIRELO_HOME when set). An existing OUT is never replaced.
+// folder (VIRELO_HOME when set). An existing OUT is never replaced; OUT "-"
+// is standard output.
 
 #include <cstdio>
 #include <string>
 
 #include "annotations/annotation_db.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/stream_file.h"
 #include "common/program_folder.h"
 #include "export/csv_export.h"
 #include "export/edf_export.h"
@@ -37,50 +40,78 @@ Result<ExportAnnotations> LoadAnnotations(const std::string& recording) {
 }  // namespace
 
 int RunExportEdf(const Arguments& args) {
-    if (args.size() != 2)
-        return Fail("usage: virelo-cli export-edf RECORDING OUT");
-    const std::string& recording = args[0];
-    const std::string& out = args[1];
-    if (PathExists(out))
-        return Fail(out + " already exists; refusing to replace it");
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("export-edf", parsed.message());
+    if (parsed.value().operands.size() != 2)
+        return WronglyCalled("export-edf",
+                             "export-edf vuole una registrazione e il file da creare");
+    const std::string& recording = parsed.value().operands[0];
+    const std::string& outOperand = parsed.value().operands[1];
+    if (!IsStandardStream(outOperand) && PathExists(outOperand))
+        return Fail(outOperand + " esiste già: non viene sostituito");
     Result<ExportAnnotations> loaded = LoadAnnotations(recording);
     if (!loaded.ok())
         return Fail(loaded.message());
-    const ExportAnnotations& annotations = loaded.value();
+    Result<StreamFile> out = StreamFile::Output(outOperand, "export.edf");
+    if (!out)
+        return Fail(out.message());
     ExportSummary summary;
-    if (Status status = ExportEdf(recording, out, annotations, ExportOptions{}, &summary);
+    if (Status status =
+            ExportEdf(recording, out.value().path(), loaded.value(), ExportOptions{}, &summary);
         !status.ok()) {
         return Fail(status.message());
     }
     if (summary.marksOutside > 0) {
-        std::fprintf(stderr,
-                     "virelo-cli: warning: %d mark(s) lie outside the recording's data records "
-                     "and were left out\n",
-                     summary.marksOutside);
+        Warn(std::to_string(summary.marksOutside) +
+             " mark fuori dai record di dati della registrazione non sono stati esportati");
     }
-    std::printf("%s\n", out.c_str());
-    return 0;
+    if (out.value().standard())
+        return Delivered(out.value());
+    std::printf("%s\n", outOperand.c_str());
+    return kDone;
 }
 
 int RunExportCsv(const Arguments& args) {
-    if (args.size() != 2)
-        return Fail("usage: virelo-cli export-csv RECORDING OUT");
-    const std::string& recording = args[0];
-    const std::string& out = args[1];
-    const std::string marks = MarksCsvPath(out);
-    const std::string info = InfoCsvPath(out);
-    for (const std::string& path : {out, marks, info}) {
-        if (PathExists(path))
-            return Fail(path + " already exists; refusing to replace it");
+    Result<ParsedArguments> parsed = ParseArguments(args, {{"--locale", true}});
+    if (!parsed)
+        return WronglyCalled("export-csv", parsed.message());
+    if (parsed.value().operands.size() != 2)
+        return WronglyCalled("export-csv",
+                             "export-csv vuole una registrazione e il file da creare");
+    ExportOptions options;
+    if (std::optional<std::string> locale = parsed.value().value("--locale")) {
+        if (*locale == "it")
+            options.csvStyle = CsvStyle::Italian;
+        else if (*locale != "C" && *locale != "en")
+            return WronglyCalled("export-csv", "--locale vuole it (o C), non '" + *locale + "'");
+    }
+    const std::string& recording = parsed.value().operands[0];
+    const std::string& outOperand = parsed.value().operands[1];
+    const bool toStandardOutput = IsStandardStream(outOperand);
+    const std::string marks = MarksCsvPath(outOperand);
+    const std::string info = InfoCsvPath(outOperand);
+    if (!toStandardOutput) {
+        for (const std::string& path : {outOperand, marks, info}) {
+            if (PathExists(path))
+                return Fail(path + " esiste già: non viene sostituito");
+        }
     }
     Result<ExportAnnotations> loaded = LoadAnnotations(recording);
     if (!loaded.ok())
         return Fail(loaded.message());
-    const ExportAnnotations& annotations = loaded.value();
-    if (Status status = ExportCsv(recording, out, annotations, ExportOptions{}); !status.ok())
+    // To standard output only the samples go; the files beside stay in the
+    // temporary folder.
+    Result<StreamFile> out = StreamFile::Output(outOperand, "export.csv");
+    if (!out)
+        return Fail(out.message());
+    if (Status status = ExportCsv(recording, out.value().path(), loaded.value(), options);
+        !status.ok())
         return Fail(status.message());
-    std::printf("%s\n%s\n%s\n", out.c_str(), marks.c_str(), info.c_str());
-    return 0;
+    if (toStandardOutput)
+        return Delivered(out.value());
+    std::printf("%s\n%s\n%s\n", outOperand.c_str(), marks.c_str(), info.c_str());
+    return kDone;
 }
 
 }  // namespace virelo::cli

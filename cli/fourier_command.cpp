@@ -2,8 +2,11 @@
 #include <string>
 
 #include "analysis/block_fourier.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/stream_file.h"
 #include "recording/recording_file.h"
+#include "recording/recording_probe.h"
 
 namespace virelo::cli {
 namespace {
@@ -22,22 +25,31 @@ bool ParseRecordNumber(const std::string& text, int64_t& number) {
 // virelo-cli spectrum FILE RECORD: the 256 values of the spectrum of a data
 // record's channel 1, one per line with four decimals.
 int RunSpectrum(const Arguments& args) {
-    if (args.size() != 2)
-        return Fail("usage: virelo-cli spectrum FILE RECORD");
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("spectrum", parsed.message());
+    const std::vector<std::string>& operands = parsed.value().operands;
+    if (operands.size() != 2)
+        return WronglyCalled("spectrum", "spectrum vuole una registrazione e un record");
     int64_t number = 0;
-    if (!ParseRecordNumber(args[1], number)) {
-        return Fail("RECORD must be a whole number, not '" + args[1] + "'");
-    }
+    if (!ParseRecordNumber(operands[1], number))
+        return WronglyCalled("spectrum", "RECORD è un numero intero, non '" + operands[1] + "'");
+    Result<StreamFile> input = StreamFile::Input(operands[0], kStandardInputName);
+    if (!input)
+        return Fail(input.message());
+    const std::string& path = input.value().path();
+    // Opened first: its message tells a folder or a pipe for what it is.
     RecordingFile file;
-    if (Status status = file.openForReading(args[0]); !status.ok()) {
+    if (Status status = file.openForReading(path); !status.ok())
         return Fail(status.message());
-    }
+    if (Result<RecordingRecord> header = ReadRecordingHeader(path); !header)
+        return Fail(header.message());
     const int64_t records = file.countRecords();
     if (number < 2 || number > records) {
         if (records < 2)
-            return Fail(args[0] + " holds no data record");
-        return Fail("record " + args[1] + " out of range: the data records of " + args[0] +
-                    " are 2 to " + std::to_string(records));
+            return Fail(operands[0] + " non ha record di dati");
+        return Fail("il record " + operands[1] + " non c'è: i record di dati di " + operands[0] +
+                    " vanno da 2 a " + std::to_string(records));
     }
     RecordingRecord record;
     if (Status status = file.readRecord(number, record); !status.ok()) {
@@ -53,7 +65,7 @@ int RunSpectrum(const Arguments& args) {
         std::printf("%s%lld.%04lld\n", units < 0 ? "-" : "", whole < 0 ? -whole : whole,
                     fraction < 0 ? -fraction : fraction);
     }
-    return 0;
+    return kDone;
 }
 
 }  // namespace virelo::cli

@@ -2,7 +2,9 @@
 #include <filesystem>
 
 #include "annotations/annotation_db.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/stream_file.h"
 #include "common/printable_text.h"
 #include "common/program_folder.h"
 #include "export/export_annotations.h"
@@ -15,23 +17,29 @@
 namespace virelo::cli {
 
 // virelo-cli info FILE: the header of a recording, its record count, the
-// samples kept in its tail and the gaps the annotation database holds for it.
+// samples kept in its tail and the gaps the annotation database holds for it
+// (none for a recording read from standard input, which has no name).
 int RunInfo(const Arguments& args) {
-    if (args.size() != 1)
-        return Fail("usage: virelo-cli info FILE");
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("info", parsed.message());
+    if (parsed.value().operands.size() != 1)
+        return WronglyCalled("info", "info vuole una registrazione");
+    const std::string& operand = parsed.value().operands[0];
+    Result<StreamFile> input = StreamFile::Input(operand, kStandardInputName);
+    if (!input)
+        return Fail(input.message());
+    const std::string& path = input.value().path();
+    // Opened first: its message tells a folder or a pipe for what it is.
     RecordingFile file;
-    if (Status status = file.openForReading(args[0]); !status.ok()) {
+    if (Status status = file.openForReading(path); !status.ok())
         return Fail(status.message());
-    }
+    Result<RecordingRecord> read = ReadRecordingHeader(path);
+    if (!read)
+        return Fail(read.message());
+    const RecordingRecord& header = read.value();
     const int64_t records = file.countRecords();
-    if (records < 1)
-        return Fail(args[0] + ": no header record (shorter than 4104 bytes)");
-    RecordingRecord header;
-    if (Status status = file.readRecord(1, header); !status.ok())
-        return Fail(status.message());
-    if (Status recording = CheckRecordingHeader(header, args[0]); !recording.ok())
-        return Fail(recording.message());
-    auto tail = ReadRecordingTail(args[0], records);
+    auto tail = ReadRecordingTail(path, records);
     if (!tail)
         return Fail(tail.status().message());
     const int64_t tailSamples = tail.value() ? tail.value()->samples : 0;
@@ -46,8 +54,10 @@ int RunInfo(const Arguments& args) {
                 static_cast<long long>((records - 1) * kBlockLength + tailSamples));
     if (tailSamples > 0) {
         std::printf("tail: %lld samples in %s\n", static_cast<long long>(tailSamples),
-                    PrintableLine(TailPath(args[0])).c_str());
+                    PrintableLine(TailPath(path)).c_str());
     }
+    if (input.value().standard())
+        return kDone;
 
     Result<std::string> folder = ProgramFolder();
     if (!folder)
@@ -56,7 +66,7 @@ int RunInfo(const Arguments& args) {
     AnnotationDb db(folder.value());
     Result<std::vector<RecordingGap>> gaps = std::vector<RecordingGap>();
     if (std::filesystem::exists(db.filePath()))
-        gaps = LoadRecordingGaps(db, FileTitle(args[0]));
+        gaps = LoadRecordingGaps(db, FileTitle(path));
     if (!gaps)
         return Fail(gaps.status().message());
     std::printf("gaps: %zu\n", gaps.value().size());
@@ -66,7 +76,7 @@ int RunInfo(const Arguments& args) {
                     static_cast<long long>(gap.missingSamples), PrintableLine(gap.start).c_str(),
                     PrintableLine(gap.end).c_str());
     }
-    return 0;
+    return kDone;
 }
 
 }  // namespace virelo::cli

@@ -6,18 +6,31 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <string>
 
 #include "cli/command.h"
+#include "cli/command_help.h"
 #include "cli/commands.h"
+#include "common/build_info.h"
 #include "common/program_folder.h"
 
 namespace virelo::cli {
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "virelo-cli: %s\n", message.c_str());
-    return 1;
+    return kFailed;
+}
+
+int WronglyCalled(const std::string& command, const std::string& problem) {
+    std::fprintf(stderr, "virelo-cli: %s\n", problem.c_str());
+    if (const Command* found = FindCommand(command))
+        std::fputs(UsageLines(*found).c_str(), stderr);
+    std::fprintf(stderr, "Per saperne di più: virelo-cli %s --help\n", command.c_str());
+    return kWronglyCalled;
+}
+
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "virelo-cli: attenzione: %s\n", message.c_str());
 }
 
 bool PathExists(const std::string& path) {
@@ -29,11 +42,20 @@ bool PathExists(const std::string& path) {
 
 namespace {
 
-void PrintUsage(std::FILE* out) {
-    std::fputs("usage: virelo-cli COMMAND [ARGUMENTS]\ncommands:\n", out);
-    for (const auto& command : virelo::cli::CommandTable()) {
-        std::fprintf(out, "  virelo-cli %s\n", command.usage);
+bool AsksForHelp(const std::string& word) {
+    return word == "--help" || word == "-h";
+}
+
+// Whether the words after the command ask for its help: -h or --help
+// before a "--" that ends the options.
+bool CommandHelpAsked(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (AsksForHelp(argv[i]))
+            return true;
     }
+    return false;
 }
 
 // Runs the command line in virelo-cli-full from the same folder (so that it
@@ -43,28 +65,37 @@ int RunInFullCommandLine(char** argv) {
     std::string full = virelo::ExecutableFolder() + "/" + virelo::cli::kFullCommandLine;
     argv[0] = full.data();
     execv(full.c_str(), argv);
-    return virelo::cli::Fail("cannot run " + full + ": " + std::strerror(errno));
+    return virelo::cli::Fail("impossibile avviare " + full + ": " + std::strerror(errno));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace virelo::cli;
     if (argc < 2) {
-        PrintUsage(stderr);
-        return 2;
+        std::fputs(ProgramHelp().c_str(), stderr);
+        return kWronglyCalled;
     }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
-        PrintUsage(stdout);
-        return 0;
+    const std::string first = argv[1];
+    if (AsksForHelp(first) || first == "help") {
+        std::fputs(ProgramHelp().c_str(), stdout);
+        return kDone;
     }
-    for (const auto& command : virelo::cli::CommandTable()) {
-        if (std::strcmp(argv[1], command.name) == 0) {
-            if (command.run == nullptr)
-                return RunInFullCommandLine(argv);
-            return command.run(virelo::cli::Arguments(argv + 2, argv + argc));
-        }
+    if (first == "--version") {
+        std::printf("virelo-cli %s\n", virelo::build::kVersionText);
+        return kDone;
     }
-    std::fprintf(stderr, "virelo-cli: unknown command '%s'\n", argv[1]);
-    PrintUsage(stderr);
-    return 2;
+    const Command* command = FindCommand(first);
+    if (command == nullptr) {
+        std::fprintf(stderr, "virelo-cli: comando sconosciuto '%s'\n", first.c_str());
+        std::fputs("Per l'elenco dei comandi: virelo-cli --help\n", stderr);
+        return kWronglyCalled;
+    }
+    if (CommandHelpAsked(argc, argv)) {
+        std::fputs(CommandHelp(*command).c_str(), stdout);
+        return kDone;
+    }
+    if (command->run == nullptr)
+        return RunInFullCommandLine(argv);
+    return command->run(Arguments(argv + 2, argv + argc));
 }

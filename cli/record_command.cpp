@@ -1,4 +1,4 @@
-// virelo-cli record OUT --seconds N [--rate R] [--comment TEXT] [--wav]:
+// virelo-cli record OUT --seconds N [--rate R] [--comment TESTO] [--wav]:
 // a live session without a window, for long unattended recordings.
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include "acquisition/library_device_link.h"
 #include "acquisition/recording_run.h"
 #include "annotations/annotation_db.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "common/program_folder.h"
 #include "export/export_annotations.h"
@@ -24,9 +25,6 @@
 
 namespace virelo::cli {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: virelo-cli record OUT --seconds N [--rate R] [--comment TEXT] [--wav]";
 
 struct RecordOptions {
     std::string path;
@@ -49,44 +47,32 @@ std::optional<double> PositiveNumber(const std::string& text) {
 }
 
 Result<RecordOptions> Parse(const Arguments& args) {
+    Result<ParsedArguments> parsed = ParseArguments(
+        args, {{"--seconds", true}, {"--rate", true}, {"--comment", true}, {"--wav"}});
+    if (!parsed)
+        return parsed.status();
+    const ParsedArguments& words = parsed.value();
+    if (words.operands.size() != 1)
+        return Status::Failure("record vuole un solo file da creare");
     RecordOptions options;
-    bool haveSeconds = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
-        if (word == "--seconds") {
-            auto text = value();
-            auto seconds = text ? PositiveNumber(*text) : std::nullopt;
-            if (!seconds)
-                return Status::Failure("--seconds needs a number of seconds above 0");
-            options.seconds = *seconds;
-            haveSeconds = true;
-        } else if (word == "--rate") {
-            auto text = value();
-            if (!text || !PositiveNumber(*text) || *PositiveNumber(*text) > 1000) {
-                return Status::Failure("--rate needs samples per second from 1 to 1000");
-            }
-            options.rate = *text;
-            options.samplesPerSecond = *PositiveNumber(*text);
-        } else if (word == "--comment") {
-            auto text = value();
-            if (!text)
-                return Status::Failure("--comment needs a text");
-            options.comment = *text;
-        } else if (word == "--wav") {
-            options.wav = true;
-        } else if (options.path.empty() && word.rfind("--", 0) != 0) {
-            options.path = word;
-        } else {
-            return Status::Failure("unexpected argument '" + word + "'");
-        }
+    options.path = words.operands[0];
+    const std::optional<std::string> seconds = words.value("--seconds");
+    if (!seconds)
+        return Status::Failure("record vuole la durata: --seconds N");
+    if (!PositiveNumber(*seconds))
+        return Status::Failure("--seconds vuole un numero di secondi sopra 0, non '" + *seconds +
+                               "'");
+    options.seconds = *PositiveNumber(*seconds);
+    if (const std::optional<std::string> rate = words.value("--rate")) {
+        const std::optional<double> perSecond = PositiveNumber(*rate);
+        if (!perSecond || *perSecond > 1000)
+            return Status::Failure("--rate vuole i campioni al secondo da 1 a 1000, non '" + *rate +
+                                   "'");
+        options.rate = *rate;
+        options.samplesPerSecond = *perSecond;
     }
-    if (options.path.empty() || !haveSeconds)
-        return Status::Failure(kUsage);
+    options.comment = words.value("--comment").value_or("");
+    options.wav = words.has("--wav");
     return options;
 }
 
@@ -113,12 +99,12 @@ void OnSignal(int) {
 int RunRecord(const Arguments& args) {
     Result<RecordOptions> parsed = Parse(args);
     if (!parsed.ok())
-        return Fail(parsed.message());
+        return WronglyCalled("record", parsed.message());
     const RecordOptions* options = &parsed.value();
     // Checked first for a clear message; the files are made so that a name
     // taken meanwhile (another record command) still fails.
     if (NameTaken(options->path)) {
-        return Fail(options->path + " already exists; refusing to replace it");
+        return Fail(options->path + " esiste già: non viene sostituito");
     }
     if (options->wav) {
         auto wavNames = ChannelWavFiles::NamesFor(options->path);
@@ -126,7 +112,7 @@ int RunRecord(const Arguments& args) {
             return Fail(wavNames.message());
         for (const std::string& name : wavNames.value()) {
             if (NameTaken(name))
-                return Fail(name + " already exists; refusing to replace it");
+                return Fail(name + " esiste già: non viene sostituito");
         }
     }
 
@@ -135,16 +121,14 @@ int RunRecord(const Arguments& args) {
     std::optional<AnnotationDb> annotations;
     const std::string title = FileTitle(options->path);
     if (Result<std::string> folder = ProgramFolder(); !folder) {
-        std::fprintf(stderr, "virelo-cli: warning: %s; gaps are only told here\n",
-                     folder.status().message().c_str());
+        Warn(folder.status().message() + "; le lacune sono dette solo qui");
     } else {
         annotations.emplace(folder.value());
         Status ready = annotations->checkAnnotationDb();
         if (ready.ok())
             ready = annotations->deleteGaps(title);
         if (!ready.ok()) {
-            std::fprintf(stderr, "virelo-cli: warning: %s; gaps are only told here\n",
-                         ready.message().c_str());
+            Warn(ready.message() + "; le lacune sono dette solo qui");
             annotations.reset();
         }
     }
@@ -188,8 +172,8 @@ int RunRecord(const Arguments& args) {
     run.beginRecording();
     QObject::connect(&run.recorder(), &SessionRecorder::gapRecorded, [&](const RecordingGap& gap) {
         std::fprintf(stderr,
-                     "virelo-cli: %lld samples missing before sample %d of "
-                     "record %lld (%s to %s)\n",
+                     "virelo-cli: mancano %lld campioni prima del campione %d del "
+                     "record %lld (dalle %s alle %s)\n",
                      static_cast<long long>(gap.missingSamples), gap.position,
                      static_cast<long long>(gap.record), gap.start.c_str(), gap.end.c_str());
         if (!annotations)
@@ -206,14 +190,14 @@ int RunRecord(const Arguments& args) {
         status = 1;
     });
     QObject::connect(&session, &LiveSession::framesMissed, [](int64_t count) {
-        std::fprintf(stderr, "virelo-cli: %lld frames lost: the recording jumps over them\n",
+        std::fprintf(stderr, "virelo-cli: %lld letture perse: la registrazione le salta\n",
                      static_cast<long long>(count));
     });
     QObject::connect(&session, &LiveSession::sourceSlowerThanReads, [&](double perSecond) {
         std::fprintf(stderr,
-                     "virelo-cli: the board sends %.2f samples a second, fewer than the %g read: "
-                     "between two of its samples the reads repeat the last; choose a lower "
-                     "--rate\n",
+                     "virelo-cli: la scheda manda %.2f campioni al secondo, meno dei %g letti: "
+                     "tra due suoi campioni le letture ripetono l'ultimo; scegliere un --rate "
+                     "più basso\n",
                      perSecond, options->samplesPerSecond);
     });
     QObject::connect(&session, &LiveSession::recorderGone, [&](const QString& message) {
@@ -221,20 +205,20 @@ int RunRecord(const Arguments& args) {
         status = 1;
     });
     QObject::connect(&session, &LiveSession::recorderSilent, [](int64_t ms) {
-        std::fprintf(stderr, "virelo-cli: the recorder has been silent for %lld ms\n",
+        std::fprintf(stderr, "virelo-cli: il registratore tace da %lld ms\n",
                      static_cast<long long>(ms));
     });
     QObject::connect(&session, &LiveSession::recorderAnswered, [](int64_t ms, int64_t missing) {
         std::fprintf(stderr,
-                     "virelo-cli: the recorder answered again after %lld ms; %lld samples are "
-                     "missing from the recording\n",
+                     "virelo-cli: il registratore risponde di nuovo dopo %lld ms; mancano %lld "
+                     "campioni alla registrazione\n",
                      static_cast<long long>(ms), static_cast<long long>(missing));
     });
     QObject::connect(&session, &LiveSession::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return Fail("cannot watch for signals");
+        return Fail("impossibile sorvegliare i segnali");
     QSocketNotifier signalWatch(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalWatch, &QSocketNotifier::activated, [&] {
         char drain[16];
@@ -250,7 +234,7 @@ int RunRecord(const Arguments& args) {
     QTimer progress;
     progress.setInterval(1000);
     QObject::connect(&progress, &QTimer::timeout, [&] {
-        std::fprintf(stderr, "elapsed %s, records written %lld\n",
+        std::fprintf(stderr, "trascorso %s, record scritti %lld\n",
                      ElapsedText(clock.nowMs() - session.startMs()).c_str(),
                      static_cast<long long>(run.recorder().recordCounter()));
         session.checkLimit();
@@ -272,8 +256,8 @@ int RunRecord(const Arguments& args) {
         status = 1;
     } else if (int tail = run.recorder().samplesInTail(); tail > 0) {
         std::fprintf(stderr,
-                     "virelo-cli: the last %d samples (an unfinished record) are kept in %s\n",
-                     tail, TailPath(run.recorder().path()).c_str());
+                     "virelo-cli: gli ultimi %d campioni (un record non finito) sono in %s\n", tail,
+                     TailPath(options->path).c_str());
     }
     if (Status wav = run.finishWavFiles(); !wav.ok()) {
         std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
@@ -284,7 +268,7 @@ int RunRecord(const Arguments& args) {
         signal(ending, SIG_DFL);
     close(signalPipe[0]);
     close(signalPipe[1]);
-    std::printf("%s: %lld records (header included), %lld frames\n", options->path.c_str(),
+    std::printf("%s: %lld record (intestazione compresa), %lld letture\n", options->path.c_str(),
                 static_cast<long long>(run.recorder().recordCounter()),
                 static_cast<long long>(session.passes()));
     return status;

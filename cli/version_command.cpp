@@ -6,11 +6,10 @@
 namespace virelo::cli {
 
 int RunVersion(const Arguments& args) {
-    if (!args.empty()) {
-        return Fail("usage: virelo-cli version");
-    }
+    if (!args.empty())
+        return WronglyCalled("version", "version non vuole argomenti");
     std::printf("%s\n", build::kVersionText);
-    return 0;
+    return kDone;
 }
 
 }  // namespace virelo::cli

@@ -15,13 +15,13 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Appends ms as seconds, as SecondsText writes them, without a temporary
 // string: this runs once per row.
-void AppendSeconds(std::string& out, int64_t ms) {
+void AppendSeconds(std::string& out, int64_t ms, char decimalSign) {
     char text[32];
     auto [end, error] = std::to_chars(text, text + sizeof text, ms / 1000);
     (void)error;  // 32 characters hold any int64_t
     int fraction = static_cast<int>(ms % 1000);
     if (fraction != 0) {
-        *end++ = '.';
+        *end++ = decimalSign;
         *end++ = static_cast<char>('0' + fraction / 100);
         fraction %= 100;
         if (fraction != 0) {
@@ -49,8 +49,9 @@ std::string MarksCsvPath(std::string_view csvPath) {
     return std::string(stem) + "_marks.csv";
 }
 
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+std::string CsvField(std::string_view text, char separator) {
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (text.find_first_of(special) == std::string_view::npos)
         return std::string(text);
     std::string quoted = "\"";
     for (char c : text) {
@@ -76,12 +77,16 @@ Status CsvExport::begin(const std::string& recordingPath, const std::string& out
         return Status::Failure("Fondo scala in volt non valido");
     if (Status status = source_.open(recordingPath); !status.ok())
         return status;
+    const bool italian = options.csvStyle == CsvStyle::Italian;
+    separator_ = italian ? ';' : ',';
+    decimalSign_ = italian ? ',' : '.';
     for (int value = 0; value < 256; ++value)
-        volts_[static_cast<size_t>(value)] = DecimalText(value * options.voltRange / 256.0);
+        volts_[static_cast<size_t>(value)] =
+            decimal(DecimalText(value * options.voltRange / 256.0));
 
     if (Status status = data_.create(outPath); !status.ok())
         return fail(status);
-    std::string header = std::string(kCsvHeader) + std::string(kLineEnd);
+    std::string header = headerRow(kCsvHeader);
     if (Status status = data_.append(header); !status.ok())
         return fail(status);
 
@@ -90,17 +95,18 @@ Status CsvExport::begin(const std::string& recordingPath, const std::string& out
     // The marks are few: their file is complete before the first sample row.
     if (Status status = marks_.create(MarksCsvPath(outPath)); !status.ok())
         return fail(status);
-    std::string rows = std::string(kMarksCsvHeader) + std::string(kLineEnd);
+    std::string rows = headerRow(kMarksCsvHeader);
     for (const MarkListRow& mark : annotations.marks) {
         // A mark without a record number keeps both fields empty.
         if (mark.record)
             rows += std::to_string(*mark.record);
-        rows += ",";
+        rows += separator_;
         if (mark.record && *mark.record >= 2) {
             const int64_t sample = SampleIndexOf(*mark.record, 1);
-            AppendSeconds(rows, source_.timing().tickOffsetMs(timeline_.tickOf(sample)));
+            AppendSeconds(rows, source_.timing().tickOffsetMs(timeline_.tickOf(sample)),
+                          decimalSign_);
         }
-        rows += "," + CsvField(mark.note.value_or("")) + std::string(kLineEnd);
+        rows += separator_ + CsvField(mark.note.value_or(""), separator_) + std::string(kLineEnd);
     }
     // The marks file lists every mark, also one beyond the data.
     summary_.marksExported = static_cast<int>(annotations.marks.size());
@@ -115,14 +121,26 @@ Status CsvExport::begin(const std::string& recordingPath, const std::string& out
     return {};
 }
 
+std::string CsvExport::headerRow(std::string_view plainHeader) const {
+    std::string row(plainHeader);
+    std::replace(row.begin(), row.end(), ',', separator_);
+    return row + std::string(kLineEnd);
+}
+
+std::string CsvExport::decimal(std::string number) const {
+    std::replace(number.begin(), number.end(), '.', decimalSign_);
+    return number;
+}
+
 std::string CsvExport::infoRows(const ExportAnnotations& annotations) const {
     const RecordingTiming& timing = source_.timing();
-    std::string rows = std::string(kInfoCsvHeader) + std::string(kLineEnd);
+    std::string rows = headerRow(kInfoCsvHeader);
     auto row = [&](std::string_view field, const std::string& value) {
-        rows += std::string(field) + "," + CsvField(value) + std::string(kLineEnd);
+        rows +=
+            std::string(field) + separator_ + CsvField(value, separator_) + std::string(kLineEnd);
     };
     row("start", IsoTimeText(timing.start, 0));
-    row("samples_per_second", DecimalText(timing.samplesPerSecond));
+    row("samples_per_second", decimal(DecimalText(timing.samplesPerSecond)));
     row("comment", HeaderComment(source_.header()));
     row("note", annotations.note);
     row("samples", std::to_string(source_.totalSamples()));
@@ -159,20 +177,20 @@ void CsvExport::appendRows(const RecordingRecord& record, int64_t firstSample, i
     for (size_t j = 0; j < static_cast<size_t>(count); ++j) {
         const int64_t sample = firstSample + static_cast<int64_t>(j);
         const int64_t ms = timing.tickOffsetMs(timeline_.tickOf(sample));
-        AppendSeconds(chunk_, ms);
-        chunk_ += ',';
+        AppendSeconds(chunk_, ms, decimalSign_);
+        chunk_ += separator_;
         appendDateTime(ms);
         for (const BlockBytes& channel : channels) {
-            chunk_ += ',';
+            chunk_ += separator_;
             chunk_ += volts_[channel[j]];
         }
         for (const BlockBytes& channel : channels) {
-            chunk_ += ',';
+            chunk_ += separator_;
             auto [end, error] = std::to_chars(raw, raw + sizeof raw, int{channel[j]});
             (void)error;
             chunk_.append(raw, end);
         }
-        chunk_ += ',';
+        chunk_ += separator_;
         auto [end, error] = std::to_chars(raw, raw + sizeof raw, timeline_.missingBefore(sample));
         (void)error;
         chunk_.append(raw, end);

@@ -30,8 +30,8 @@ std::string MarksCsvPath(std::string_view csvPath);
 std::string InfoCsvPath(std::string_view csvPath);
 
 // A field as CSV writes it: in double quotes, its quotes doubled, when it
-// holds a comma, a quote or a line break.
-std::string CsvField(std::string_view text);
+// holds the separator, a quote or a line break.
+std::string CsvField(std::string_view text, char separator = ',');
 
 // Exports a recording as CSV, UTF-8, rows ending in CR LF, "." as decimal
 // sign whatever the locale: a header row, then one row per sample (the
@@ -47,7 +47,9 @@ std::string CsvField(std::string_view text);
 // since the start (empty for a record before the data) and comment. In
 // InfoCsvPath(outPath), one row per fact: the start time, the samples per
 // second, the comment, the note, the samples and the gaps. Plain CSV files
-// that spreadsheets and data frames read without options.
+// that spreadsheets and data frames read without options; with
+// CsvStyle::Italian every "," between fields is ";" and every decimal sign
+// ",", the datetime's ISO text aside.
 class CsvExport final : public RecordingExport {
   public:
     CsvExport() = default;
@@ -70,6 +72,11 @@ class CsvExport final : public RecordingExport {
     void appendRows(const RecordingRecord& record, int64_t firstSample, int count);
     void appendDateTime(int64_t ms);
     std::string infoRows(const ExportAnnotations& annotations) const;
+    // A header row with this file's separator.
+    std::string headerRow(std::string_view plainHeader) const;
+    // A number written with "." as it is written with this file's decimal
+    // sign.
+    std::string decimal(std::string number) const;
 
     ExportSource source_;
     StagedFile data_;
@@ -83,6 +90,8 @@ class CsvExport final : public RecordingExport {
     int64_t next_ = 1;
     bool running_ = false;
     std::array<std::string, 256> volts_;  // the volts of each byte value
+    char separator_ = ',';
+    char decimalSign_ = '.';
     std::vector<RecordingRecord> records_;
     std::string chunk_;
 };

@@ -10,9 +10,15 @@
 namespace virelo {
 
 // Settings every export takes.
+// How a CSV file writes its fields and numbers: Plain with "," between
+// fields and "." as decimal sign, as data tools read them; Italian with ";"
+// and ",", as an Italian spreadsheet reads them as numbers.
+enum class CsvStyle { Plain, Italian };
+
 struct ExportOptions {
     double voltRange = 6;  // volts = voltRange / 256 × sample
     ReplacePolicy replace = ReplacePolicy::KeepExisting;
+    CsvStyle csvStyle = CsvStyle::Plain;  // CSV only
 };
 
 // What a finished export wrote.

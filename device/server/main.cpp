@@ -27,7 +27,7 @@ int main() {
         return 1;
     }
     if (taken.value() == NamedLock::Outcome::HeldElsewhere) {
-        ServerLog("another server already serves %s; leaving", name.c_str());
+        ServerNote("another server already serves %s; leaving", name.c_str());
         return 0;
     }
     Result<std::unique_ptr<SharedBlock>> opened = SharedBlock::Open(name);
@@ -39,8 +39,9 @@ int main() {
     std::unique_ptr<SharedBlock> block = std::move(opened.value());
     SourceChoice choice = MakeSource(ChooseSourceText(virelo::ExecutableFolder()));
     if (!choice.source) {
-        // Told where the program looks while it waits for a server.
-        ServerLog("%s; not serving", choice.reason.c_str());
+        // Told where the program looks while it waits for a server; the
+        // program that started it tells its user.
+        ServerNote("%s; not serving", choice.reason.c_str());
         block->store(kServerProblemSlot, choice.problem);
         serverLock.release(true);
         return 1;
@@ -50,19 +51,19 @@ int main() {
     if (const char* owner = std::getenv("VX310E_OWNER_PID")) {
         options.ownerPid = static_cast<pid_t>(std::atol(owner));
     }
-    ServerLog("serving %s from %s", name.c_str(), source->describe().c_str());
+    ServerNote("serving %s from %s", name.c_str(), source->describe().c_str());
     ServerState state;
     ServeEnd end = ServeCommands(*block, *source, state, options);
     switch (end) {
         case ServeEnd::StopRequested:
-            ServerLog("stop requested; %llu frames served",
-                      static_cast<unsigned long long>(state.framesServed));
+            ServerNote("stop requested; %llu frames served",
+                       static_cast<unsigned long long>(state.framesServed));
             break;
         case ServeEnd::OwnerGone:
-            ServerLog("the program that started the server is gone; leaving");
+            ServerNote("the program that started the server is gone; leaving");
             break;
         case ServeEnd::StoppedBeforeStart:
-            ServerLog("stopped before serving began");
+            ServerNote("stopped before serving began");
             break;
     }
     serverLock.release(true);

@@ -45,14 +45,14 @@ void Carry(SharedBlock& block, int32_t command, FrameSource& source, ServerState
         case kLedOn:
         case kLedOff:
             state.ledOn = command == kLedOn;
-            ServerLog("LED %s", state.ledOn ? "on" : "off");
+            ServerNote("LED %s", state.ledOn ? "on" : "off");
             break;
         case kSetGain: {
             int32_t channel = block.load(kArgument1Slot);
             int32_t gain = block.load(kArgument2Slot);
             if (channel >= 1 && channel <= 4) {
                 state.gains[static_cast<size_t>(channel - 1)] = gain;
-                ServerLog("gain of channel %d set to code %d", channel, gain);
+                ServerNote("gain of channel %d set to code %d", channel, gain);
             } else {
                 ++state.ignoredCommands;
                 ServerLog("gain command for channel %d ignored", channel);

@@ -256,15 +256,15 @@ TEST_F(NotesActionsTest, TheCommandLineRefusesAnExistingFileUnlessToldToReplaceI
     WriteText(out, "mio");
     std::string err;
     EXPECT_NE(runCli({"export", path, out}, &err), 0);
-    EXPECT_NE(err.find("already exists"), std::string::npos) << err;
+    EXPECT_NE(err.find("esiste già"), std::string::npos) << err;
     EXPECT_EQ(ReadText(out), "mio");
 
     EXPECT_EQ(runCli({"export", path, out, "--replace"}, &err), 0) << err;
     EXPECT_EQ(ReadText(out),
               "Nome del file: serra.txt\r\nData e ora creazione file: " + kFixtureCreation +
                   "\r\n\r\n-------------- Mark e commenti --------------\r\n");
-    EXPECT_NE(runCli({"export", path}, &err), 0);
-    EXPECT_NE(err.find("usage"), std::string::npos);
+    EXPECT_EQ(runCli({"export", path}, &err), 2);
+    EXPECT_NE(err.find("uso: virelo-cli export"), std::string::npos) << err;
 }
 
 TEST_F(NotesActionsTest, KnobSalvaWithoutARecordingTakesAChosenRecording) {

@@ -104,18 +104,22 @@ TEST(AnnotationCli, FailuresGoToStandardErrorWithAFailingStatus) {
         std::string home;
         std::vector<std::string> args;
         std::string error;
+        int status = 1;  // 2: called wrongly
     };
     const std::vector<Case> cases = {
         {folder.path(), {"marks", "a.txt"}, "non è un database"},
         {folder.path(), {"info-db", "a.txt"}, "non è un database"},
-        {folder / "missing", {"marks", "a.txt"}, "non esiste"},
-        {folder.path(), {"marks"}, "usage: virelo-cli marks TITLE"},
-        {folder.path(), {"info-db", "a.txt", "b.txt"}, "usage: virelo-cli info-db TITLE"},
+        {folder / "missing",
+         {"marks", "a.txt"},
+         "la cartella dei dati " + folder / "missing" + " non esiste"},
+        {folder.path(), {"marks"}, "uso: virelo-cli marks TITOLO|REGISTRAZIONE", 2},
+        {folder.path(), {"info-db", "a.txt", "b.txt"}, "uso: virelo-cli info-db TITOLO", 2},
+        {folder.path(), {"marks", "--tutti", "a.txt"}, "opzione sconosciuta '--tutti'", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " in " + c.home);
         ProgramRun run = Cli(c.home, c.args);
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_THAT(run.err, HasSubstr(c.error));
     }

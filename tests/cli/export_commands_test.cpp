@@ -77,19 +77,22 @@ TEST_F(ExportCliTest, RefusesToReplaceAndReportsErrorsOnStandardError) {
     struct Case {
         std::vector<std::string> args;
         std::string error;  // part of standard error
+        int status = 1;     // 2: called wrongly
     };
     const Case cases[] = {
-        {{"export-edf", recording_, folder_ / "e.edf"}, "e.edf already exists"},
-        {{"export-csv", recording_, folder_ / "c.csv"}, "c_marks.csv already exists"},
+        {{"export-edf", recording_, folder_ / "e.edf"}, "e.edf esiste già"},
+        {{"export-csv", recording_, folder_ / "c.csv"}, "c_marks.csv esiste già"},
         {{"export-edf", folder_ / "manca.txt", folder_ / "m.edf"}, "manca.txt"},
-        {{"export-edf", recording_}, "usage: virelo-cli export-edf RECORDING OUT"},
-        {{"export-csv"}, "usage: virelo-cli export-csv RECORDING OUT"},
+        {{"export-edf", recording_}, "uso: virelo-cli export-edf REGISTRAZIONE OUT", 2},
+        {{"export-csv"}, "uso: virelo-cli export-csv REGISTRAZIONE OUT", 2},
+        {{"export-csv", recording_, folder_ / "i.csv", "--locale", "fr"}, "--locale vuole it", 2},
+        {{"export-csv", recording_, folder_ / "i.csv", "--locale"}, "vuole un valore", 2},
         {{"export-edf", recording_, folder_ / "no/such/folder/x.edf"}, "x.edf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         ProgramRun run = cli(c.args);
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     }

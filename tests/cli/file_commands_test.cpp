@@ -39,7 +39,8 @@ void WriteSineRecording(const std::string& path) {
     }
     RecordingFile file;
     ASSERT_TRUE(file.create(path).ok());
-    ASSERT_TRUE(file.writeRecord(1, BuildHeaderRecord("seno", "")).ok());
+    ASSERT_TRUE(
+        file.writeRecord(1, BuildHeaderRecord("seno", "13/12/2005 14:30:15:100:0:20")).ok());
     ASSERT_TRUE(file.writeRecord(2, data).ok());
 }
 
@@ -122,7 +123,7 @@ TEST(CliCommands, ToWavReplacesExistingOutputsOnlyWhenAsked) {
 
     ProgramRun refused = Cli({"to-wav", path});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find(marea + " already exists"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(marea + " esiste già"), std::string::npos) << refused.err;
     EXPECT_EQ(ReadText(marea), "dati dell'utente");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"prova.txt", "prova_Marea.wav"}));
 
@@ -154,23 +155,28 @@ TEST(CliCommands, ErrorsGoToStandardErrorWithAFailingStatus) {
     struct Case {
         std::vector<std::string> words;
         std::string says;
+        int status = 1;  // 2: called wrongly
     };
     const Case cases[] = {
         {{"info", folder.file("manca.txt")}, "non esiste"},
-        {{"info", folder.file("corto.txt")}, "no header record"},
-        {{"info"}, "usage: virelo-cli info FILE"},
+        {{"info", folder.file("corto.txt")}, "non è una registrazione"},
+        {{"info"}, "uso: virelo-cli info FILE", 2},
+        {{"info", path, path}, "uso: virelo-cli info FILE", 2},
         {{"to-wav", folder.file("manca.txt")}, "Impossibile aprire la registrazione"},
         {{"to-wav", folder.file("ab")}, "troppo corto"},
-        {{"spectrum", path, "1"}, "out of range: the data records of " + path + " are 2 to 3"},
-        {{"spectrum", path, "4"}, "out of range"},
-        {{"spectrum", path, "due"}, "RECORD must be a whole number"},
-        {{"spectrum", folder.file("corto.txt"), "2"}, "holds no data record"},
-        {{"spectrum", path}, "usage: virelo-cli spectrum FILE RECORD"},
-        {{"sconosciuto"}, "unknown command 'sconosciuto'"},
+        {{"to-wav", path, "--sostituisci"}, "opzione sconosciuta '--sostituisci'", 2},
+        {{"spectrum", path, "1"},
+         "il record 1 non c'è: i record di dati di " + path + " vanno da 2 a 3"},
+        {{"spectrum", path, "4"}, "il record 4 non c'è"},
+        {{"spectrum", path, "due"}, "RECORD è un numero intero, non 'due'", 2},
+        {{"spectrum", folder.file("corto.txt"), "2"}, "non è una registrazione"},
+        {{"spectrum", path}, "uso: virelo-cli spectrum FILE RECORD", 2},
+        {{"version", "x"}, "version non vuole argomenti", 2},
+        {{"sconosciuto"}, "comando sconosciuto 'sconosciuto'", 2},
     };
     for (const Case& c : cases) {
         ProgramRun result = Cli(c.words);
-        EXPECT_NE(result.status, 0) << c.words[0];
+        EXPECT_EQ(result.status, c.status) << c.words[0] << ": " << result.err;
         EXPECT_EQ(result.out, "") << c.words[0];
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     }

@@ -112,7 +112,7 @@ TEST_F(RecordCommandTest, AStalledServerLeavesNoMadeUpSamplesAndTheGapIsCounted)
         long long frames = std::stoll(text.substr(text.rfind(", ") + 2));
         EXPECT_LT(frames, 450) << text;
         EXPECT_GT(frames, 250) << text;
-        EXPECT_NE(errors().find("samples are missing"), std::string::npos) << errors();
+        EXPECT_NE(errors().find("campioni alla registrazione"), std::string::npos) << errors();
         if (c.serial) {
             EXPECT_FALSE(RepeatsAValue(RippleSamples(out)));
         }
@@ -140,7 +140,7 @@ TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
         longestRun = std::max(longestRun, run);
     }
     EXPECT_LE(longestRun, 520u);
-    EXPECT_NE(errors().find("samples are missing"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("campioni alla registrazione"), std::string::npos) << errors();
 }
 
 // The recording program held up for 1.5 s (a suspended terminal, a starved
@@ -197,6 +197,9 @@ TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
                   Launch::From("replay:" + (folder_ / "manca.txt").string())),
               0);
     EXPECT_NE(errors().find("non si apre"), std::string::npos) << errors();
+    // Told once, by the command; the server it started keeps it to itself.
+    const std::string told = errors();
+    EXPECT_EQ(told.find("manca.txt"), told.rfind("manca.txt")) << told;
     EXPECT_FALSE(fs::exists(out));
 
     // A program whose server is nowhere: beside it, installed, on PATH.

@@ -11,6 +11,7 @@
 
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
+#include "recording/recording_tail.h"
 #include "tests/cli/record_command_fixture.h"
 #include "tests/export/edf_test_reader.h"
 #include "tests/support/file_helpers.h"
@@ -46,7 +47,9 @@ TEST_F(RecordCommandTest, RecordsForTheSecondsAskedWithItsWavFiles) {
         EXPECT_EQ(fs::file_size(wav), 44u + static_cast<uint64_t>(kept));
         EXPECT_EQ(DataSize(wav), static_cast<uint64_t>(kept));
     }
-    EXPECT_NE(errors().find("records written"), std::string::npos);
+    EXPECT_NE(errors().find("record scritti"), std::string::npos);
+    // The server's routine lines stay out of a normal recording's output.
+    EXPECT_EQ(errors().find("VX310E"), std::string::npos) << errors();
 }
 
 TEST_F(RecordCommandTest, EachEndingSignalEndsTheRecordingProperly) {
@@ -85,7 +88,7 @@ TEST_F(RecordCommandTest, OfTwoRecordingsRacingForOneNameExactlyOneSucceeds) {
         ASSERT_EQ((statusA == 0) + (statusB == 0), 1)
             << "trial " << trial << ": " << errors("a") << " / " << errors("b");
         const std::string loser = statusA == 0 ? errors("b") : errors("a");
-        EXPECT_TRUE(loser.find("already exists") != std::string::npos ||
+        EXPECT_TRUE(loser.find("esiste già") != std::string::npos ||
                     loser.find("esiste già") != std::string::npos)
             << loser;
 
@@ -109,7 +112,7 @@ TEST_F(RecordCommandTest, NeverWritesThroughALinkNorOverAnotherRecordingsWavFile
     fs::create_symlink(folder_ / "nessuno.txt", folder_ / "pendente.txt");
     for (const char* name : {"link.txt", "pendente.txt"}) {
         EXPECT_NE(run({(folder_ / name).string(), "--seconds", "1"}), 0) << name;
-        EXPECT_NE(errors().find("already exists"), std::string::npos) << errors();
+        EXPECT_NE(errors().find("esiste già"), std::string::npos) << errors();
     }
     EXPECT_EQ(Content(victim), "non toccare");
     EXPECT_FALSE(fs::exists(folder_ / "nessuno.txt"));
@@ -119,7 +122,7 @@ TEST_F(RecordCommandTest, NeverWritesThroughALinkNorOverAnotherRecordingsWavFile
     fs::path otherWav = folder_ / "prova_Marea_ch2.wav";
     std::ofstream(otherWav) << "altra registrazione";
     EXPECT_NE(run({(folder_ / "prova.txt").string(), "--seconds", "1", "--wav"}), 0);
-    EXPECT_NE(errors().find(otherWav.string() + " already exists"), std::string::npos) << errors();
+    EXPECT_NE(errors().find(otherWav.string() + " esiste già"), std::string::npos) << errors();
     EXPECT_EQ(Content(otherWav), "altra registrazione");
     EXPECT_FALSE(fs::exists(folder_ / "prova.txt"));
     EXPECT_FALSE(fs::exists(folder_ / "prova_Increspatura_ch1.wav"));
@@ -133,12 +136,17 @@ TEST_F(RecordCommandTest, RefusesToReplaceAFileAndBadArguments) {
     fs::path existing = folder_ / "c'era.txt";
     std::ofstream(existing) << "già qui";
     EXPECT_NE(run({existing.string(), "--seconds", "1"}), 0);
-    EXPECT_NE(errors().find("already exists"), std::string::npos);
+    EXPECT_NE(errors().find("esiste già"), std::string::npos);
     EXPECT_EQ(fs::file_size(existing), std::string("già qui").size());
 
-    EXPECT_NE(run({(folder_ / "x.txt").string()}), 0);
-    EXPECT_NE(run({(folder_ / "x.txt").string(), "--seconds", "zero"}), 0);
-    EXPECT_NE(run({(folder_ / "x.txt").string(), "--seconds", "1", "--rate", "0"}), 0);
+    // Called wrongly: status 2, with the reason.
+    EXPECT_EQ(run({(folder_ / "x.txt").string()}), 2);
+    EXPECT_NE(errors().find("--seconds N"), std::string::npos) << errors();
+    EXPECT_EQ(run({(folder_ / "x.txt").string(), "--seconds", "zero"}), 2);
+    EXPECT_EQ(run({(folder_ / "x.txt").string(), "--seconds", "1", "--rate", "0"}), 2);
+    EXPECT_NE(errors().find("--rate vuole i campioni al secondo da 1 a 1000, non '0'"),
+              std::string::npos)
+        << errors();
     EXPECT_FALSE(fs::exists(folder_ / "x.txt"));
 }
 
@@ -151,7 +159,8 @@ TEST_F(RecordCommandTest, AShortRecordingKeepsEverySampleForEveryReader) {
     EXPECT_GE(kept, 250);
     EXPECT_LT(kept, 512);
     EXPECT_EQ(fs::file_size(out), 4104u);  // the header: no block filled
-    EXPECT_NE(errors().find("samples (an unfinished record) are kept"), std::string::npos)
+    EXPECT_NE(errors().find("campioni (un record non finito) sono in " + TailPath(out.string())),
+              std::string::npos)
         << errors();
     auto cli = [&](std::vector<std::string> words) {
         words.insert(words.begin(),
