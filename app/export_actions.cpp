@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/dialog_folder.h"
+#include "common/user_settings.h"
 #include "export/csv_export.h"
 #include "export/edf_export.h"
 #include "export/export_annotations.h"
@@ -94,6 +95,7 @@ void ExportActions::start(Format format) {
     ExportOptions options;
     options.voltRange = voltRange_;
     options.replace = replace ? ReplacePolicy::ReplaceExisting : ReplacePolicy::KeepExisting;
+    options.csvStyle = csvStyle_;
     Status status;
     if (format == Format::Edf) {
         auto exporter = std::make_unique<EdfExport>();
@@ -199,6 +201,20 @@ void ExportActions::end(const Status& status) {
     }
     dialogs_.inform(text, BoxIcon::Information);
     emit finished(true);
+}
+
+namespace {
+const QString kCsvStyleKey = QStringLiteral("export/csvStyle");
+}
+
+CsvStyle RememberedCsvStyle() {
+    return LoadUserSetting(kCsvStyleKey) == QStringLiteral("it") ? CsvStyle::Italian
+                                                                 : CsvStyle::Plain;
+}
+
+void RememberCsvStyle(CsvStyle style) {
+    StoreUserSetting(kCsvStyleKey,
+                     style == CsvStyle::Italian ? QStringLiteral("it") : QStringLiteral("C"));
 }
 
 }  // namespace virelo

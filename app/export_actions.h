@@ -35,6 +35,9 @@ class ExportActions : public QObject {
 
     // The full-scale volts of the samples (the program's VoltRange).
     void setVoltRange(double volts) { voltRange_ = volts; }
+    // How CSV files write fields and numbers.
+    void setCsvStyle(CsvStyle style) { csvStyle_ = style; }
+    CsvStyle csvStyle() const { return csvStyle_; }
 
     // An export is running.
     bool busy() const { return exporter_ != nullptr; }
@@ -59,10 +62,16 @@ class ExportActions : public QObject {
     WaitWindow& wait_;
     AnnotationDb& annotations_;
     double voltRange_ = 6;
+    CsvStyle csvStyle_ = CsvStyle::Plain;
     Format format_ = Format::Edf;
     std::unique_ptr<RecordingExport> exporter_;
     QTimer slice_;
 };
+
+// The CSV style chosen with the menu item "CSV per fogli di calcolo
+// italiani", kept in the user's settings between runs.
+CsvStyle RememberedCsvStyle();
+void RememberCsvStyle(CsvStyle style);
 
 // "Esporta EDF+…" and "Esporta CSV…": the captions of the two menu items.
 QString ExportEdfCaption();

@@ -87,6 +87,9 @@ MainWindowMenus BuildMenus(QMainWindow& window) {
     m.exportNotes = add(tools, QStringLiteral("Esporta note e mark"), "enote");
     m.exportEdf = add(tools, QString::fromUtf8("Esporta EDF+…"), "iExportEdf");
     m.exportCsv = add(tools, QString::fromUtf8("Esporta CSV…"), "iExportCsv");
+    m.italianCsv =
+        add(tools, QStringLiteral("CSV per fogli di calcolo italiani (; e ,)"), "iCsvItaliano");
+    m.italianCsv->setCheckable(true);
     m.convertToWav = add(tools, QStringLiteral("Converti in formato WAV"), "iWAV");
     QMenu* colours = tools->addMenu(QStringLiteral("Imposta colori grafico"));
     m.rippleColour = add(colours, QStringLiteral("colore Increspatura"), "iColIncresp");

@@ -43,6 +43,7 @@ struct MainWindowMenus {
     QAction* exportNotes = nullptr;
     QAction* exportEdf = nullptr;
     QAction* exportCsv = nullptr;
+    QAction* italianCsv = nullptr;  // checkable: CSV with ";" and ","
     QAction* convertToWav = nullptr;
     QAction* rippleColour = nullptr;
     QAction* tideColour = nullptr;

@@ -47,6 +47,13 @@ void MainWindow::connectMenus() {
     connect(m.downloadPage, &QAction::triggered, updateCheck_, &UpdateCheck::runManual);
     connect(m.exportEdf, &QAction::triggered, exports_, &ExportActions::exportEdf);
     connect(m.exportCsv, &QAction::triggered, exports_, &ExportActions::exportCsv);
+    exports_->setCsvStyle(RememberedCsvStyle());
+    m.italianCsv->setChecked(exports_->csvStyle() == CsvStyle::Italian);
+    connect(m.italianCsv, &QAction::toggled, this, [this](bool italian) {
+        const CsvStyle style = italian ? CsvStyle::Italian : CsvStyle::Plain;
+        exports_->setCsvStyle(style);
+        RememberCsvStyle(style);
+    });
     connect(m.wavAnalyser, &QAction::triggered, this, &MainWindow::openWavAnalyser);
     connect(m.listing, &QAction::triggered, this, &MainWindow::showListing);
     connect(m.convertToWav, &QAction::triggered, this, &MainWindow::showConversion);

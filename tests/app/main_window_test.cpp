@@ -21,6 +21,8 @@
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/update/test_http_server.h"
@@ -209,9 +211,8 @@ TEST_F(MainWindowTest, TheChannelsWindowButtonTogglesTheWindowAndItsFlag) {
     EXPECT_EQ(grid.pixel(centre), FromVbColour(vbcolour::kBlue).rgb());
     // The whole picture shows: its bottom row, border and "+1/-1" included.
     const QRect picture = form2.tracePanel().geometry();
-    EXPECT_TRUE(form2.rect().contains(picture))
-        << picture.width() << "x" << picture.height() << " in " << form2.width() << "x"
-        << form2.height();
+    EXPECT_TRUE(form2.rect().contains(picture)) << picture.width() << "x" << picture.height()
+                                                << " in " << form2.width() << "x" << form2.height();
     button.click();
     EXPECT_FALSE(form2.isVisible());
 }
@@ -259,6 +260,37 @@ TEST_F(MainWindowTest, TheKnobWindowMovesBesideTheBandGraphWhenItComesUp) {
     const QRect graph = bandGraph.frameGeometry();
     EXPECT_EQ(knobs->pos(), QPoint(graph.left() + graph.width(), main.bottom() + 1));
     EXPECT_FALSE(knobs->frameGeometry().intersects(graph));
+}
+
+// The choice of CSV for an Italian spreadsheet holds for the exports of the
+// window and of the next run.
+TEST_F(MainWindowTest, TheItalianCsvChoiceIsRememberedAndUsed) {
+    testing::TempFolder home;
+    testing::ScopedEnv homeVariable("HOME", QByteArray::fromStdString(home.path()));
+    testing::ScopedEnv configVariable("XDG_CONFIG_HOME", std::nullopt);
+    {
+        auto window = start();
+        auto& italian = Find<QAction>(*window, "iCsvItaliano");
+        EXPECT_TRUE(italian.isCheckable());
+        EXPECT_FALSE(italian.isChecked());
+        italian.trigger();
+    }
+    auto window = start();
+    ASSERT_TRUE(Find<QAction>(*window, "iCsvItaliano").isChecked());
+
+    const std::string recording = folder_.path() + "/serra.txt";
+    testing::WriteRecordingFixture(recording, 1, testing::DefaultFixtureByte);
+    dialogs_.answerFile(QString::fromStdString(recording));
+    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/serra.csv"));
+    Find<QAction>(*window, "iExportCsv").trigger();
+    ASSERT_TRUE(PumpUntil([&] { return dialogs_.messages().size() == 1; }))
+        << dialogs_.questions().join("|").toStdString();
+    EXPECT_TRUE(dialogs_.messages()[0].startsWith("Esportazione CSV completata"));
+    const std::string csv = testing::ReadText(folder_.path() + "/serra.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\r')),
+              "time_s;datetime;ripple1_V;tide1_V;ripple2_V;tide2_V;ripple1_raw;tide1_raw;"
+              "ripple2_raw;tide2_raw;gap_before");
+    EXPECT_NE(csv.find("\r\n0,01;"), std::string::npos) << csv.substr(0, 300);
 }
 
 // "Info" does not block the main window.
