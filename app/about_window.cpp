@@ -9,29 +9,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/program_icon.h"
 #include "app/version.h"
 #include "common/dialogs.h"
 #include "common/twips.h"
 
 namespace virelo {
 namespace {
-
-// A leaf on a dark green square.
-QPixmap LeafPicture(int size) {
-    QPixmap picture(size, size);
-    picture.fill(QColor(0, 64, 0));
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath leaf;
-    leaf.moveTo(size * 0.2, size * 0.8);
-    leaf.cubicTo(size * 0.2, size * 0.3, size * 0.5, size * 0.15, size * 0.85, size * 0.15);
-    leaf.cubicTo(size * 0.85, size * 0.5, size * 0.7, size * 0.8, size * 0.2, size * 0.8);
-    p.setBrush(QColor(80, 190, 60));
-    p.setPen(QPen(QColor(20, 90, 20), 1.5));
-    p.drawPath(leaf);
-    p.drawLine(QPointF(size * 0.2, size * 0.8), QPointF(size * 0.7, size * 0.3));
-    return picture;
-}
 
 // A strip of trace grid with a ripple and a tide running across it.
 QPixmap TracePicture(int width, int height) {

@@ -1,16 +1,34 @@
 // virelo4: the desktop program.
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "acquisition/library_device_link.h"
 #include "app/main_window.h"
+#include "app/program_help.h"
+#include "app/program_icon.h"
 #include "app/qt_translations.h"
+#include "common/build_info.h"
 #include "common/program_folder.h"
 #include "common/qt_dialogs.h"
 
 int main(int argc, char** argv) {
+    // Asked from a terminal: answered without a window.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(virelo::kProgramHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("virelo4 %s\n", virelo::build::kVersionText);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Virelo"));
+    // The desktop entry virelo.desktop (StartupWMClass=Virelo, the window
+    // class X11 gets from the name above) and the icon of every window.
+    QApplication::setDesktopFileName(QStringLiteral("virelo"));
+    QApplication::setWindowIcon(virelo::ProgramIcon());
     virelo::InstallQtItalianTranslation(application);
 
     virelo::MainWindow::Options options;

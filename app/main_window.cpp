@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/about_window.h"
+#include "app/program_icon.h"
 #include "app/version.h"
 #include "common/qt_dialogs.h"
 #include "common/twips.h"
@@ -23,6 +24,7 @@ MainWindow::MainWindow(Options options)
     : options_(std::move(options)),
       clock_(options_.clock != nullptr ? options_.clock : &systemClock_) {
     setObjectName(QStringLiteral("Form1"));
+    setWindowIcon(ProgramIcon());
     if (options_.dialogs != nullptr) {
         dialogs_ = options_.dialogs;
     } else {

@@ -51,7 +51,8 @@ std::string ProgramHelp() {
         "\n"
         "Le note, i mark e le lacune stanno nel database della cartella dei dati\n"
         "(VIRELO_HOME, se impostata). Dove un comando legge una registrazione o\n"
-        "scrive un file, \"-\" indica lo standard input o lo standard output.\n\n";
+        "scrive un file, \"-\" indica lo standard input o lo standard output.\n"
+        "Ogni comando spiega i suoi argomenti: virelo-cli COMANDO --help.\n\n";
     return help + kExitStatuses;
 }
 

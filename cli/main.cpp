@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -58,11 +59,26 @@ bool CommandHelpAsked(int argc, char** argv) {
     return false;
 }
 
-// Runs the command line in virelo-cli-full from the same folder (so that it
-// finds the same program folder and device library), in place of this
-// process: its output and exit status are the command's.
+// Where virelo-cli-full is: beside virelo-cli in the build tree, in the
+// installed library folder once installed (it is no command of its own).
+std::string FullCommandLinePath() {
+    const std::string folder = virelo::ExecutableFolder();
+    const std::string beside = folder + "/" + virelo::cli::kFullCommandLine;
+    if (access(beside.c_str(), X_OK) == 0)
+        return beside;
+    return folder + "/" + virelo::build::kInstalledLibraryFolder + "/" +
+           virelo::cli::kFullCommandLine;
+}
+
+// Runs the command line in virelo-cli-full in place of this process: its
+// output and exit status are the command's. It is handed this program's
+// data folder, so that both work on the same database wherever each lies.
 int RunInFullCommandLine(char** argv) {
-    std::string full = virelo::ExecutableFolder() + "/" + virelo::cli::kFullCommandLine;
+    if (std::getenv(virelo::kProgramFolderVariable) == nullptr) {
+        if (virelo::Result<std::string> folder = virelo::ProgramFolder(); folder.ok())
+            setenv(virelo::kProgramFolderVariable, folder.value().c_str(), 1);
+    }
+    std::string full = FullCommandLinePath();
     argv[0] = full.data();
     execv(full.c_str(), argv);
     return virelo::cli::Fail("impossibile avviare " + full + ": " + std::strerror(errno));

@@ -12,7 +12,7 @@ packages=(
   pulseaudio pulseaudio-utils
   xvfb xauth fonts-liberation imagemagick sox
   qt6-translations-l10n locales
-  desktop-file-utils dpkg-dev xdotool
+  desktop-file-utils dpkg-dev xdotool help2man man-db
   python3-mne
 )
 

@@ -3,19 +3,35 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/build_info.h"
 #include "common/program_folder.h"
 #include "device/server/protocol_loop.h"
+#include "device/server/server_help.h"
 #include "device/server/server_log.h"
 #include "device/server/source_factory.h"
 #include "device/server/source_text.h"
 #include "device/shared_block.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace vx310;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kServerHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("VX310E %s\n", virelo::build::kVersionText);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "VX310E: unknown argument '%s'\n%s", argv[1], kServerHelp);
+        return 2;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     std::string name = BlockName();
     // One server per block. The lock dies with the process; its name goes

@@ -293,6 +293,16 @@ TEST_F(MainWindowTest, TheItalianCsvChoiceIsRememberedAndUsed) {
     EXPECT_NE(csv.find("\r\n0,01;"), std::string::npos) << csv.substr(0, 300);
 }
 
+// The window carries the program's icon, the leaf of the desktop entry.
+TEST_F(MainWindowTest, TheWindowHasTheProgramsIcon) {
+    auto window = start();
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage picture = icon.pixmap(48, 48).toImage();
+    EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(0, 64, 0));       // the square
+    EXPECT_EQ(QColor(picture.pixel(31, 24)), QColor(80, 190, 60));  // the leaf
+}
+
 // "Info" does not block the main window.
 TEST_F(MainWindowTest, TheAboutWindowLeavesTheMainWindowUsable) {
     auto window = start();

@@ -69,11 +69,13 @@ install)
     [ -e "$prefix/$file" ] || fail "$file is not installed"
   done
   [ ! -e "$prefix/$bindir/libvx310d.so" ] || fail "the library went beside the program"
+  [ -x "$prefix/$libdir/virelo-cli-full" ] || fail "virelo-cli-full is not in $libdir"
+  [ ! -e "$prefix/$bindir/virelo-cli-full" ] || fail "virelo-cli-full is on PATH"
   desktop-file-validate "$prefix/share/applications/virelo.desktop" || fail "desktop entry"
   grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/virelo.svg" || fail "icon"
   record_and_export "$prefix/$bindir/virelo-cli"
-  # Without its library folder the program says so instead of running on.
-  mv "$prefix/$libdir" "$prefix/moved"
+  # Without its device library the program says so instead of running on.
+  mv "$prefix/$libdir/libvx310d.so" "$prefix/moved.so"
   if run_clean "$prefix/$bindir/virelo-cli" record "$work/home/x.txt" --seconds 1 \
     >"$work/missing.log" 2>&1; then
     fail "virelo-cli recorded without its device library"
@@ -143,13 +145,35 @@ package)
   grep -q '^ Recommends: .*qt6-translations-l10n' "$work/info.txt" || fail "recommends"
   dpkg-deb --contents "$deb" | tee "$work/contents.txt"
   for file in "./usr/bin/virelo4" "./usr/bin/virelo-cli" "./usr/lib/virelo/libvx310d.so" \
-    "./usr/lib/virelo/VX310E" "./usr/share/applications/virelo.desktop" \
-    "./usr/share/icons/hicolor/scalable/apps/virelo.svg"; do
+    "./usr/lib/virelo/VX310E" "./usr/lib/virelo/virelo-cli-full" \
+    "./usr/share/applications/virelo.desktop" \
+    "./usr/share/icons/hicolor/scalable/apps/virelo.svg" \
+    "./usr/share/doc/virelo/copyright" "./usr/share/doc/virelo/changelog.gz" \
+    "./usr/lib/udev/rules.d/60-virelo-serial.rules" \
+    "./usr/share/man/man1/virelo4.1.gz" "./usr/share/man/man1/virelo-cli.1.gz" \
+    "./usr/share/man/man1/VX310E.1.gz"; do
     grep -q " $file\$" "$work/contents.txt" || fail "$file is not in the package"
   done
+  ! grep -q " ./usr/bin/virelo-cli-full\$" "$work/contents.txt" || fail "virelo-cli-full is on PATH"
+  grep -q '^ Maintainer: ' "$work/info.txt" || fail "no maintainer"
   # The package's own binaries, unpacked, find each other.
   dpkg-deb -x "$deb" "$work/root"
   record_and_export "$work/root/usr/bin/virelo-cli"
+  # Each manual page renders, and says what its program's --help says.
+  if command -v man >/dev/null; then
+    for program in virelo4 virelo-cli VX310E; do
+      MANWIDTH=100 man -l "$work/root/usr/share/man/man1/$program.1.gz" >"$work/$program.man" \
+        2>"$work/man.err" || { cat "$work/man.err"; fail "man -l $program.1.gz"; }
+      grep -q -- '--version' "$work/$program.man" || fail "the page of $program shows no options"
+    done
+    grep -q 'export-csv' "$work/virelo-cli.man" || fail "the page of virelo-cli lists no commands"
+  fi
+  # Debian's own checks: no error and no warning.
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+      { cat "$work/lintian.log"; fail "lintian"; }
+    if grep -E '^[EW]: ' "$work/lintian.log"; then fail "lintian reports errors or warnings"; fi
+  fi
   # Its dependencies can be met on this system.
   if apt-cache policy libqt6widgets6 2>/dev/null | grep -q 'Candidate: [0-9]'; then
     apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
