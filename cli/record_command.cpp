@@ -76,6 +76,13 @@ Result<RecordOptions> Parse(const Arguments& args) {
     return options;
 }
 
+// A message to be continued: its final full stop dropped.
+std::string WithoutFinalStop(std::string message) {
+    if (!message.empty() && message.back() == '.')
+        message.pop_back();
+    return message;
+}
+
 // The signals that end an unattended recording properly (Ctrl-C, kill, the
 // terminal going away, Ctrl-\): the handler only writes to a pipe that the
 // event loop watches.
@@ -121,14 +128,14 @@ int RunRecord(const Arguments& args) {
     std::optional<AnnotationDb> annotations;
     const std::string title = FileTitle(options->path);
     if (Result<std::string> folder = ProgramFolder(); !folder) {
-        Warn(folder.status().message() + "; le lacune sono dette solo qui");
+        Warn(WithoutFinalStop(folder.status().message()) + "; le lacune sono dette solo qui");
     } else {
         annotations.emplace(folder.value());
         Status ready = annotations->checkAnnotationDb();
         if (ready.ok())
             ready = annotations->deleteGaps(title);
         if (!ready.ok()) {
-            Warn(ready.message() + "; le lacune sono dette solo qui");
+            Warn(WithoutFinalStop(ready.message()) + "; le lacune sono dette solo qui");
             annotations.reset();
         }
     }
