@@ -1,10 +1,13 @@
 #include "annotations/annotation_db.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "annotations/guarded.h"
 #include "annotations/sqlite_error.h"
 #include "annotations/title_comparison.h"
+#include "common/program_folder.h"
 
 namespace virelo {
 
@@ -18,8 +21,19 @@ void AnnotationDb::release() {
 
 TableCatalogue AnnotationDb::openFile(SqliteConnection::Mode mode) {
     release();
+    // Anything under the name, a link that points nowhere included.
+    struct stat named {};
+    const bool existed = ::lstat(path_.c_str(), &named) == 0;
+    // (A folder under the name cannot be opened, and is told as such.)
+    if (existed && !S_ISDIR(named.st_mode)) {
+        if (Status own = CheckUsersOwn(path_, OwnKind::File); !own.ok())
+            throw RefusedDatabaseFile(RefusedDatabaseText(path_, own.message()));
+    }
     try {
         connection_.emplace(path_, mode);
+        // A new file is its user's only: the notes are nobody else's to read.
+        if (!existed)
+            ::chmod(path_.c_str(), 0600);
         connection_->setBusyTimeout(busyTimeout_);
         RegisterTitleCollation(connection_->handle());
         openedFile_ = IdentityOf(path_);

@@ -85,6 +85,11 @@ std::string DescribeDbFailure(const std::string& databasePath, const SqliteError
     }
 }
 
+std::string RefusedDatabaseText(const std::string& databasePath, const std::string& why) {
+    return "Il database delle annotazioni " + Quoted(databasePath) + " non si può usare (" + why +
+           "): è stato lasciato com'è e le annotazioni non sono disponibili.";
+}
+
 std::string DescribeUnexpectedDbFailure(const std::string& databasePath, const std::string& what) {
     return "Errore nel database delle annotazioni " + Quoted(databasePath) + " (" + what + ").";
 }

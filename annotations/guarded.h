@@ -26,6 +26,8 @@ auto Guarded(const std::string& databasePath, Body&& body) {
         }
     } catch (const SqliteError& error) {
         return Outcome(Status::Failure(DescribeDbFailure(databasePath, error)));
+    } catch (const RefusedDatabaseFile& refused) {
+        return Outcome(Status::Failure(refused.what()));
     } catch (const std::exception& error) {
         return Outcome(Status::Failure(DescribeUnexpectedDbFailure(databasePath, error.what())));
     } catch (...) {

@@ -19,4 +19,12 @@ class SqliteError : public std::runtime_error {
     int code_;
 };
 
+// A database file the program does not open: one that another user owns
+// or may write (its notes and marks could be forged), or that is no plain
+// file. what() is the message to show.
+class RefusedDatabaseFile : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace virelo

@@ -66,8 +66,7 @@ std::string FullCommandLinePath() {
     const std::string beside = folder + "/" + virelo::cli::kFullCommandLine;
     if (access(beside.c_str(), X_OK) == 0)
         return beside;
-    return folder + "/" + virelo::build::kInstalledLibraryFolder + "/" +
-           virelo::cli::kFullCommandLine;
+    return virelo::InstalledLibraryFolder() + "/" + virelo::cli::kFullCommandLine;
 }
 
 // Runs the command line in virelo-cli-full in place of this process: its

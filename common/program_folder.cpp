@@ -47,24 +47,13 @@ std::string HomeOfUser() {
     return found->pw_dir;
 }
 
-// The folder exists (made when missing, for its user only), is a real
-// folder and not a link, belongs to the user and no one else may write
-// into it (a group of the user's own may).
-// The failure says why not.
+// The folder exists (made when missing, for its user only) and is the
+// user's own.
 Status FolderIsTheUsers(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
     ::mkdir(folder.c_str(), 0700);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return Status::Failure(std::strerror(errno), errno);
-    if (!S_ISDIR(info.st_mode))
-        return Status::Failure("non è una cartella");
-    if (info.st_uid != getuid())
-        return Status::Failure("appartiene a un altro utente");
-    if ((info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getgid()))
-        return Status::Failure("altri utenti possono scriverci");
-    return {};
+    return CheckUsersOwn(folder, OwnKind::Folder);
 }
 
 // The folders packages install into and the system keeps: a program run
@@ -80,9 +69,38 @@ bool IsSystemFolder(std::string_view folder) {
 
 }  // namespace
 
+Status CheckUsersOwn(const std::string& path, OwnKind kind) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return Status::Failure(std::strerror(errno), errno);
+    if (kind == OwnKind::Folder && !S_ISDIR(info.st_mode))
+        return Status::Failure("non è una cartella");
+    if (kind == OwnKind::File && !S_ISREG(info.st_mode))
+        return Status::Failure("non è un file");
+    if (info.st_uid != getuid())
+        return Status::Failure("appartiene a un altro utente");
+    if ((info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getgid()))
+        return Status::Failure("altri utenti possono scriverci");
+    return {};
+}
+
 Result<std::string> ChooseProgramFolder(const ProgramFolderSources& sources) {
-    if (!sources.programFolderVariable.empty())
-        return sources.programFolderVariable;
+    if (!sources.programFolderVariable.empty()) {
+        const std::string& named = sources.programFolderVariable;
+        // The folder the user named, through a link if it is one.
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(named, error);
+        if (error)
+            return named;  // missing: the caller says so
+        if (Status usable = CheckUsersOwn(real.string(), OwnKind::Folder); !usable.ok()) {
+            return Status::Failure("La cartella dei dati " + named +
+                                   " (VIRELO_HOME) non si può "
+                                   "usare (" +
+                                   usable.message() +
+                                   "): impostare VIRELO_HOME su una cartella dell'utente");
+        }
+        return named;
+    }
     if (sources.executableFolderWritable && !IsSystemFolder(sources.executableFolder))
         return sources.executableFolder;
     // The user's own data folder: $XDG_DATA_HOME when it is an absolute

@@ -7,7 +7,9 @@
 namespace virelo {
 
 // "The program's folder", where the annotation database and the colour file
-// live: the folder named by VIRELO_HOME when set; else the folder of the
+// live: the folder named by VIRELO_HOME when set (used as it is when it does
+// not exist, for the caller to tell; refused, like the others, when it is
+// not the user's own or others may write into it); else the folder of the
 // executable when it is writable (a portable install); else the user's data
 // folder ($XDG_DATA_HOME/virelo when XDG_DATA_HOME is absolute, or
 // .local/share/virelo in the home folder of the user the program runs as,
@@ -30,6 +32,14 @@ struct ProgramFolderSources {
 // The choice ProgramFolder() makes, from given sources (it makes the data
 // folder when it is missing).
 Result<std::string> ChooseProgramFolder(const ProgramFolderSources& sources);
+
+// Whether path names a file (or, with folder, a folder) that belongs to the
+// user the program runs as and that no one else may write (a group of the
+// user's own may). Links are not followed. The failure says why not, in a
+// few words: "appartiene a un altro utente", "altri utenti possono
+// scriverci", "non è una cartella", "non è un file".
+enum class OwnKind { File, Folder };
+Status CheckUsersOwn(const std::string& path, OwnKind kind);
 
 // The folder of the running executable.
 std::string ExecutableFolder();

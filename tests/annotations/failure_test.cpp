@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -59,6 +61,49 @@ TEST(AnnotationFailures, AFolderWhereTheFileCannotBeCreatedGivesAMessage) {
                                             HasSubstr(db.filePath()), HasSubstr(c.why)));
     }
     EXPECT_EQ(testing::ReadText(scratch / "a-file"), "not a folder");
+}
+
+// A database file another user could have planted or could change is never
+// opened: its marks could be forged. A new one is its user's only.
+TEST(AnnotationFailures, ADatabaseNotTheUsersOwnIsLeftAlone) {
+    TempFolder folder;
+    const std::string file = folder / "virelo.db";
+    {
+        AnnotationDb db(folder.path());
+        ASSERT_TRUE(db.addMark("a.txt", 3));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a new database is readable by its user only";
+
+    ::chmod(file.c_str(), 0666);
+    {
+        AnnotationDb db(folder.path());
+        ExpectEveryOperationFails(
+            db,
+            AllOf(HasSubstr(file), HasSubstr("non si può usare (altri utenti possono scriverci)")));
+    }
+    ::chmod(file.c_str(), 0600);
+    fs::rename(file, folder / "vero.db");
+    fs::create_symlink(folder / "vero.db", file);
+    {
+        AnnotationDb db(folder.path());
+        ExpectEveryOperationFails(db, HasSubstr("non si può usare (non è un file)"));
+    }
+    fs::remove(file);
+    fs::create_symlink(folder / "nessuno.db", file);  // pointing nowhere: nothing made there
+    {
+        AnnotationDb db(folder.path());
+        ExpectEveryOperationFails(db, HasSubstr("non è un file"));
+    }
+    EXPECT_FALSE(fs::exists(folder / "nessuno.db"));
+    fs::remove(file);
+    fs::rename(folder / "vero.db", file);
+
+    if (::geteuid() != 0 || ::chown(file.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    AnnotationDb db(folder.path());
+    ExpectEveryOperationFails(db, HasSubstr("non si può usare (appartiene a un altro utente)"));
 }
 
 TEST(AnnotationFailures, AReadOnlyFolderGivesAMessageAndKeepsAnExistingFileReadable) {

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "annotations/annotation_db.h"
@@ -100,6 +103,14 @@ TEST(AnnotationCli, AnOldFileIsUpgradedAsAtStartUp) {
 TEST(AnnotationCli, FailuresGoToStandardErrorWithAFailingStatus) {
     TempFolder folder;
     testing::WriteText(folder / "virelo.db", "testo qualsiasi");
+    // A folder everyone may write into, with a database planted in it.
+    const std::string open = folder / "aperta";
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0777);
+    {
+        AnnotationDb planted(open);
+        ASSERT_TRUE(planted.addMark("a.txt", 3));
+    }
     struct Case {
         std::string home;
         std::vector<std::string> args;
@@ -115,6 +126,9 @@ TEST(AnnotationCli, FailuresGoToStandardErrorWithAFailingStatus) {
         {folder.path(), {"marks"}, "uso: virelo-cli marks TITOLO|REGISTRAZIONE", 2},
         {folder.path(), {"info-db", "a.txt", "b.txt"}, "uso: virelo-cli info-db TITOLO", 2},
         {folder.path(), {"marks", "--tutti", "a.txt"}, "opzione sconosciuta '--tutti'", 2},
+        {open,
+         {"marks", "a.txt"},
+         "(VIRELO_HOME) non si può usare (altri utenti possono scriverci)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " in " + c.home);

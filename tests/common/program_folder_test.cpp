@@ -95,5 +95,41 @@ TEST(ProgramFolder, AFolderOthersMayWriteIntoOrALinkIsRefused) {
         << folder.message();
 }
 
+// The folder VIRELO_HOME names gets the same checks as the others; a
+// missing one is the caller's to tell.
+TEST(ProgramFolder, TheFolderOfTheVariableMustBeTheUsersOwnToo) {
+    TempFolder shared;
+    ProgramFolderSources sources;
+    sources.executableFolder = "/opt/virelo/bin";
+    const std::string own = shared.file("mia");
+    fs::create_directory(own);
+    ::chmod(own.c_str(), 0700);
+    sources.programFolderVariable = own;
+    EXPECT_EQ(ChooseProgramFolder(sources).value(), own);
+    fs::create_directory_symlink(own, shared.file("collegamento"));
+    sources.programFolderVariable = shared.file("collegamento");
+    EXPECT_EQ(ChooseProgramFolder(sources).value(), shared.file("collegamento"));
+    sources.programFolderVariable = shared.file("manca");
+    EXPECT_EQ(ChooseProgramFolder(sources).value(), shared.file("manca"));
+
+    for (mode_t mode : {0777, 01777, 0703}) {
+        ::chmod(own.c_str(), mode);
+        sources.programFolderVariable = own;
+        Result<std::string> folder = ChooseProgramFolder(sources);
+        ASSERT_FALSE(folder.ok()) << std::oct << mode;
+        EXPECT_EQ(folder.message(), "La cartella dei dati " + own +
+                                        " (VIRELO_HOME) non si può usare (altri utenti possono "
+                                        "scriverci): impostare VIRELO_HOME su una cartella "
+                                        "dell'utente");
+    }
+    ::chmod(own.c_str(), 0700);
+    if (::geteuid() != 0 || ::chown(own.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    Result<std::string> folder = ChooseProgramFolder(sources);
+    ASSERT_FALSE(folder.ok());
+    EXPECT_NE(folder.message().find("appartiene a un altro utente"), std::string::npos)
+        << folder.message();
+}
+
 }  // namespace
 }  // namespace virelo
