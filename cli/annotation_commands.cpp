@@ -25,22 +25,6 @@ namespace virelo::cli {
 
 namespace {
 
-// One text on one line: each line break (CR LF, LF or CR) written as "\n".
-std::string OnOneLine(const std::string& text) {
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            line += "\\n";
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            line += text[i];
-        }
-    }
-    return line;
-}
-
 std::string KnobText(std::optional<std::int16_t> value) {
     return value ? std::to_string(*value) : "";
 }
@@ -133,7 +117,7 @@ int RunMarks(const Arguments& args) {
     for (const MarkListRow& mark : marks.value()) {
         // A row without a record number shows an empty first field.
         const std::string record = mark.record ? std::to_string(*mark.record) : std::string();
-        std::printf("%s\t%s\n", record.c_str(), OnOneLine(mark.note.value_or("")).c_str());
+        std::printf("%s\t%s\n", record.c_str(), Printable(mark.note.value_or("")).c_str());
     }
     return kDone;
 }
@@ -160,7 +144,7 @@ int RunInfoDb(const Arguments& args) {
         if (!rows.value().empty())
             info = rows.value().front();
     }
-    std::printf("note: %s\n", OnOneLine(info.note.value_or("")).c_str());
+    std::printf("note: %s\n", Printable(info.note.value_or("")).c_str());
     std::printf("mG1: %s\n", KnobText(info.g1).c_str());
     std::printf("mG2: %s\n", KnobText(info.g2).c_str());
     std::printf("mR1: %s\n", KnobText(info.r1).c_str());

@@ -32,8 +32,17 @@ std::span<const Command> CommandTable();
 // The executable that runs every command, beside virelo-cli.
 constexpr const char* kFullCommandLine = "virelo-cli-full";
 
-// Prints "virelo-cli: <message>" to standard error and returns kFailed.
+// Prints "virelo-cli: <message>" to standard error, its control characters
+// escaped (a file name or a stored text cannot send the terminal commands).
+void Tell(const std::string& message);
+
+// Tells the message and returns kFailed.
 int Fail(const std::string& message);
+
+// Text from a file, the database or the command line as one printable line:
+// a stored line break (CR LF or LF) as "\n", a lone CR as "\r", any other
+// control character escaped.
+std::string Printable(const std::string& text);
 
 // A command called wrongly: prints "virelo-cli: <problem>" and the
 // command's usage to standard error and returns kWronglyCalled.

@@ -68,7 +68,7 @@ int RunExportEdf(const Arguments& args) {
     }
     if (out.value().standard())
         return Delivered(out.value());
-    std::printf("%s\n", outOperand.c_str());
+    std::printf("%s\n", Printable(outOperand).c_str());
     return kDone;
 }
 
@@ -110,7 +110,8 @@ int RunExportCsv(const Arguments& args) {
         return Fail(status.message());
     if (toStandardOutput)
         return Delivered(out.value());
-    std::printf("%s\n%s\n%s\n", outOperand.c_str(), marks.c_str(), info.c_str());
+    std::printf("%s\n%s\n%s\n", Printable(outOperand).c_str(), Printable(marks).c_str(),
+                Printable(info).c_str());
     return kDone;
 }
 

@@ -13,17 +13,33 @@
 #include "cli/command_help.h"
 #include "cli/commands.h"
 #include "common/build_info.h"
+#include "common/printable_text.h"
 #include "common/program_folder.h"
 
 namespace virelo::cli {
 
+std::string Printable(const std::string& text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;  // CR LF: one line break
+        lines += text[i];
+    }
+    return PrintableLine(lines);
+}
+
+void Tell(const std::string& message) {
+    std::fprintf(stderr, "virelo-cli: %s\n", Printable(message).c_str());
+}
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "virelo-cli: %s\n", message.c_str());
+    Tell(message);
     return kFailed;
 }
 
 int WronglyCalled(const std::string& command, const std::string& problem) {
-    std::fprintf(stderr, "virelo-cli: %s\n", problem.c_str());
+    Tell(problem);
     if (const Command* found = FindCommand(command))
         std::fputs(UsageLines(*found).c_str(), stderr);
     std::fprintf(stderr, "Per saperne di più: virelo-cli %s --help\n", command.c_str());
@@ -31,7 +47,7 @@ int WronglyCalled(const std::string& command, const std::string& problem) {
 }
 
 void Warn(const std::string& message) {
-    std::fprintf(stderr, "virelo-cli: attenzione: %s\n", message.c_str());
+    Tell("attenzione: " + message);
 }
 
 bool PathExists(const std::string& path) {
@@ -102,7 +118,7 @@ int main(int argc, char** argv) {
     }
     const Command* command = FindCommand(first);
     if (command == nullptr) {
-        std::fprintf(stderr, "virelo-cli: comando sconosciuto '%s'\n", first.c_str());
+        Tell("comando sconosciuto '" + first + "'");
         std::fputs("Per l'elenco dei comandi: virelo-cli --help\n", stderr);
         return kWronglyCalled;
     }

@@ -48,7 +48,7 @@ int RunExportNotes(const Arguments& args) {
         Warn("alcuni caratteri non hanno un byte in Windows-1252 e sono scritti come '?'");
     if (out.value().standard())
         return Delivered(out.value());
-    std::printf("%s\n", outOperand.c_str());
+    std::printf("%s\n", Printable(outOperand).c_str());
     return kDone;
 }
 

@@ -186,14 +186,14 @@ int RunRecord(const Arguments& args) {
         if (!annotations)
             return;
         if (Status stored = StoreRecordingGap(*annotations, title, gap); !stored) {
-            std::fprintf(stderr, "virelo-cli: %s\n", stored.message().c_str());
+            Tell(stored.message());
             status = 1;
         }
     });
 
     LiveSession& session = run.session();
     QObject::connect(&session, &LiveSession::recordingFailed, [&](const QString& message) {
-        std::fprintf(stderr, "virelo-cli: %s\n", message.toLocal8Bit().constData());
+        Tell(message.toStdString());
         status = 1;
     });
     QObject::connect(&session, &LiveSession::framesMissed, [](int64_t count) {
@@ -208,7 +208,7 @@ int RunRecord(const Arguments& args) {
                      perSecond, options->samplesPerSecond);
     });
     QObject::connect(&session, &LiveSession::recorderGone, [&](const QString& message) {
-        std::fprintf(stderr, "virelo-cli: %s\n", message.toLocal8Bit().constData());
+        Tell(message.toStdString());
         status = 1;
     });
     QObject::connect(&session, &LiveSession::recorderSilent, [](int64_t ms) {
@@ -251,7 +251,7 @@ int RunRecord(const Arguments& args) {
     if (Status begun =
             run.begin(options->samplesPerSecond, static_cast<int64_t>(options->seconds * 1000));
         !begun.ok()) {
-        std::fprintf(stderr, "virelo-cli: %s\n", begun.message().c_str());
+        Tell(begun.message());
         status = 1;
     }
     progress.start();
@@ -259,15 +259,14 @@ int RunRecord(const Arguments& args) {
     progress.stop();
 
     if (Status stopped = run.stopRecording(); !stopped.ok()) {
-        std::fprintf(stderr, "virelo-cli: %s\n", stopped.message().c_str());
+        Tell(stopped.message());
         status = 1;
     } else if (int tail = run.recorder().samplesInTail(); tail > 0) {
-        std::fprintf(stderr,
-                     "virelo-cli: gli ultimi %d campioni (un record non finito) sono in %s\n", tail,
-                     TailPath(options->path).c_str());
+        Tell("gli ultimi " + std::to_string(tail) + " campioni (un record non finito) sono in " +
+             TailPath(options->path));
     }
     if (Status wav = run.finishWavFiles(); !wav.ok()) {
-        std::fprintf(stderr, "virelo-cli: %s\n", wav.message().c_str());
+        Tell(wav.message());
         status = 1;
     }
     device->stopDevice();
@@ -275,7 +274,8 @@ int RunRecord(const Arguments& args) {
         signal(ending, SIG_DFL);
     close(signalPipe[0]);
     close(signalPipe[1]);
-    std::printf("%s: %lld record (intestazione compresa), %lld letture\n", options->path.c_str(),
+    std::printf("%s: %lld record (intestazione compresa), %lld letture\n",
+                Printable(options->path).c_str(),
                 static_cast<long long>(run.recorder().recordCounter()),
                 static_cast<long long>(session.passes()));
     return status;

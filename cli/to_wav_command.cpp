@@ -28,7 +28,7 @@ int RunToWav(const Arguments& args) {
     }
     if (Status status = CreateRIFF(names.ripple, names.tide, recording); !status.ok())
         return Fail(status.message());
-    std::printf("%s\n%s\n", names.ripple.c_str(), names.tide.c_str());
+    std::printf("%s\n%s\n", Printable(names.ripple).c_str(), Printable(names.tide).c_str());
     return kDone;
 }
 

@@ -50,7 +50,7 @@ TEST(AnnotationCli, MarksAreListedAscendingOnePerLine) {
     EXPECT_EQ(run.out,
               "\tsenza numero\n"
               "10\t\n"
-              "20\tcon \"virgolette\"\te tab\n"
+              "20\tcon \"virgolette\"\\te tab\n"  // a tab in a comment cannot split the columns
               "30\triga 1\\nriga 2\\nriga 3\n"
               "40\t\n");
     EXPECT_EQ(run.err, "");

@@ -162,6 +162,48 @@ TEST_F(CommandLineTest, MarksNotesAndKnobsWithoutSql) {
               "note: irrigata alle 9\nmG1: 1\nmG2: 3\nmR1: 2\nmR2: 11\n");
 }
 
+// A control byte other than the line ends and the tabs the output is made
+// of.
+bool HasRawControl(const std::string& text) {
+    for (unsigned char c : text) {
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(CommandLineTest, NoControlByteFromAFileOrTheDatabaseReachesTheTerminal) {
+    const std::string path = recording("serra.txt");
+    const std::string retitle = "\x1b]0;preso\x07";
+    ASSERT_EQ(cli({"mark", "add", "serra.txt", "3"}).status, 0);
+    {
+        // Stored as another program may store it: a lone CR kept.
+        AnnotationDb db(home_.path());
+        ASSERT_TRUE(db.setMarkNote("serra.txt", 3, retitle + " a capo\rfine"));
+    }
+    ASSERT_EQ(cli({"note", "set", "serra.txt", "\x1b[2J nota\r\nseconda riga"}).status, 0);
+    const std::string hostile = files_ / ("nome\x1b[31m.txt");
+    const std::vector<std::vector<std::string>> runs = {
+        {"marks", "serra.txt"},
+        {"info-db", "serra.txt"},
+        {"info", hostile},
+        {"spectrum", hostile, "2"},
+        {"export", path, hostile},
+        {"export-edf", files_ / "manca\x07.txt", files_ / "x.edf"},
+        {"mark", "add", "serra.txt", "\x1b[1m"},
+        {"sconosciuto\x1b[0m"},
+    };
+    for (const std::vector<std::string>& words : runs) {
+        ProgramRun run = cli(words);
+        EXPECT_FALSE(HasRawControl(run.out)) << words[0] << ": " << run.out;
+        EXPECT_FALSE(HasRawControl(run.err)) << words[0] << ": " << run.err;
+    }
+    // A carriage return shows as what it is; the stored line break as one.
+    EXPECT_EQ(cli({"marks", "serra.txt"}).out, "3\t\\x1B]0;preso\\x07 a capo\\rfine\n");
+    EXPECT_THAT(cli({"info-db", "serra.txt"}).out,
+                StartsWith("note: \\x1B[2J nota\\nseconda riga\n"));
+}
+
 // Rows of an Italian CSV file, split at ";" (no field here is quoted).
 std::vector<std::vector<std::string>> ItalianRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
