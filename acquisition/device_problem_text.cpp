@@ -31,8 +31,7 @@ const char* DeviceProblemText(const ReadOutcome& outcome) {
                    "iniziare.";
         case DeviceProblem::ServerGone:
             return "Il programma del registratore VX310E si è chiuso: la registrazione è stata "
-                   "interrotta e i blocchi completi sono stati salvati. Premere Start per "
-                   "ripartire.";
+                   "interrotta e i blocchi completi sono stati salvati.";
         case DeviceProblem::InUse:
             return "Il registratore è già usato da un altro programma: chiuderlo prima di "
                    "iniziare una sessione.";

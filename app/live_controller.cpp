@@ -124,7 +124,8 @@ void LiveController::start() {
     });
     connect(&session, &LiveSession::recorderGone, this, [this](const QString& message) {
         emit recorderNotice({});
-        parts_.dialogs.inform(message, BoxIcon::Critical);
+        parts_.dialogs.inform(message + QStringLiteral(" Premere Start per ripartire."),
+                              BoxIcon::Critical);
     });
     int64_t limitMs =
         settings_.limitOn ? static_cast<int64_t>(settings_.limitMinutes * 60 * 1000) : 0;

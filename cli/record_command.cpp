@@ -265,6 +265,11 @@ int RunRecord(const Arguments& args) {
         Tell("gli ultimi " + std::to_string(tail) + " campioni (un record non finito) sono in " +
              TailPath(options->path));
     }
+    // A session that kept nothing is no recording: said, and a failure.
+    if (status == 0 && run.recorder().recordCounter() <= 1 && run.recorder().samplesInTail() == 0) {
+        Tell(options->path + " non contiene campioni: il registratore non ne ha mandati");
+        status = 1;
+    }
     if (Status wav = run.finishWavFiles(); !wav.ok()) {
         Tell(wav.message());
         status = 1;

@@ -131,6 +131,7 @@ TEST_F(LiveControllerTest, ADeadServerEndsTheRecordingAndTheNextStartStartsANewO
     ASSERT_TRUE(PumpUntil([&] { return !live_.sessionRunning(); }));
     ASSERT_EQ(dialogs_.messages().size(), 1);
     EXPECT_TRUE(dialogs_.messages()[0].contains("VX310E"));
+    EXPECT_TRUE(dialogs_.messages()[0].endsWith("Premere Start per ripartire."));
     std::string recording = path("morto_25-12-2006@0.txt");
     EXPECT_EQ(std::filesystem::file_size(recording), 2u * 4104);
     std::string wav = ReadText(path("morto_25-12-2006@0_Marea_ch2.wav"));

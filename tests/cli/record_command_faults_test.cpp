@@ -143,6 +143,21 @@ TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
     EXPECT_NE(errors().find("campioni alla registrazione"), std::string::npos) << errors();
 }
 
+// A board silent from the start: nothing recorded, and the command says so
+// with a failing status.
+TEST_F(RecordCommandTest, ABoardSilentFromTheStartIsAFailureNotAnEmptySuccess) {
+    CountingBoard board;
+    board.pause(true);
+    fs::path out = folder_ / "muto.txt";
+    const int status = run({out.string(), "--seconds", "2", "--rate", "100"},
+                           Launch::From("serial:" + board.device() + "@115200"));
+    EXPECT_NE(status, 0) << errors();
+    EXPECT_NE(errors().find("campioni"), std::string::npos) << errors();
+    if (fs::exists(out)) {
+        EXPECT_EQ(SamplesKept(out), 0);
+    }
+}
+
 // The recording program held up for 1.5 s (a suspended terminal, a starved
 // machine) while the board goes on: it catches up with the board's own
 // lines, in order, not with copies of the latest one.
@@ -175,6 +190,7 @@ TEST_F(RecordCommandTest, AKilledServerEndsTheRecordingWithWholeRecordsAndAnErro
     ASSERT_EQ(kill(server, SIGKILL), 0);
     EXPECT_NE(wait(child), 0);
     EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
+    EXPECT_EQ(errors().find("Premere"), std::string::npos) << "no window's button to press here";
     uintmax_t size = fs::file_size(out);
     EXPECT_EQ(size % 4104, 0u);
     uintmax_t records = size / 4104;
@@ -226,6 +242,7 @@ TEST_F(RecordCommandTest, NoServerOrASourceItCannotUseRecordsNothing) {
     pid_t child = spawn({out.string(), "--seconds", "2"}, serverless);
     EXPECT_NE(wait(child), 0);
     EXPECT_NE(errors().find("VX310E"), std::string::npos) << errors();
+    EXPECT_EQ(errors().find("Premere"), std::string::npos) << "no window's button to press here";
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(marker)) << "a VX310E of the current folder was run";
 }
