@@ -10,6 +10,7 @@
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/interruptible_export.h"
 #include "cli/stream_file.h"
 #include "common/program_folder.h"
 #include "export/csv_export.h"
@@ -56,12 +57,13 @@ int RunExportEdf(const Arguments& args) {
     Result<StreamFile> out = StreamFile::Output(outOperand, "export.edf");
     if (!out)
         return Fail(out.message());
-    ExportSummary summary;
-    if (Status status =
-            ExportEdf(recording, out.value().path(), loaded.value(), ExportOptions{}, &summary);
-        !status.ok()) {
+    EdfExport exporter;
+    Status status = exporter.begin(recording, out.value().path(), loaded.value(), ExportOptions{});
+    if (status.ok())
+        status = RunInterruptibleExport(exporter);
+    if (!status.ok())
         return Fail(status.message());
-    }
+    const ExportSummary& summary = exporter.summary();
     if (summary.marksOutside > 0) {
         Warn(std::to_string(summary.marksOutside) +
              " mark fuori dai record di dati della registrazione non sono stati esportati");
@@ -105,8 +107,11 @@ int RunExportCsv(const Arguments& args) {
     Result<StreamFile> out = StreamFile::Output(outOperand, "export.csv");
     if (!out)
         return Fail(out.message());
-    if (Status status = ExportCsv(recording, out.value().path(), loaded.value(), options);
-        !status.ok())
+    CsvExport exporter;
+    Status status = exporter.begin(recording, out.value().path(), loaded.value(), options);
+    if (status.ok())
+        status = RunInterruptibleExport(exporter);
+    if (!status.ok())
         return Fail(status.message());
     if (toStandardOutput)
         return Delivered(out.value());

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -202,6 +203,38 @@ TEST_F(CommandLineTest, NoControlByteFromAFileOrTheDatabaseReachesTheTerminal) {
     EXPECT_EQ(cli({"marks", "serra.txt"}).out, "3\t\\x1B]0;preso\\x07 a capo\\rfine\n");
     EXPECT_THAT(cli({"info-db", "serra.txt"}).out,
                 StartsWith("note: \\x1B[2J nota\\nseconda riga\n"));
+}
+
+// An export sent SIGTERM or SIGHUP half way leaves nothing: no output, no
+// temporary file.
+TEST_F(CommandLineTest, AnInterruptedExportLeavesNoFileBehind) {
+    const std::string path = files_ / "lunga.txt";
+    MakeRecording(path, 1100, "lunga");
+    {
+        // Many more data records, copies of the first: a long export.
+        std::string bytes = ReadText(path);
+        const std::string record = bytes.substr(4104, 4104);
+        std::string more;
+        for (int i = 0; i < 10000; ++i)
+            more += record;
+        WriteText(path, bytes.substr(0, 2 * 4104) + more);
+    }
+    for (int signal : {SIGTERM, SIGHUP}) {
+        for (const char* command : {"export-csv", "export-edf"}) {
+            SCOPED_TRACE(std::string(command) + " " + std::to_string(signal));
+            const std::string out =
+                files_ / (std::string("uscita.") + (command[7] == 'c' ? "csv" : "edf"));
+            const std::string line = std::string("\"$CLI\" ") + command + " '" + path + "' '" +
+                                     out + "' & pid=$!; " + "for i in $(seq 1 200); do " +
+                                     "  ls -A '" + files_.path() +
+                                     "' | grep -q '^\\.' && break; sleep 0.01; done; " + "kill -" +
+                                     std::to_string(signal) + " $pid; wait $pid";
+            ProgramRun run = shell(line);
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_THAT(run.err, HasSubstr("esportazione interrotta"));
+            EXPECT_EQ(files_.names(), std::vector<std::string>{"lunga.txt"});
+        }
+    }
 }
 
 // Rows of an Italian CSV file, split at ";" (no field here is quoted).
