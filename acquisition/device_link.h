@@ -30,6 +30,7 @@ enum class DeviceProblem {
     ServerGone,
     InUse,
     BlockNotOwn,
+    SharedMemoryFull,  // no room in shared memory for the command block
 };
 
 struct ReadOutcome {

@@ -38,6 +38,10 @@ const char* DeviceProblemText(const ReadOutcome& outcome) {
         case DeviceProblem::BlockNotOwn:
             return "Il blocco di comando del registratore esiste già ma non appartiene a questo "
                    "utente (o non ha i permessi 0600): il registratore non può essere usato.";
+        case DeviceProblem::SharedMemoryFull:
+            return "La memoria condivisa del sistema (/dev/shm) è piena: il blocco di comando "
+                   "del registratore non trova posto e il registratore non può essere usato. "
+                   "Liberare spazio in /dev/shm e riavviare il programma.";
         case DeviceProblem::None:
             break;
     }

@@ -73,6 +73,9 @@ ReadOutcome ReadOutcomeOf(int32_t libraryStatus, int32_t libraryProblem) {
         case vx310::kProblemSourceNotARecording:
             outcome.problem = DeviceProblem::SourceNotARecording;
             break;
+        case vx310::kProblemSharedMemoryFull:
+            outcome.problem = DeviceProblem::SharedMemoryFull;
+            break;
         case vx310::kProblemSerialAbsent:
             outcome.problem = DeviceProblem::SerialAbsent;
             break;

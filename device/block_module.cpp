@@ -30,7 +30,17 @@ struct BlockModule {
         } else {
             std::fprintf(stderr, "Error creating memory mapped file (%s)\n",
                          opened.message().c_str());
-            problem = opened.status().systemError() == EPERM ? kProblemBlockNotOwn : kProblemNone;
+            switch (opened.status().systemError()) {
+                case EPERM:
+                    problem = kProblemBlockNotOwn;
+                    break;
+                case ENOSPC:
+                case ENOMEM:
+                    problem = kProblemSharedMemoryFull;
+                    break;
+                default:
+                    problem = kProblemNone;
+            }
         }
         takeProgramLock();
     }

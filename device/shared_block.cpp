@@ -126,10 +126,20 @@ Result<std::unique_ptr<SharedBlock>> SharedBlock::Open(const std::string& name) 
         // we waited for the lock: start again with the current one.
         if (!SameObject(fd.get(), name))
             continue;
+        // The block's pages are reserved before it is mapped: in a full
+        // shared memory, touching a page only sized would end the process
+        // with SIGBUS.
         struct stat st {};
-        if (fstat(fd.get(), &st) != 0 || (static_cast<size_t>(st.st_size) < kBlockBytes &&
-                                          ftruncate(fd.get(), kBlockBytes) != 0))
-            return SystemFailure("ftruncate");
+        if (fstat(fd.get(), &st) != 0)
+            return SystemFailure("fstat");
+        if (static_cast<size_t>(st.st_size) < kBlockBytes ||
+            static_cast<size_t>(st.st_blocks) * 512 < kBlockBytes) {
+            if (int error = posix_fallocate(fd.get(), 0, kBlockBytes); error != 0) {
+                if (alone)
+                    shm_unlink(name.c_str());  // no empty block left for the next one
+                return SystemFailure("posix_fallocate", error);
+            }
+        }
         void* map = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
         if (map == MAP_FAILED)
             return SystemFailure("mmap");

@@ -49,6 +49,7 @@ enum DeviceProblem : int32_t {
     kProblemBlockNotOwn = 9,           // the block belongs to another user
     kProblemSourceNotAFile = 10,       // replay: a pipe, a folder or a device
     kProblemSourceNotARecording = 11,  // replay: the file's header is not a recording's
+    kProblemSharedMemoryFull = 12,     // no room in shared memory for the block
 };
 
 }  // namespace vx310

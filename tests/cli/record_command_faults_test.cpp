@@ -11,6 +11,7 @@
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
 #include "tests/cli/record_command_fixture.h"
+#include "tests/support/file_helpers.h"
 
 namespace virelo {
 namespace {
@@ -141,6 +142,26 @@ TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
     }
     EXPECT_LE(longestRun, 520u);
     EXPECT_NE(errors().find("campioni alla registrazione"), std::string::npos) << errors();
+}
+
+// A shared memory with no room for the block (a small one of the test's
+// own, in a mount namespace): a message and a failing status, no SIGBUS.
+TEST_F(RecordCommandTest, AFullSharedMemoryIsAMessageNotACrash) {
+    const std::string line =
+        "mount -t tmpfs -o size=64k tmpfs /dev/shm || exit 77; "
+        "dd if=/dev/zero of=/dev/shm/pieno bs=4k count=100 2>/dev/null; "
+        "cd '" +
+        folder_.string() + "' && VX310_BLOCK_NAME=/virelo-pieno VIRELO_HOME='" + folder_.string() +
+        "' '" + VIRELO_CLI + "' record pieno.txt --seconds 1";
+    testing::ProgramRun run = testing::RunProgram(
+        {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", line});
+    if (run.status == 77 || run.err.find("unshare:") != std::string::npos)
+        GTEST_SKIP() << "no mount namespace of the test's own here: " << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("La memoria condivisa del sistema (/dev/shm) è piena"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(folder_ / "pieno.txt"));
 }
 
 // A board silent from the start: nothing recorded, and the command says so
