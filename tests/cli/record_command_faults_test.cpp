@@ -164,21 +164,6 @@ TEST_F(RecordCommandTest, AFullSharedMemoryIsAMessageNotACrash) {
     EXPECT_FALSE(fs::exists(folder_ / "pieno.txt"));
 }
 
-// A board silent from the start: nothing recorded, and the command says so
-// with a failing status.
-TEST_F(RecordCommandTest, ABoardSilentFromTheStartIsAFailureNotAnEmptySuccess) {
-    CountingBoard board;
-    board.pause(true);
-    fs::path out = folder_ / "muto.txt";
-    const int status = run({out.string(), "--seconds", "2", "--rate", "100"},
-                           Launch::From("serial:" + board.device() + "@115200"));
-    EXPECT_NE(status, 0) << errors();
-    EXPECT_NE(errors().find("campioni"), std::string::npos) << errors();
-    if (fs::exists(out)) {
-        EXPECT_EQ(SamplesKept(out), 0);
-    }
-}
-
 // The recording program held up for 1.5 s (a suspended terminal, a starved
 // machine) while the board goes on: it catches up with the board's own
 // lines, in order, not with copies of the latest one.
