@@ -132,18 +132,19 @@ int RunInfoDb(const Arguments& args) {
     Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
     if (!folder.ok())
         return Fail(folder.message());
-    RecordingInfoRow info;  // nothing stored: every value empty
-    if (folder.value()) {
-        AnnotationDb db(*folder.value());
-        if (Status checked = db.checkAnnotationDb(); !checked.ok())
-            return Fail(checked.message());
-        Result<std::vector<RecordingInfoRow>> rows =
-            db.findRecordingInfo(TitleOf(parsed.value().operands[0]));
-        if (!rows.ok())
-            return Fail(rows.message());
-        if (!rows.value().empty())
-            info = rows.value().front();
-    }
+    const std::string title = TitleOf(parsed.value().operands[0]);
+    const std::string nothing = "nessuna nota né regolazione salvata per " + title;
+    if (!folder.value())
+        return Fail(nothing);
+    AnnotationDb db(*folder.value());
+    if (Status checked = db.checkAnnotationDb(); !checked.ok())
+        return Fail(checked.message());
+    Result<std::vector<RecordingInfoRow>> rows = db.findRecordingInfo(title);
+    if (!rows.ok())
+        return Fail(rows.message());
+    if (rows.value().empty())
+        return Fail(nothing);
+    const RecordingInfoRow& info = rows.value().front();
     std::printf("note: %s\n", Printable(info.note.value_or("")).c_str());
     std::printf("mG1: %s\n", KnobText(info.g1).c_str());
     std::printf("mG2: %s\n", KnobText(info.g2).c_str());

@@ -2,6 +2,8 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "recording/recording_file.h"
+#include "recording/recording_probe.h"
 #include "wav/wav_conversion.h"
 
 namespace virelo::cli {
@@ -16,6 +18,13 @@ int RunToWav(const Arguments& args) {
     if (parsed.value().operands.size() != 1)
         return WronglyCalled("to-wav", "to-wav vuole una registrazione");
     const std::string& recording = parsed.value().operands[0];
+    // What the file is comes first: a device or a text file is told as
+    // such, whatever its name.
+    RecordingFile file;
+    if (Status opened = file.openForReading(recording); !opened.ok())
+        return Fail(opened.message());
+    if (Result<RecordingRecord> header = ReadRecordingHeader(recording); !header)
+        return Fail(header.message());
     const Result<WavOutputNames> outputs = WavOutputNamesFor(recording);
     if (!outputs)
         return Fail(outputs.message());

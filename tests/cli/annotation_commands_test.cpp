@@ -68,16 +68,17 @@ TEST(AnnotationCli, InfoDbPrintsTheNoteAndTheKnobs) {
     struct Case {
         const char* title;
         const char* expected;
+        int status = 0;
     };
     const Case cases[] = {
         {"misura è.txt", "note: prima\\nseconda\nmG1: 0\nmG2: 11\nmR1: 3\nmR2: 7\n"},
         {"solo manopole.txt", "note: \nmG1: 1\nmG2: 2\nmR1: 3\nmR2: 4\n"},
-        {"nessuna.txt", "note: \nmG1: \nmG2: \nmR1: \nmR2: \n"},
+        {"nessuna.txt", "", 1},  // nothing stored: said on standard error
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         ProgramRun run = Cli(folder.path(), {"info-db", c.title});
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, c.expected);
     }
 }
@@ -147,9 +148,11 @@ TEST(AnnotationCli, ReadingCommandsMakeNoDatabase) {
     ProgramRun marks = Cli(folder.path(), {"marks", "a.txt"});
     EXPECT_EQ(marks.status, 0) << marks.err;
     EXPECT_EQ(marks.out, "");
+    // Nothing stored is said, not shown as blank values.
     ProgramRun info = Cli(folder.path(), {"info-db", "a.txt"});
-    EXPECT_EQ(info.status, 0) << info.err;
-    EXPECT_EQ(info.out, "note: \nmG1: \nmG2: \nmR1: \nmR2: \n");
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.out, "");
+    EXPECT_EQ(info.err, "virelo-cli: nessuna nota né regolazione salvata per a.txt\n");
     EXPECT_TRUE(folder.names().empty());
 }
 

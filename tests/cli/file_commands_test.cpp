@@ -152,6 +152,7 @@ TEST(CliCommands, ErrorsGoToStandardErrorWithAFailingStatus) {
     const std::string path = folder.file("prova.txt");
     MakeRecording(path, 1300);
     WriteBytes(folder.file("corto.txt"), std::vector<uint8_t>(100, ' '));
+    MakeRecording(folder.file("ab"), 600);  // a recording whose name is too short
     struct Case {
         std::vector<std::string> words;
         std::string says;
@@ -162,8 +163,9 @@ TEST(CliCommands, ErrorsGoToStandardErrorWithAFailingStatus) {
         {{"info", folder.file("corto.txt")}, "non è una registrazione"},
         {{"info"}, "uso: virelo-cli info FILE", 2},
         {{"info", path, path}, "uso: virelo-cli info FILE", 2},
-        {{"to-wav", folder.file("manca.txt")}, "Impossibile aprire la registrazione"},
+        {{"to-wav", folder.file("manca.txt")}, "manca.txt: il file o la cartella non esiste"},
         {{"to-wav", folder.file("ab")}, "troppo corto"},
+        {{"to-wav", "/dev/zero"}, "/dev/zero: il percorso indica"},
         {{"to-wav", path, "--sostituisci"}, "opzione sconosciuta '--sostituisci'", 2},
         {{"spectrum", path, "1"},
          "il record 1 non c'è: i record di dati di " + path + " vanno da 2 a 3"},
