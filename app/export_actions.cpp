@@ -199,6 +199,13 @@ void ExportActions::end(const Status& status) {
             QStringLiteral("%1 mark fuori dai dati della registrazione non sono stati esportati")
                 .arg(summary.marksOutside);
     }
+    if (summary.annotationsShortened > 0) {
+        text += kLineBreak + QStringLiteral(
+                                 "%1 testi (nota, commento o commenti dei mark) sono stati "
+                                 "accorciati per stare nell'EDF+: per intero sono in \"Esporta "
+                                 "note e mark\"")
+                                 .arg(summary.annotationsShortened);
+    }
     dialogs_.inform(text, BoxIcon::Information);
     emit finished(true);
 }

@@ -64,6 +64,12 @@ int RunExportEdf(const Arguments& args) {
     if (!status.ok())
         return Fail(status.message());
     const ExportSummary& summary = exporter.summary();
+    if (summary.annotationsShortened > 0) {
+        Warn(std::to_string(summary.annotationsShortened) +
+             " testi (la nota, il commento o i commenti dei mark) sono stati accorciati a " +
+             std::to_string(kMaxEdfAnnotationBytes) +
+             " byte per stare nell'EDF+; per intero li scrive il comando export");
+    }
     if (summary.marksOutside > 0) {
         Warn(std::to_string(summary.marksOutside) +
              " mark fuori dai record di dati della registrazione non sono stati esportati");

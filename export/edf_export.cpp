@@ -21,11 +21,48 @@ EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
     EdfAnnotationPlan plan;
     const int64_t totalSamples = edfRecords * samplesPerEdfRecord;
     auto onsetOf = [&](int64_t sample) { return timing.tickOffsetUs(timeline.tickOf(sample)); };
+    // The room a record has for annotations next to its time-keeping TAL,
+    // which is longest in the last record.
+    const size_t timeKeeping =
+        edfRecords > 0 ? TimeKeepingTal(onsetOf((edfRecords - 1) * samplesPerEdfRecord)).size() : 0;
+    const size_t room = kMaxEdfAnnotationBytes - timeKeeping;
+    // A TAL too long for any record is cut to fit.
+    auto fitted = [&](std::string tal, const std::string& text, auto makeTal) {
+        if (tal.size() <= room)
+            return tal;
+        ++plan.annotationsShortened;
+        const std::string_view ellipsis = "\xE2\x80\xA6";
+        const size_t excess = tal.size() - room + ellipsis.size();
+        size_t keep = excess < text.size() ? text.size() - excess : 0;
+        while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
+            --keep;  // not inside a character
+        return makeTal(text.substr(0, keep) + std::string(ellipsis));
+    };
+    // Into the record where it falls, or the first after it with room.
+    auto place = [&](int64_t record, const std::string& tal) {
+        for (int64_t r = record; r < edfRecords; ++r) {
+            std::string& tals = plan.tals[r];
+            if (tals.size() + tal.size() <= room) {
+                tals += tal;
+                return;
+            }
+        }
+        for (int64_t r = record - 1; r >= 0; --r) {
+            std::string& tals = plan.tals[r];
+            if (tals.size() + tal.size() <= room) {
+                tals += tal;
+                return;
+            }
+        }
+        ++plan.annotationsShortened;  // no record has room: left out
+    };
 
     for (std::string_view text : {std::string_view(annotations.note), commentUtf8}) {
         const std::string annotation = EdfAnnotationText(text);
-        if (!annotation.empty() && edfRecords > 0)
-            plan.tals[0] += AnnotationTal(0, annotation);
+        if (!annotation.empty() && edfRecords > 0) {
+            place(0, fitted(AnnotationTal(0, annotation), annotation,
+                            [](const std::string& cut) { return AnnotationTal(0, cut); }));
+        }
     }
     for (const MarkListRow& mark : annotations.marks) {
         // A mark without a record number has no time to place it at.
@@ -37,21 +74,24 @@ EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
         std::string text = EdfAnnotationText(mark.note.value_or(""));
         if (text.empty())
             text = kUncommentedMarkText;
-        plan.tals[sample / samplesPerEdfRecord] += AnnotationTal(onsetOf(sample), text);
+        const int64_t onset = onsetOf(sample);
+        place(sample / samplesPerEdfRecord,
+              fitted(AnnotationTal(onset, text), text,
+                     [onset](const std::string& cut) { return AnnotationTal(onset, cut); }));
         ++plan.marksExported;
     }
     for (const SampleTimeline::Gap& gap : timeline.gaps()) {
         const int64_t firstMissing = timeline.tickOf(gap.sample) - gap.missing;
-        plan.tals[gap.sample / samplesPerEdfRecord] += AnnotationTal(
-            timing.tickOffsetUs(firstMissing),
-            timing.tickOffsetUs(firstMissing + gap.missing) - timing.tickOffsetUs(firstMissing),
-            kGapText);
+        place(gap.sample / samplesPerEdfRecord,
+              AnnotationTal(timing.tickOffsetUs(firstMissing),
+                            timing.tickOffsetUs(firstMissing + gap.missing) -
+                                timing.tickOffsetUs(firstMissing),
+                            kGapText));
     }
 
     // Onsets only grow longer, so the last record's time-keeping TAL is the
     // longest of those without annotations.
-    size_t largest =
-        edfRecords > 0 ? TimeKeepingTal(onsetOf((edfRecords - 1) * samplesPerEdfRecord)).size() : 0;
+    size_t largest = timeKeeping;
     for (const auto& [record, tals] : plan.tals)
         largest = std::max(
             largest, TimeKeepingTal(onsetOf(record * samplesPerEdfRecord)).size() + tals.size());
@@ -170,6 +210,7 @@ Status EdfExport::finish() {
     summary_.dataRecords = source_.dataRecords();
     summary_.marksExported = plan_.marksExported;
     summary_.marksOutside = plan_.marksOutside;
+    summary_.annotationsShortened = plan_.annotationsShortened;
     running_ = false;
     source_.close();
     return {};

@@ -20,7 +20,15 @@ struct EdfAnnotationPlan {
     int annotationSamples = 0;            // 2-byte units per data record
     int marksExported = 0;
     int marksOutside = 0;
+    int annotationsShortened = 0;  // texts cut to fit kMaxEdfAnnotationBytes
 };
+
+// The most bytes the annotations signal holds in one data record. A note or
+// comment longer than fits is cut (at a character's boundary, ending in
+// "…"); the annotations of a record that would hold more go into the
+// records after it. So a long note cannot make every data record as large
+// as itself, nor the header's sample count overflow.
+inline constexpr size_t kMaxEdfAnnotationBytes = 4096;
 
 // The note and the recording's comment go at 0 s; each mark at the start of
 // its recording record, (record - 2) × 512 samples in, which always opens a
@@ -28,7 +36,7 @@ struct EdfAnnotationPlan {
 // one); a mark without a record number counts as outside. Each gap is a
 // "Gap" annotation at its first missing tick, as long as the ticks missing,
 // in the data record that follows it. The annotations signal is as large as
-// the fullest data record needs.
+// the fullest data record needs, kMaxEdfAnnotationBytes at most.
 EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
                                      std::string_view commentUtf8, const SampleTimeline& timeline,
                                      const RecordingTiming& timing, int samplesPerEdfRecord,

@@ -31,6 +31,9 @@ struct ExportSummary {
     // the export began, or a row without a record number): left out of the
     // EDF+ annotations.
     int marksOutside = 0;
+    // EDF+ only: notes, comments or marks' texts cut to fit the annotations
+    // signal's room in a data record.
+    int annotationsShortened = 0;
 };
 
 // An export of a recording that runs in slices, so that a window stays

@@ -190,6 +190,49 @@ TEST_F(EdfExportTest, MarksAndNoteBecomeAnnotationsAtTheirRecordsTimes) {
     EXPECT_EQ(summary.files, std::vector<std::string>{out_});
 }
 
+// A 10 MB note neither swells every data record nor overflows the header:
+// it is cut to the annotations signal's room, and the marks of a record too
+// full go into the records after it.
+TEST_F(EdfExportTest, ALongNoteIsCutAndCrowdedMarksMoveOnKeepingTheFileSmall) {
+    ExportAnnotations annotations;
+    std::string note = "inizio ";
+    while (note.size() < 10'000'000)
+        note += "è una nota lunghissima ";
+    annotations.note = note;
+    // Ten 1000-byte comments on one record: more than its room.
+    for (int i = 0; i < 10; ++i)
+        annotations.marks.push_back(Mark(3, std::string(1000, static_cast<char>('a' + i))));
+    ExportSummary summary;
+    EdfFile file = exportAndRead(FixtureRecording{}, annotations, &summary);
+
+    const int annotationSamples = std::stoi(Trimmed(file.signalFields.back().samplesPerRecord));
+    EXPECT_LE(annotationSamples * 2, static_cast<int>(kMaxEdfAnnotationBytes));
+    const int64_t recordingBytes = 4104 * 4;  // the fixture's header and three records
+    EXPECT_LT(file.fileSize, recordingBytes + 24 * static_cast<int64_t>(kMaxEdfAnnotationBytes));
+    EXPECT_EQ(summary.annotationsShortened, 1);
+
+    const std::vector<Tal> tals = AllTals(file);
+    std::vector<std::string> texts;
+    std::string noteShown;
+    for (const Tal& tal : tals) {
+        for (const std::string& text : tal.texts) {
+            if (text.rfind("inizio ", 0) == 0)
+                noteShown = text;
+            else if (text.size() == 1000)
+                texts.push_back(text);
+        }
+    }
+    EXPECT_GT(noteShown.size(), 3000u);
+    EXPECT_EQ(noteShown.substr(noteShown.size() - 3), "\xE2\x80\xA6");
+    EXPECT_EQ(texts.size(), 10u) << "every mark's comment, whole";
+    // Those that did not fit record 8 (5.12 s) are in the records after it,
+    // still at 5.12 s.
+    int atFiveSeconds = 0;
+    for (const Tal& tal : tals)
+        atFiveSeconds += tal.onset == "+5.12" && tal.texts[0].size() == 1000 ? 1 : 0;
+    EXPECT_EQ(atFiveSeconds, 10);
+}
+
 TEST_F(EdfExportTest, MarkWithoutCommentAndMarksOutsideTheData) {
     ExportAnnotations annotations;
     annotations.marks = {Mark(std::nullopt, "senza numero"), Mark(1, "intestazione"),
