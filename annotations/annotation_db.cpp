@@ -100,12 +100,22 @@ void AnnotationDb::checkAndUpgrade() {
 void AnnotationDb::tryCreateMarkerIndex() {
     // Only for speed: a file that cannot take it (read-only, or a `marker`
     // without the usual columns) works without it, and keeps the earlier
-    // index if it has one.
+    // index if it has one. Looked up first, so that a file that has it
+    // already is only read; and never waited for: while another program
+    // writes, it is left for a later start.
     try {
-        connection_->execute(CreateMarkerIndexStatement());
-        connection_->execute(kDropEarlierMarkerIndex);
+        const bool create = !HasIndex(*connection_, kMarkerIndexName);
+        const bool drop = HasIndex(*connection_, kEarlierMarkerIndexName);
+        if (create || drop) {
+            connection_->setBusyTimeout(std::chrono::milliseconds(0));
+            if (create)
+                connection_->execute(CreateMarkerIndexStatement());
+            if (drop)
+                connection_->execute(kDropEarlierMarkerIndex);
+        }
     } catch (const SqliteError&) {
     }
+    connection_->setBusyTimeout(busyTimeout_);
 }
 
 void AnnotationDb::addTable(const char* createStatement) {

@@ -65,6 +65,13 @@ std::string CreateMarkerIndexStatement() {
 
 const char* const kDropEarlierMarkerIndex = "DROP INDEX IF EXISTS marker_title_record";
 
+bool HasIndex(const SqliteConnection& connection, const char* name) {
+    SqliteStatement index(connection,
+                          "SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = :name");
+    index.bind(":name", name);
+    return index.step();
+}
+
 TableCatalogue ReadTableCatalogue(const SqliteConnection& connection) {
     TableCatalogue catalogue;
     SqliteStatement entries(connection, "SELECT type, name FROM sqlite_schema ORDER BY rowid");

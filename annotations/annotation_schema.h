@@ -19,6 +19,11 @@ extern const char* const kCreateRegInfoTableRegNoteFirst;
 // rows from the index alone. Non-unique; only SQLite's own functions, so any
 // SQLite program can use the file.
 std::string CreateMarkerIndexStatement();
+// The names of that index and of the one it replaces.
+inline constexpr const char* kMarkerIndexName = "marker_title_record_note";
+inline constexpr const char* kEarlierMarkerIndexName = "marker_title_record";
+// Whether the file has an index of that name.
+bool HasIndex(const SqliteConnection& connection, const char* name);
 // The index of earlier versions (title key and record number only), which
 // the one above replaces: dropped once that one exists.
 extern const char* const kDropEarlierMarkerIndex;

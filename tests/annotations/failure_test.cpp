@@ -202,6 +202,34 @@ TEST(AnnotationFailures, ALockedFileGivesAMessageAndKeepsItsRows) {
     EXPECT_EQ(testing::ValueOf(db.listMarks("other.txt")).size(), 1u);
 }
 
+// A program that only reads (virelo-cli marks, info-db, the exports) is not
+// held up by another that is writing: it has nothing to write, not even an
+// index the file already has.
+TEST(AnnotationFailures, AReaderDoesNotWaitBehindAWriter) {
+    TempFolder folder;
+    {
+        AnnotationDb db(folder.path());
+        ASSERT_TRUE(db.addMark("a.txt", 10));
+    }
+    // A file without the index (as an earlier program left it).
+    testing::ExecuteSql(folder / "virelo.db", "DROP INDEX marker_title_record_note");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "virelo.db").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; INSERT INTO marker VALUES ('b.txt', 2, NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    AnnotationDb reader(folder.path(), std::chrono::minutes(1));
+    auto read = std::async(std::launch::async, [&] {
+        return reader.checkAnnotationDb().ok() && reader.listMarks("a.txt").ok();
+    });
+    // Far beyond any reading time: waiting for the writer is the fault.
+    const bool inTime = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_TRUE(inTime) << "the reader waited for the writer";
+    EXPECT_TRUE(read.get());
+}
+
 TEST(AnnotationFailures, AShortLockByAnotherProgramIsWaitedFor) {
     TempFolder folder;
     AnnotationDb db(folder.path());  // the program's own waiting time
