@@ -49,7 +49,12 @@ struct BlockModule {
             return;
         if (Result<NamedLock::Outcome> taken = programLock.take(ProgramLockName(name));
             !taken.ok()) {
-            std::fprintf(stderr, "vx310d: %s\n", taken.message().c_str());
+            if (problem != kProblemBlockNotOwn)  // told once
+                std::fprintf(stderr, "vx310d: %s\n", taken.message().c_str());
+            // Another user's object under the lock's name: said as such,
+            // not as another program of this user.
+            if (taken.status().systemError() == EPERM)
+                problem = kProblemBlockNotOwn;
         }
     }
     ~BlockModule() { programLock.release(true); }
@@ -128,11 +133,16 @@ int32_t LaunchServer() {
     // The server watches the program that started it and leaves if it dies
     // without asking it to stop.
     std::vector<std::string> env;
+    const std::string blockVariable = std::string(kBlockNameVariable) + "=";
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("VX310E_OWNER_PID=", 0) != 0)
-            env.emplace_back(*e);
+        const std::string entry(*e);
+        if (entry.rfind("VX310E_OWNER_PID=", 0) != 0 && entry.rfind(blockVariable, 0) != 0)
+            env.emplace_back(entry);
     }
     env.push_back("VX310E_OWNER_PID=" + std::to_string(getpid()));
+    // The server serves the block this library opened, whatever it would
+    // find on its own.
+    env.push_back(blockVariable + Module().name);
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());

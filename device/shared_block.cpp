@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +13,50 @@
 
 namespace vx310 {
 
+std::optional<std::string> BlockNameSecret(const std::string& runtimeFolder) {
+    struct stat folder {};
+    if (runtimeFolder.empty() || runtimeFolder.front() != '/' ||
+        lstat(runtimeFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        folder.st_uid != geteuid() || (folder.st_mode & 0077) != 0)
+        return std::nullopt;
+    const std::string path = runtimeFolder + "/vx310-block";
+    constexpr size_t kSecretLength = 32;
+    UniqueFd made(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (made.valid()) {
+        unsigned char random[kSecretLength / 2];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return std::nullopt;
+        std::string secret;
+        for (unsigned char byte : random) {
+            constexpr char kHex[] = "0123456789abcdef";
+            secret += kHex[byte >> 4];
+            secret += kHex[byte & 15];
+        }
+        if (write(made.get(), secret.data(), secret.size()) != static_cast<ssize_t>(secret.size()))
+            return std::nullopt;
+    }
+    UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid() || (info.st_mode & 0077) != 0)
+        return std::nullopt;
+    char text[kSecretLength];
+    if (read(file.get(), text, sizeof text) != static_cast<ssize_t>(sizeof text))
+        return std::nullopt;  // being written by another program of the user, or damaged
+    std::string secret(text, sizeof text);
+    if (secret.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return std::nullopt;
+    return secret;
+}
+
 std::string BlockName() {
     const char* name = std::getenv(kBlockNameVariable);
     if (name == nullptr || *name == '\0') {
-        return "/ShareVX310Data." + std::to_string(geteuid());
+        const std::string base = "/ShareVX310Data." + std::to_string(geteuid());
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (std::optional<std::string> secret = BlockNameSecret(runtime != nullptr ? runtime : ""))
+            return base + "." + *secret;
+        return base;
     }
     std::string result(name);
     if (result.front() != '/') {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/status.h"
@@ -18,10 +19,19 @@ using virelo::Result;
 using virelo::Status;
 using virelo::UniqueFd;
 
-// Name of the shared memory object: "/ShareVX310Data.<uid>", one per user,
-// unless the environment variable VX310_BLOCK_NAME names another one (tests
-// run side by side).
+// Name of the shared memory object, one per user: the one the environment
+// variable VX310_BLOCK_NAME names (tests run side by side; the library hands
+// its name to the server it starts); else "/ShareVX310Data.<uid>.<secret>",
+// the secret a random text kept in the user's runtime folder
+// ($XDG_RUNTIME_DIR/vx310-block, readable by the user only), so that no
+// other user can take the name before them; else, without a private runtime
+// folder, "/ShareVX310Data.<uid>".
 std::string BlockName();
+
+// The secret of BlockName() in runtimeFolder, made when missing; nothing
+// when the folder is not the user's own with mode 0700, or the file is not
+// the user's own readable by them only.
+std::optional<std::string> BlockNameSecret(const std::string& runtimeFolder);
 constexpr const char* kBlockNameVariable = "VX310_BLOCK_NAME";
 
 inline std::string ProgramLockName(const std::string& block) {

@@ -208,7 +208,9 @@ int32_t ProblemOf(FrameStatus status, SharedBlock* block) {
         case kFrameNoBlock:
             return BlockProblem();
         case kFrameInUse:
-            return kProblemInUse;
+            // The program lock's name taken by another user is no program of
+            // this user's.
+            return BlockProblem() == kProblemBlockNotOwn ? kProblemBlockNotOwn : kProblemInUse;
         case kFrameServerGone:
             return kProblemServerGone;
         case kFrameNotServed:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,27 @@ TEST_F(RecordCommandTest, ABoardThatStopsSendingRecordsNothingForItsSilence) {
     }
     EXPECT_LE(longestRun, 520u);
     EXPECT_NE(errors().find("campioni alla registrazione"), std::string::npos) << errors();
+}
+
+// Another user who takes the name of the recorder's program lock beforehand
+// is told as another user, not as another program of the user's own.
+TEST_F(RecordCommandTest, ALockNameTakenByAnotherUserIsToldAsSuch) {
+    const std::string block = "/virelo-preso-" + std::to_string(getpid());
+    const std::string lock = "/dev/shm" + block + ".program";
+    { std::ofstream planted(lock); }
+    if (::geteuid() != 0 || ::chown(lock.c_str(), 65534, 65534) != 0) {
+        fs::remove(lock);
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    ::chmod(lock.c_str(), 0600);
+    const std::string line = "cd '" + folder_.string() + "' && VX310_BLOCK_NAME=" + block +
+                             " VIRELO_HOME='" + folder_.string() + "' '" + VIRELO_CLI +
+                             "' record preso.txt --seconds 1";
+    testing::ProgramRun run = testing::RunProgram({"/bin/sh", "-c", line});
+    fs::remove(lock);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("non appartiene a questo utente"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("altro programma"), std::string::npos) << run.err;
 }
 
 // A shared memory with no room for the block (a small one of the test's

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "tests/device/device_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace virelo::testing {
 namespace {
@@ -104,9 +105,36 @@ TEST(BlockOwnership, ALockHeldForGoodIsRefusedWithinTheBound) {
     shm_unlink(blockName.name().c_str());
 }
 
-TEST(BlockOwnership, TheDefaultBlockNameCarriesTheUserId) {
+// The default name carries a secret kept in the user's private runtime
+// folder: no other user can take it beforehand.
+TEST(BlockOwnership, TheDefaultBlockNameIsTheUsersAndUnguessable) {
     unsetenv(kBlockNameVariable);
-    EXPECT_EQ(BlockName(), "/ShareVX310Data." + std::to_string(geteuid()));
+    const std::string base = "/ShareVX310Data." + std::to_string(geteuid());
+    TempFolder runtime;  // made 0700
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const std::string name = BlockName();
+    ASSERT_EQ(name.size(), base.size() + 1 + 32) << name;
+    EXPECT_EQ(name.substr(0, base.size() + 1), base + ".");
+    EXPECT_EQ(BlockName(), name) << "every program of the user finds the same";
+    struct stat secret {};
+    ASSERT_EQ(stat((runtime / "vx310-block").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_mode & 0777, 0600u);
+
+    TempFolder other;
+    setenv("XDG_RUNTIME_DIR", other.path().c_str(), 1);
+    EXPECT_NE(BlockName(), name);
+    // A runtime folder others may read, or none: the plain name.
+    chmod(other.path().c_str(), 0755);
+    unlink((other / "vx310-block").c_str());
+    EXPECT_EQ(BlockName(), base);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(BlockName(), base);
+    chmod(other.path().c_str(), 0700);
+    // A secret file that others may read is not trusted.
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    chmod((runtime / "vx310-block").c_str(), 0644);
+    EXPECT_EQ(BlockName(), base);
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
