@@ -125,4 +125,13 @@ Status SessionRecorder::finishWavFiles() {
     return wavFiles_.finish();
 }
 
+std::vector<std::string> SessionRecorder::filesMovedAway() const {
+    std::vector<std::string> texts;
+    if (std::optional<std::string> recording = writer_.movedAway())
+        texts.push_back(*recording);
+    for (std::string& wav : wavFiles_.movedAway())
+        texts.push_back(std::move(wav));
+    return texts;
+}
+
 }  // namespace virelo

@@ -68,6 +68,9 @@ class SessionRecorder : public QObject, public StepSink {
     Status finishWavFiles();
 
     bool wavFilesOpen() const { return wavFiles_.isOpen(); }
+    // What became of the recording and its WAV files where someone deleted
+    // or moved them while they were written; empty while all are in place.
+    std::vector<std::string> filesMovedAway() const;
     // The last record written: 1 after the header.
     int64_t recordCounter() const { return writer_.recordCounter(); }
     const RecordingRecord& header() const { return writer_.header(); }

@@ -57,10 +57,11 @@ int RunExportEdf(const Arguments& args) {
     Result<StreamFile> out = StreamFile::Output(outOperand, "export.edf");
     if (!out)
         return Fail(out.message());
+    EndingSignalWatch watch;
     EdfExport exporter;
     Status status = exporter.begin(recording, out.value().path(), loaded.value(), ExportOptions{});
     if (status.ok())
-        status = RunInterruptibleExport(exporter);
+        status = RunInterruptibleExport(exporter, watch);
     if (!status.ok())
         return Fail(status.message());
     const ExportSummary& summary = exporter.summary();
@@ -113,10 +114,11 @@ int RunExportCsv(const Arguments& args) {
     Result<StreamFile> out = StreamFile::Output(outOperand, "export.csv");
     if (!out)
         return Fail(out.message());
+    EndingSignalWatch watch;
     CsvExport exporter;
     Status status = exporter.begin(recording, out.value().path(), loaded.value(), options);
     if (status.ok())
-        status = RunInterruptibleExport(exporter);
+        status = RunInterruptibleExport(exporter, watch);
     if (!status.ok())
         return Fail(status.message());
     if (toStandardOutput)

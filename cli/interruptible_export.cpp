@@ -1,6 +1,7 @@
 #include "cli/interruptible_export.h"
 
 #include <csignal>
+#include <iterator>
 
 namespace virelo::cli {
 namespace {
@@ -14,42 +15,43 @@ void OnEndingSignal(int signal) {
     endingSignal = signal;
 }
 
-// The handlers for the time of one export; the earlier ones come back.
-class EndingSignalWatch {
-  public:
-    EndingSignalWatch() {
-        endingSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = OnEndingSignal;
-        for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-            sigaction(kEndingSignals[i], &action, &earlier_[i]);
-    }
-    ~EndingSignalWatch() {
-        for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-            sigaction(kEndingSignals[i], &earlier_[i], nullptr);
-    }
-    EndingSignalWatch(const EndingSignalWatch&) = delete;
-    EndingSignalWatch& operator=(const EndingSignalWatch&) = delete;
-
-  private:
-    struct sigaction earlier_[std::size(kEndingSignals)]{};
-};
-
 }  // namespace
 
-Status RunInterruptibleExport(RecordingExport& exporter) {
-    EndingSignalWatch watch;
+struct EndingSignalWatch::Earlier {
+    struct sigaction actions[std::size(kEndingSignals)]{};
+};
+
+EndingSignalWatch::EndingSignalWatch() : earlier_(std::make_unique<Earlier>()) {
+    endingSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &action, &earlier_->actions[i]);
+}
+
+EndingSignalWatch::~EndingSignalWatch() {
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &earlier_->actions[i], nullptr);
+}
+
+bool EndingSignalWatch::signalled() {
+    return endingSignal != 0;
+}
+
+Status RunInterruptibleExport(RecordingExport& exporter, const EndingSignalWatch&) {
+    const Status interrupted =
+        Status::Failure("esportazione interrotta: nessun file è stato scritto");
     while (!exporter.done()) {
-        if (endingSignal != 0) {
+        if (EndingSignalWatch::signalled()) {
             exporter.abandon();
-            return Status::Failure("esportazione interrotta: nessun file è stato scritto");
+            return interrupted;
         }
         if (Status status = exporter.step(kRecordsPerSlice); !status.ok())
             return status;
     }
-    if (endingSignal != 0) {
+    if (EndingSignalWatch::signalled()) {
         exporter.abandon();
-        return Status::Failure("esportazione interrotta: nessun file è stato scritto");
+        return interrupted;
     }
     return exporter.finish();
 }

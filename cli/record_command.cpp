@@ -258,6 +258,12 @@ int RunRecord(const Arguments& args) {
     application.exec();
     progress.stop();
 
+    // Files deleted or moved under the recording: said, with where their
+    // data are, and a failure.
+    for (const std::string& moved : run.recorder().filesMovedAway()) {
+        Tell(moved);
+        status = 1;
+    }
     if (Status stopped = run.stopRecording(); !stopped.ok()) {
         Tell(stopped.message());
         status = 1;

@@ -1,5 +1,7 @@
 #include "recording/channel_wav_files.h"
 
+#include "recording/file_whereabouts.h"
+
 #include <cerrno>
 
 #include "recording/output_file.h"
@@ -114,6 +116,17 @@ void ChannelWavFiles::closeAll() {
         file.fd.reset();
         file.length = 0;
     }
+}
+
+std::vector<std::string> ChannelWavFiles::movedAway() const {
+    std::vector<std::string> texts;
+    for (const File& file : files_) {
+        if (!file.fd.valid())
+            continue;
+        if (std::optional<std::string> text = MovedAwayText(file.fd.get(), file.path))
+            texts.push_back(*text);
+    }
+    return texts;
 }
 
 }  // namespace virelo

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/status.h"
 #include "recording/file_io.h"
@@ -52,6 +53,9 @@ class ChannelWavFiles {
     Status finish();
 
     bool isOpen() const { return files_[0].fd.valid(); }
+    // What became of each file someone deleted or moved while it was
+    // written (see MovedAwayText).
+    std::vector<std::string> movedAway() const;
     const std::string& path(int channel) const { return files_[channel - 1].path; }
 
   private:

@@ -1,5 +1,7 @@
 #include "recording/recording_writer.h"
 
+#include "recording/file_whereabouts.h"
+
 #include <unistd.h>
 
 #include "recording/block_stamp.h"
@@ -7,6 +9,12 @@
 #include "recording/output_file.h"
 
 namespace virelo {
+
+std::optional<std::string> RecordingWriter::movedAway() const {
+    if (!file_.isOpen())
+        return std::nullopt;
+    return MovedAwayText(file_.fd(), file_.path());
+}
 
 Status RecordingWriter::start(const std::string& path, ReplacePolicy policy,
                               std::string_view commentUtf8, const RecordingSettings& settings,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,9 @@ class RecordingWriter {
     void discard();
 
     bool isRecording() const { return file_.isOpen(); }
+    // What became of the file when someone deleted or moved it while it was
+    // written (see MovedAwayText); nothing while it is in its place.
+    std::optional<std::string> movedAway() const;
     const std::string& path() const { return file_.path(); }
     const RecordingRecord& header() const { return header_; }
 

@@ -132,6 +132,32 @@ TEST_F(RecordCommandTest, NeverWritesThroughALinkNorOverAnotherRecordingsWavFile
     EXPECT_FALSE(fs::exists(folder_ / "ab"));
 }
 
+// Files taken away while they are written: the command says what became
+// of each, where the data are, and fails.
+TEST_F(RecordCommandTest, FilesTakenAwayUnderARecordingAreTold) {
+    fs::path out = folder_ / "via.txt";
+    pid_t child = spawn({out.string(), "--seconds", "3", "--wav"});
+    ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
+    const fs::path wav = folder_ / "via_Marea_ch2.wav";
+    ASSERT_TRUE(fs::exists(wav));
+    fs::remove(wav);
+    fs::rename(out, folder_ / "altrove.txt");
+    std::ofstream(out) << "un altro file";
+    EXPECT_EQ(wait(child), 1) << errors();
+    const std::string told = errors();
+    EXPECT_NE(told.find("Il file " + wav.string() + " è stato cancellato mentre veniva scritto"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Il file " + out.string() +
+                        " è stato spostato mentre veniva scritto: "
+                        "i suoi dati sono in " +
+                        (folder_ / "altrove.txt").string() + " (" + out.string() +
+                        " è ora un altro file)"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(Content(out), "un altro file");
+}
+
 TEST_F(RecordCommandTest, RefusesToReplaceAFileAndBadArguments) {
     fs::path existing = folder_ / "c'era.txt";
     std::ofstream(existing) << "già qui";
