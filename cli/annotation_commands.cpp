@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,12 +51,6 @@ Result<std::optional<std::string>> ExistingDatabaseFolder() {
     return std::optional<std::string>(folder.value());
 }
 
-// The title a recording is stored under: the file name of a path; empty
-// for a path that names a folder.
-std::string TitleOf(const std::string& operand) {
-    return FileTitle(operand);
-}
-
 constexpr const char* kNoTitle = "il titolo è vuoto: serve il nome del file della registrazione";
 
 // A whole number in [low, high] written with digits only.
@@ -69,30 +64,20 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
     return value;
 }
 
-// The operands of a command that changes the database: parsed, with the
-// database ready (made when missing, as the program makes it).
-struct Change {
-    std::vector<std::string> operands;
-    std::optional<AnnotationDb> db;
-};
-
-// Splits the words; 0 when the change may go on, else the exit status.
-int PrepareChange(const char* command, const Arguments& args, Change& change) {
-    Result<ParsedArguments> parsed = ParseArguments(args);
-    if (!parsed)
-        return WronglyCalled(command, parsed.message());
-    change.operands = parsed.value().operands;
-    return kDone;
-}
-
-int OpenForChange(Change& change) {
+// The database a command that changes it works on, made when missing as
+// the program makes it; null, the user told why, when it cannot be used.
+std::unique_ptr<AnnotationDb> OpenForChange() {
     Result<std::string> folder = ExistingProgramFolder();
-    if (!folder.ok())
-        return Fail(folder.message());
-    change.db.emplace(folder.value());
-    if (Status checked = change.db->checkAnnotationDb(); !checked.ok())
-        return Fail(checked.message());
-    return kDone;
+    if (!folder.ok()) {
+        Fail(folder.message());
+        return nullptr;
+    }
+    auto db = std::make_unique<AnnotationDb>(folder.value());
+    if (Status checked = db->checkAnnotationDb(); !checked.ok()) {
+        Fail(checked.message());
+        return nullptr;
+    }
+    return db;
 }
 
 }  // namespace
@@ -111,7 +96,7 @@ int RunMarks(const Arguments& args) {
     AnnotationDb db(*folder.value());
     if (Status checked = db.checkAnnotationDb(); !checked.ok())
         return Fail(checked.message());
-    Result<std::vector<MarkListRow>> marks = db.listMarks(TitleOf(parsed.value().operands[0]));
+    Result<std::vector<MarkListRow>> marks = db.listMarks(FileTitle(parsed.value().operands[0]));
     if (!marks.ok())
         return Fail(marks.message());
     for (const MarkListRow& mark : marks.value()) {
@@ -132,7 +117,7 @@ int RunInfoDb(const Arguments& args) {
     Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
     if (!folder.ok())
         return Fail(folder.message());
-    const std::string title = TitleOf(parsed.value().operands[0]);
+    const std::string title = FileTitle(parsed.value().operands[0]);
     const std::string nothing = "nessuna nota né regolazione salvata per " + title;
     if (!folder.value())
         return Fail(nothing);
@@ -155,10 +140,10 @@ int RunInfoDb(const Arguments& args) {
 
 // mark add TITLE RECORD [COMMENT] | mark delete TITLE RECORD
 int RunMark(const Arguments& args) {
-    Change change;
-    if (int status = PrepareChange("mark", args, change); status != kDone)
-        return status;
-    const std::vector<std::string>& words = change.operands;
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("mark", parsed.message());
+    const std::vector<std::string>& words = parsed.value().operands;
     const bool add = !words.empty() && words[0] == "add";
     const bool remove = !words.empty() && words[0] == "delete";
     if (!add && !remove)
@@ -170,12 +155,13 @@ int RunMark(const Arguments& args) {
     if (!record)
         return WronglyCalled("mark",
                              "RECORD è un numero intero da 1 in su, non '" + words[2] + "'");
-    const std::string title = TitleOf(words[1]);
+    const std::string title = FileTitle(words[1]);
     if (title.empty())
         return WronglyCalled("mark", kNoTitle);
-    if (int status = OpenForChange(change); status != kDone)
-        return status;
-    AnnotationDb& db = *change.db;
+    std::unique_ptr<AnnotationDb> opened = OpenForChange();
+    if (!opened)
+        return kFailed;
+    AnnotationDb& db = *opened;
 
     if (remove) {
         Result<DeleteOutcome> deleted = DeleteOneMark(db, title, *record);
@@ -198,15 +184,16 @@ int RunMark(const Arguments& args) {
 
 // note set TITLE TEXT, TEXT "-" for standard input.
 int RunNote(const Arguments& args) {
-    Change change;
-    if (int status = PrepareChange("note", args, change); status != kDone)
-        return status;
-    const std::vector<std::string>& words = change.operands;
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("note", parsed.message());
+    const std::vector<std::string>& words = parsed.value().operands;
     if (words.empty() || words[0] != "set")
         return WronglyCalled("note", "note vuole set");
     if (words.size() != 3)
         return WronglyCalled("note", "note set vuole titolo e testo");
-    if (TitleOf(words[1]).empty())
+    const std::string title = FileTitle(words[1]);
+    if (title.empty())
         return WronglyCalled("note", kNoTitle);
     std::string text = words[2];
     if (IsStandardStream(text)) {
@@ -214,24 +201,26 @@ int RunNote(const Arguments& args) {
         if (std::cin.bad())
             return Fail("impossibile leggere lo standard input");
     }
-    if (int status = OpenForChange(change); status != kDone)
-        return status;
-    if (Status saved = SaveRecordingNote(*change.db, TitleOf(words[1]), text); !saved)
+    std::unique_ptr<AnnotationDb> db = OpenForChange();
+    if (!db)
+        return kFailed;
+    if (Status saved = SaveRecordingNote(*db, title, text); !saved)
         return Fail(saved.message());
     return kDone;
 }
 
 // knobs set TITLE G1 R1 G2 R2
 int RunKnobs(const Arguments& args) {
-    Change change;
-    if (int status = PrepareChange("knobs", args, change); status != kDone)
-        return status;
-    const std::vector<std::string>& words = change.operands;
+    Result<ParsedArguments> parsed = ParseArguments(args);
+    if (!parsed)
+        return WronglyCalled("knobs", parsed.message());
+    const std::vector<std::string>& words = parsed.value().operands;
     if (words.empty() || words[0] != "set")
         return WronglyCalled("knobs", "knobs vuole set");
     if (words.size() != 6)
         return WronglyCalled("knobs", "knobs set vuole titolo e quattro posizioni");
-    if (TitleOf(words[1]).empty())
+    const std::string title = FileTitle(words[1]);
+    if (title.empty())
         return WronglyCalled("knobs", kNoTitle);
     std::optional<int> positions[4];
     for (int i = 0; i < 4; ++i) {
@@ -240,14 +229,15 @@ int RunKnobs(const Arguments& args) {
         if (!positions[i])
             return WronglyCalled("knobs", "le posizioni vanno da 0 a 11, non '" + word + "'");
     }
-    if (int status = OpenForChange(change); status != kDone)
-        return status;
+    std::unique_ptr<AnnotationDb> db = OpenForChange();
+    if (!db)
+        return kFailed;
     KnobSettings knobs;
     knobs.g1 = static_cast<std::int16_t>(*positions[0]);
     knobs.r1 = static_cast<std::int16_t>(*positions[1]);
     knobs.g2 = static_cast<std::int16_t>(*positions[2]);
     knobs.r2 = static_cast<std::int16_t>(*positions[3]);
-    if (Status saved = SaveKnobSettings(*change.db, TitleOf(words[1]), knobs); !saved)
+    if (Status saved = SaveKnobSettings(*db, title, knobs); !saved)
         return Fail(saved.message());
     return kDone;
 }

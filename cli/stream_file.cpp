@@ -29,18 +29,17 @@ Result<std::string> StreamFile::MakeFolder() {
 }
 
 Result<StreamFile> StreamFile::Input(const std::string& operand, const std::string& fileName) {
-    if (!IsStandardStream(operand))
-        return StreamFile(operand, {});
-    Result<std::string> folder = MakeFolder();
-    if (!folder)
-        return folder.status();
-    StreamFile file(folder.value() + "/" + fileName, folder.value());
+    // The same private file an output would get, filled from standard input.
+    Result<StreamFile> made = Output(operand, fileName);
+    if (!made || !made.value().standard())
+        return made;
+    StreamFile& file = made.value();
     std::ofstream copy(file.path_, std::ios::binary);
     copy << std::cin.rdbuf();
     copy.close();
     if (std::cin.bad() || !copy)
         return Status::Failure("impossibile leggere lo standard input");
-    return file;
+    return made;
 }
 
 Result<StreamFile> StreamFile::Output(const std::string& operand, const std::string& fileName) {

@@ -38,21 +38,24 @@ EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
             --keep;  // not inside a character
         return makeTal(text.substr(0, keep) + std::string(ellipsis));
     };
-    // Into the record where it falls, or the first after it with room.
+    // Into the record where it falls, or the first after it with room (or,
+    // at the end, the nearest before it).
+    auto placedAt = [&](int64_t record, const std::string& tal) {
+        auto found = plan.tals.find(record);
+        const size_t used = found == plan.tals.end() ? 0 : found->second.size();
+        if (used + tal.size() > room)
+            return false;
+        plan.tals[record] += tal;
+        return true;
+    };
     auto place = [&](int64_t record, const std::string& tal) {
         for (int64_t r = record; r < edfRecords; ++r) {
-            std::string& tals = plan.tals[r];
-            if (tals.size() + tal.size() <= room) {
-                tals += tal;
+            if (placedAt(r, tal))
                 return;
-            }
         }
         for (int64_t r = record - 1; r >= 0; --r) {
-            std::string& tals = plan.tals[r];
-            if (tals.size() + tal.size() <= room) {
-                tals += tal;
+            if (placedAt(r, tal))
                 return;
-            }
         }
         ++plan.annotationsShortened;  // no record has room: left out
     };
