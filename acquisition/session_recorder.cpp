@@ -8,6 +8,10 @@ Status SessionRecorder::start(const std::string& path, ReplacePolicy policy,
                               std::string_view commentUtf8, const RecordingSettings& settings,
                               const LocalDateTime& now) {
     policy_ = policy;
+    comment_ = std::string(commentUtf8);
+    settings_ = settings;
+    if (series_)
+        fileSlot_ = series_->slotOf(now);
     assembler_ = BlockAssembler();
     origin_ = now;
     lastStepNs_ = 0;
@@ -26,6 +30,8 @@ void SessionRecorder::begin() {
 
 Status SessionRecorder::setTimeOrigin(const LocalDateTime& origin) {
     origin_ = origin;
+    if (series_ && writer_.recordCounter() <= 1)
+        fileSlot_ = series_->slotOf(origin);
     return writer_.isRecording() ? writer_.restampStart(origin) : Status();
 }
 
@@ -39,20 +45,38 @@ Status SessionRecorder::takeStep(const SampleStep& step) {
     const SampleFrame& frame = step.frame;
     const int64_t previousNs = lastStepNs_;
     lastStepNs_ = step.timeNs;
+    std::optional<RecordingGap> gap;
     if (step.missingBefore > 0)
-        tellGap(step, previousNs);
+        gap = gapBefore(step, previousNs);
     const RecordingRecord* complete =
         assembler_.add({ChannelSample(frame, 1), ChannelSample(frame, 2), ChannelSample(frame, 3),
                         ChannelSample(frame, 4)});
-    return complete != nullptr ? writeBlock(*complete, previousNs) : Status();
+    if (complete != nullptr) {
+        if (Status written = writeBlock(*complete, previousNs); !written.ok())
+            return written;
+        // The step begins a record: in a new slot it begins the next file.
+        if (series_ && series_->slotOf(timeOf(step.timeNs)) != fileSlot_) {
+            if (Status next = startNextFile(step); !next.ok())
+                return next;
+            if (gap) {
+                gap->record = 2;
+                gap->position = 1;
+            }
+        }
+    }
+    if (gap)
+        emit gapRecorded(*gap);
+    return {};
 }
 
-// Ticks missing before this step, after at least one recorded sample: a gap
-// before the step's place in the recording.
-void SessionRecorder::tellGap(const SampleStep& step, int64_t previousNs) {
+// Ticks missing before this step (told before the step's samples go in),
+// after at least one recorded sample: a gap before the step's place in the
+// recording.
+std::optional<RecordingGap> SessionRecorder::gapBefore(const SampleStep& step,
+                                                       int64_t previousNs) const {
     const int position = assembler_.position();
     if (position == 0 && writer_.recordCounter() <= 1)
-        return;  // nothing recorded yet: the recording begins after it
+        return std::nullopt;  // nothing recorded yet: the recording begins after it
     RecordingGap gap;
     const bool blockFull = position == kBlockLength;
     gap.record = writer_.recordCounter() + (blockFull ? 2 : 1);
@@ -61,7 +85,34 @@ void SessionRecorder::tellGap(const SampleStep& step, int64_t previousNs) {
     const int64_t periodNs = (step.timeNs - previousNs) / (step.missingBefore + 1);
     gap.start = IsoTimeText(origin_, (previousNs + periodNs) / 1'000'000);
     gap.end = IsoTimeText(origin_, (step.timeNs - periodNs) / 1'000'000);
-    emit gapRecorded(gap);
+    return gap;
+}
+
+// Closes the current file whole (and its WAV files) and creates the next
+// one, which starts at this step.
+Status SessionRecorder::startNextFile(const SampleStep& step) {
+    const LocalDateTime start = timeOf(step.timeNs);
+    Result<std::string> next = series_->freeFileFor(start);
+    if (!next)
+        return next.status();
+    writer_.stop();
+    const bool withWav = wavFiles_.isOpen();
+    if (withWav) {
+        if (Status finished = wavFiles_.finish(); !finished.ok())
+            return finished;
+    }
+    if (Status started =
+            writer_.start(next.value(), ReplacePolicy::KeepExisting, comment_, settings_, start);
+        !started.ok())
+        return started;
+    if (withWav) {
+        if (Status created = wavFiles_.create(next.value(), ReplacePolicy::KeepExisting);
+            !created.ok())
+            return created;
+    }
+    fileSlot_ = series_->slotOf(start);
+    emit fileStarted(QString::fromStdString(next.value()));
+    return {};
 }
 
 // The block's stamp is the time of its last sample's tick.

@@ -9,6 +9,7 @@
 #include "recording/block_assembler.h"
 #include "recording/channel_wav_files.h"
 #include "recording/recording_gap.h"
+#include "recording/recording_series.h"
 #include "recording/recording_writer.h"
 
 namespace virelo {
@@ -31,6 +32,16 @@ class SessionRecorder : public QObject, public StepSink {
     // it). The record counter becomes 1.
     Status start(const std::string& path, ReplacePolicy policy, std::string_view commentUtf8,
                  const RecordingSettings& settings, const LocalDateTime& now);
+    // Splits the recording into a series of files as it runs (set before
+    // start(), whose file is the series' first): at the first record
+    // boundary in a new split slot the file is closed whole and the next
+    // one begins, with its own header (the same comment and settings, its
+    // first sample's time as its start) and WAV files when the first had
+    // them. No step is lost or repeated at the switch; a gap across it lies
+    // before the new file's first sample.
+    void splitInto(std::optional<RecordingSeries> series) { series_ = std::move(series); }
+    const std::optional<RecordingSeries>& series() const { return series_; }
+
     // Creates the four WAV files beside the recording, under the same
     // policy: files of another recording are never replaced.
     Status createWavFiles();
@@ -83,19 +94,26 @@ class SessionRecorder : public QObject, public StepSink {
     void recordWritten(int64_t record);
     // Ticks with no sample lie between two samples of the recording.
     void gapRecorded(const RecordingGap& gap);
+    // A series went on in a new file (the previous one closed whole).
+    void fileStarted(const QString& path);
 
   private:
     Status writeBlock(const RecordingRecord& block, int64_t lastSampleNs);
     Status keepUnfinishedBlock();
-    void tellGap(const SampleStep& step, int64_t previousNs);
+    std::optional<RecordingGap> gapBefore(const SampleStep& step, int64_t previousNs) const;
     LocalDateTime timeOf(int64_t stepNs) const;
     Status checkStillInPlace() const;
+    Status startNextFile(const SampleStep& step);
 
     DeviceLink& device_;
     const Clock& clock_;
     BlockAssembler assembler_;
     RecordingWriter writer_;
     ReplacePolicy policy_ = ReplacePolicy::KeepExisting;
+    std::string comment_;
+    RecordingSettings settings_;
+    std::optional<RecordingSeries> series_;
+    int64_t fileSlot_ = 0;  // the split slot of the current file's start
     ChannelWavFiles wavFiles_;
     LocalDateTime origin_;
     int64_t lastStepNs_ = 0;

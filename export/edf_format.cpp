@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "export/recording_timing.h"
+#include "recording/recording_timing.h"
 
 namespace virelo {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/status.h"
-#include "export/recording_timing.h"
 #include "recording/file_io.h"
 #include "recording/recording_record.h"
 #include "recording/recording_tail.h"
+#include "recording/recording_timing.h"
 
 namespace virelo {
 

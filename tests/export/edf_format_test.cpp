@@ -5,7 +5,7 @@
 
 #include "export/csv_export.h"
 #include "export/edf_format.h"
-#include "export/recording_timing.h"
+#include "recording/recording_timing.h"
 
 namespace virelo {
 namespace {

@@ -15,10 +15,10 @@
 
 #include "common/printable_text.h"
 #include "export/export_source.h"
-#include "export/recording_timing.h"
 #include "recording/block_stamp.h"
 #include "recording/recording_file.h"
 #include "recording/recording_header.h"
+#include "recording/recording_timing.h"
 #include "recording/wav_header.h"
 #include "tests/recording/recording_test_support.h"
 #include "wav/wav_conversion.h"

@@ -1,4 +1,4 @@
-#include "export/recording_timing.h"
+#include "recording/recording_timing.h"
 
 #include <charconv>
 #include <chrono>
