@@ -56,15 +56,30 @@
      "salva le posizioni delle quattro manopole",                             \
      "  G1 R1 G2 R2  le posizioni, numeri interi da 0 a 11\n",                                     \
      full(RunKnobs)},                                                                              \
-    {"record", "record OUT --seconds N [--rate R] [--comment TESTO] [--wav]",                      \
+    {"record",                                                                                     \
+     "record OUT --seconds N [--rate R] [--comment TESTO] [--wav]\n"                               \
+     "record NOME --split P [--seconds N] [--recorder NOME] [--source S] [...]\n"                  \
+     "record --settings FILE",                                                                     \
      "registra dal registratore senza finestra",                                                   \
      "  OUT            la registrazione da creare (un file che esiste non viene sostituito)\n"     \
-     "  --seconds N    la durata in secondi\n"                                                     \
+     "  --seconds N    la durata in secondi (con --split si può omettere: fino all'arresto)\n"    \
      "  --rate R       i campioni al secondo, da 1 a 1000 (100 se non dato)\n"                     \
      "  --comment T    il commento dell'intestazione\n"                                            \
      "  --wav          scrive anche i file WAV dei canali durante la registrazione\n"              \
-     "Ctrl-C, SIGTERM o SIGHUP chiudono la registrazione completa.\n",                             \
+     "  --split P      divide la registrazione in una serie di file: hour, day o una durata\n"     \
+     "                 (90s, 10m, 6h); i file si chiamano NOME_AAAA-MM-GG_hhmm.txt e una\n"        \
+     "                 serie che esiste già prosegue, con la pausa salvata come lacuna\n"         \
+     "  --recorder R   il nome del registratore: ognuno ha il suo server e la sua sorgente\n"      \
+     "  --source S     la sorgente del server (sim, sim:SEME, serial:..., replay:...)\n"           \
+     "  --disk-margin M  si ferma, con i file interi, quando il disco basta per meno di M\n"       \
+     "                 minuti (10 se non dato); sotto un'ora avvisa\n"                             \
+     "  --settings F   le impostazioni da un file (chiave = valore): source, rate, folder,\n"     \
+     "                 split, comment, recorder, wav, seconds, disk-margin\n"                      \
+     "Ctrl-C, SIGTERM o SIGHUP chiudono la registrazione completa. Uscita 3: fermata per lo\n"    \
+     "spazio su disco.\n",                                                                        \
      full(RunRecord)},                                                                             \
+    {"recorders", "recorders", "i registratori in funzione: nome, sorgente, file, campioni", "",   \
+     full(RunRecorders)},                                                                          \
     {"export-edf", "export-edf REGISTRAZIONE OUT",                                                 \
      "una registrazione con mark e nota in EDF+",                                          \
      "  REGISTRAZIONE  la registrazione\n"                                                         \

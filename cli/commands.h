@@ -17,6 +17,7 @@ int RunMark(const Arguments& args);
 int RunNote(const Arguments& args);
 int RunKnobs(const Arguments& args);
 int RunRecord(const Arguments& args);
+int RunRecorders(const Arguments& args);
 int RunExportEdf(const Arguments& args);
 int RunExportCsv(const Arguments& args);
 int RunExportNotes(const Arguments& args);

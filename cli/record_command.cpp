@@ -1,5 +1,7 @@
-// virelo-cli record OUT --seconds N [--rate R] [--comment TESTO] [--wav]:
-// a live session without a window, for long unattended recordings.
+// virelo-cli record: a live session without a window, for long unattended
+// recordings: one file, or a series split as it runs (which a recorder
+// started again continues, its outage kept as a gap); the disk's room and
+// the channels' drift watched on the way.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,69 +14,24 @@
 #include <filesystem>
 #include <optional>
 
+#include "acquisition/drift_watch.h"
 #include "acquisition/library_device_link.h"
+#include "acquisition/recorder_status.h"
 #include "acquisition/recording_run.h"
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/record_options.h"
 #include "common/program_folder.h"
 #include "export/export_annotations.h"
 #include "recording/channel_wav_files.h"
+#include "recording/disk_room.h"
 #include "recording/recording_path.h"
+#include "recording/recording_series.h"
 #include "recording/recording_tail.h"
 
 namespace virelo::cli {
 namespace {
-
-struct RecordOptions {
-    std::string path;
-    double seconds = 0;
-    std::string rate = "100";  // as written into the header
-    double samplesPerSecond = 100;
-    std::string comment;
-    bool wav = false;
-};
-
-std::optional<double> PositiveNumber(const std::string& text) {
-    try {
-        size_t used = 0;
-        double value = std::stod(text, &used);
-        if (used == text.size() && value > 0)
-            return value;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
-Result<RecordOptions> Parse(const Arguments& args) {
-    Result<ParsedArguments> parsed = ParseArguments(
-        args, {{"--seconds", true}, {"--rate", true}, {"--comment", true}, {"--wav"}});
-    if (!parsed)
-        return parsed.status();
-    const ParsedArguments& words = parsed.value();
-    if (words.operands.size() != 1)
-        return Status::Failure("record vuole un solo file da creare");
-    RecordOptions options;
-    options.path = words.operands[0];
-    const std::optional<std::string> seconds = words.value("--seconds");
-    if (!seconds)
-        return Status::Failure("record vuole la durata: --seconds N");
-    if (!PositiveNumber(*seconds))
-        return Status::Failure("--seconds vuole un numero di secondi sopra 0, non '" + *seconds +
-                               "'");
-    options.seconds = *PositiveNumber(*seconds);
-    if (const std::optional<std::string> rate = words.value("--rate")) {
-        const std::optional<double> perSecond = PositiveNumber(*rate);
-        if (!perSecond || *perSecond > 1000)
-            return Status::Failure("--rate vuole i campioni al secondo da 1 a 1000, non '" + *rate +
-                                   "'");
-        options.rate = *rate;
-        options.samplesPerSecond = *perSecond;
-    }
-    options.comment = words.value("--comment").value_or("");
-    options.wav = words.has("--wav");
-    return options;
-}
 
 // A message to be continued: its final full stop dropped.
 std::string WithoutFinalStop(std::string message) {
@@ -95,6 +52,22 @@ bool NameTaken(const std::string& path) {
            std::filesystem::file_type::not_found;
 }
 
+// The recording stopped before the disk filled: a restart would not mend
+// it (a recorder's service does not restart on it).
+constexpr int kStoppedForRoom = 3;
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string DateTimeText(const LocalDateTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
 int signalPipe[2] = {-1, -1};
 void OnSignal(int) {
     char byte = 1;
@@ -104,36 +77,85 @@ void OnSignal(int) {
 }  // namespace
 
 int RunRecord(const Arguments& args) {
-    Result<RecordOptions> parsed = Parse(args);
+    Result<RecordOptions> parsed = ParseRecordOptions(args);
     if (!parsed.ok())
         return WronglyCalled("record", parsed.message());
     const RecordOptions* options = &parsed.value();
-    // Checked first for a clear message; the files are made so that a name
-    // taken meanwhile (another record command) still fails.
-    if (NameTaken(options->path)) {
-        return Fail(options->path + " esiste già: non viene sostituito");
-    }
-    if (options->wav) {
-        auto wavNames = ChannelWavFiles::NamesFor(options->path);
-        if (!wavNames)
-            return Fail(wavNames.message());
-        for (const std::string& name : wavNames.value()) {
-            if (NameTaken(name))
-                return Fail(name + " esiste già: non viene sostituito");
+    // The server the library starts reads its source and block from here.
+    if (!options->source.empty())
+        setenv("VX310E_SOURCE", options->source.c_str(), 1);
+    if (!options->recorder.empty())
+        setenv("VX310_RECORDER", options->recorder.c_str(), 1);
+    const std::string recorderName =
+        options->recorder.empty() ? kDefaultRecorderName : options->recorder;
+    SteadyClock clock;
+
+    // The first file: the one named, or the series' next, after the last
+    // sample of its earlier files when there are some.
+    std::optional<RecordingSeries> series;
+    std::optional<LocalDateTime> seriesEnd;
+    std::string firstPath = options->path;
+    if (options->splitSeconds) {
+        series = RecordingSeries::Named(options->path, *options->splitSeconds).value();
+        if (std::vector<std::string> earlier = series->existingFiles(); !earlier.empty()) {
+            if (Result<LocalDateTime> end = LastSampleTime(earlier.back()); end.ok())
+                seriesEnd = end.value();
+            else
+                Warn(WithoutFinalStop(end.message()) + ": la serie prosegue senza la lacuna");
+        }
+        Result<std::string> first = series->freeFileFor(clock.localNow());
+        if (!first)
+            return Fail(first.message());
+        firstPath = first.value();
+    } else {
+        // Checked first for a clear message; the files are made so that a
+        // name taken meanwhile (another record command) still fails.
+        if (NameTaken(firstPath))
+            return Fail(firstPath + " esiste già: non viene sostituito");
+        if (options->wav) {
+            auto wavNames = ChannelWavFiles::NamesFor(firstPath);
+            if (!wavNames)
+                return Fail(wavNames.message());
+            for (const std::string& name : wavNames.value()) {
+                if (NameTaken(name))
+                    return Fail(name + " esiste già: non viene sostituito");
+            }
         }
     }
+
+    // Room on the disk for more than the margin, before anything is made.
+    const std::string folder = FolderOf(firstPath);
+    const double bytesPerSecond = RecordingBytesPerSecond(options->samplesPerSecond, options->wav);
+    auto judgeRoom = [&]() -> std::optional<DiskOutlook> {
+        Result<int64_t> free = FreeBytesAt(folder);
+        if (!free)
+            return std::nullopt;
+        return JudgeDiskRoom(free.value(), bytesPerSecond, options->diskMarginSeconds);
+    };
+    auto roomText = [&](const DiskOutlook& outlook) {
+        return "lo spazio su disco in " + folder + " basta per " +
+               TimeLeftText(outlook.secondsLeft) + " di registrazione";
+    };
+    std::optional<DiskOutlook> room = judgeRoom();
+    if (room && room->verdict == DiskVerdict::Stop) {
+        Tell(roomText(*room) + ", meno del margine di " + TimeLeftText(options->diskMarginSeconds) +
+             ": la registrazione non inizia");
+        return kStoppedForRoom;
+    }
+    if (room && room->verdict == DiskVerdict::RunningLow)
+        Warn(roomText(*room));
 
     // The gaps of the recording go to the annotation database, as the
     // program keeps them; without it they are still told on standard error.
     std::optional<AnnotationDb> annotations;
-    const std::string title = FileTitle(options->path);
-    if (Result<std::string> folder = ProgramFolder(); !folder) {
-        Warn(WithoutFinalStop(folder.status().message()) + "; le lacune sono dette solo qui");
+    if (Result<std::string> programFolder = ProgramFolder(); !programFolder) {
+        Warn(WithoutFinalStop(programFolder.status().message()) +
+             "; le lacune sono dette solo qui");
     } else {
-        annotations.emplace(folder.value());
+        annotations.emplace(programFolder.value());
         Status ready = annotations->checkAnnotationDb();
         if (ready.ok())
-            ready = annotations->deleteGaps(title);
+            ready = annotations->deleteGaps(FileTitle(firstPath));
         if (!ready.ok()) {
             Warn(WithoutFinalStop(ready.message()) + "; le lacune sono dette solo qui");
             annotations.reset();
@@ -155,15 +177,15 @@ int RunRecord(const Arguments& args) {
         return Fail(ready.message());
     }
 
-    SteadyClock clock;
     RunState runState;
     RecordingRun run(*device, runState, clock);
+    run.recorder().splitInto(series);
     RecordingSettings settings;
     settings.samplesPerSecond = options->rate;
-    settings.plannedSeconds = static_cast<int64_t>(options->seconds);
+    settings.plannedSeconds = static_cast<int64_t>(options->seconds.value_or(0));
     settings.secondsPerScreen = "20";
     int status = 0;
-    if (Status started = run.startRecording(options->path, ReplacePolicy::KeepExisting,
+    if (Status started = run.startRecording(firstPath, ReplacePolicy::KeepExisting,
                                             options->comment, settings, clock.localNow());
         !started.ok()) {
         device->stopDevice();
@@ -177,21 +199,39 @@ int RunRecord(const Arguments& args) {
         }
     }
     run.beginRecording();
-    QObject::connect(&run.recorder(), &SessionRecorder::gapRecorded, [&](const RecordingGap& gap) {
+    std::vector<std::string> files{firstPath};
+    int64_t missingSamples = 0;
+    auto storeGap = [&](const RecordingGap& gap) {
+        missingSamples += gap.missingSamples;
         std::fprintf(stderr,
                      "virelo-cli: mancano %lld campioni prima del campione %d del "
-                     "record %lld (dalle %s alle %s)\n",
+                     "record %lld di %s (dalle %s alle %s)\n",
                      static_cast<long long>(gap.missingSamples), gap.position,
-                     static_cast<long long>(gap.record), gap.start.c_str(), gap.end.c_str());
+                     static_cast<long long>(gap.record),
+                     Printable(FileTitle(run.recorder().path())).c_str(), gap.start.c_str(),
+                     gap.end.c_str());
         if (!annotations)
             return;
-        if (Status stored = StoreRecordingGap(*annotations, title, gap); !stored) {
+        if (Status stored = StoreRecordingGap(*annotations, FileTitle(run.recorder().path()), gap);
+            !stored) {
             Tell(stored.message());
             status = 1;
         }
+    };
+    QObject::connect(&run.recorder(), &SessionRecorder::gapRecorded, storeGap);
+    QObject::connect(&run.recorder(), &SessionRecorder::fileStarted, [&](const QString& next) {
+        files.push_back(next.toStdString());
+        std::fprintf(stderr, "virelo-cli: la serie prosegue in %s\n",
+                     Printable(files.back()).c_str());
+        if (annotations)
+            (void)annotations->deleteGaps(FileTitle(files.back()));
     });
 
     LiveSession& session = run.session();
+    DriftWatch drift;
+    session.addSink(&drift);
+    QObject::connect(&drift, &DriftWatch::driftSeen,
+                     [](const DriftWarning& warning) { Warn(DriftWarningText(warning)); });
     QObject::connect(&session, &LiveSession::recordingFailed, [&](const QString& message) {
         Tell(message.toStdString());
         status = 1;
@@ -238,25 +278,72 @@ int RunRecord(const Arguments& args) {
     for (int ending : kEndingSignals)
         sigaction(ending, &action, nullptr);
 
+    // What others see of this recorder (virelo-cli recorders), each second;
+    // the progress on a terminal each second, in a log every ten minutes.
+    RecorderStatus published;
+    published.name = recorderName;
+    published.pid = getpid();
+    if (const char* source = std::getenv("VX310E_SOURCE"))
+        published.source = source;
+    published.rate = options->rate;
+    const bool onTerminal = isatty(STDERR_FILENO) == 1;
+    int64_t ticks = 0;
     QTimer progress;
     progress.setInterval(1000);
     QObject::connect(&progress, &QTimer::timeout, [&] {
-        std::fprintf(stderr, "trascorso %s, record scritti %lld\n",
-                     ElapsedText(clock.nowMs() - session.startMs()).c_str(),
-                     static_cast<long long>(run.recorder().recordCounter()));
+        ++ticks;
+        if (onTerminal || ticks % 600 == 0) {
+            std::fprintf(stderr, "trascorso %s, record scritti %lld\n",
+                         ElapsedText(clock.nowMs() - session.startMs()).c_str(),
+                         static_cast<long long>(run.recorder().recordCounter()));
+        }
+        published.file = run.recorder().path();
+        published.samples = session.passes();
+        published.gaps = missingSamples;
+        (void)PublishRecorderStatus(published);
         session.checkLimit();
+    });
+    // The disk's room, each minute.
+    bool roomLowTold = room && room->verdict == DiskVerdict::RunningLow;
+    bool stoppedForRoom = false;
+    QTimer roomWatch;
+    roomWatch.setInterval(60'000);
+    QObject::connect(&roomWatch, &QTimer::timeout, [&] {
+        std::optional<DiskOutlook> now = judgeRoom();
+        if (!now)
+            return;
+        if (now->verdict == DiskVerdict::Stop && !stoppedForRoom) {
+            Tell(roomText(*now) + ", meno del margine di " +
+                 TimeLeftText(options->diskMarginSeconds) +
+                 ": la registrazione si ferma ora, con i file interi");
+            stoppedForRoom = true;
+            runState.requestStop();
+        } else if (now->verdict == DiskVerdict::RunningLow && !roomLowTold) {
+            Warn(roomText(*now));
+        }
+        roomLowTold = now->verdict != DiskVerdict::Enough;
     });
 
     runState.beginLive();
-    if (Status begun =
-            run.begin(options->samplesPerSecond, static_cast<int64_t>(options->seconds * 1000));
+    if (Status begun = run.begin(options->samplesPerSecond,
+                                 static_cast<int64_t>(options->seconds.value_or(0) * 1000));
         !begun.ok()) {
         Tell(begun.message());
         status = 1;
     }
+    published.since = DateTimeText(session.startLocal());
+    // A series started again: the time since its last sample is a gap
+    // before this run's first.
+    if (seriesEnd) {
+        if (std::optional<RecordingGap> outage =
+                OutageGap(*seriesEnd, session.startLocal(), options->samplesPerSecond))
+            storeGap(*outage);
+    }
     progress.start();
+    roomWatch.start();
     application.exec();
     progress.stop();
+    roomWatch.stop();
 
     // Files deleted or moved under the recording: said, with where their
     // data are, and a failure.
@@ -264,16 +351,18 @@ int RunRecord(const Arguments& args) {
         Tell(moved);
         status = 1;
     }
+    const std::string lastPath = run.recorder().path();
     if (Status stopped = run.stopRecording(); !stopped.ok()) {
         Tell(stopped.message());
         status = 1;
     } else if (int tail = run.recorder().samplesInTail(); tail > 0) {
         Tell("gli ultimi " + std::to_string(tail) + " campioni (un record non finito) sono in " +
-             TailPath(options->path));
+             TailPath(lastPath));
     }
     // A session that kept nothing is no recording: said, and a failure.
-    if (status == 0 && run.recorder().recordCounter() <= 1 && run.recorder().samplesInTail() == 0) {
-        Tell(options->path + " non contiene campioni: il registratore non ne ha mandati");
+    if (status == 0 && files.size() == 1 && run.recorder().recordCounter() <= 1 &&
+        run.recorder().samplesInTail() == 0) {
+        Tell(lastPath + " non contiene campioni: il registratore non ne ha mandati");
         status = 1;
     }
     if (Status wav = run.finishWavFiles(); !wav.ok()) {
@@ -281,15 +370,40 @@ int RunRecord(const Arguments& args) {
         status = 1;
     }
     device->stopDevice();
+    WithdrawRecorderStatus(recorderName);
     for (int ending : kEndingSignals)
         signal(ending, SIG_DFL);
     close(signalPipe[0]);
     close(signalPipe[1]);
-    std::printf("%s: %lld record (intestazione compresa), %lld letture\n",
-                Printable(options->path).c_str(),
-                static_cast<long long>(run.recorder().recordCounter()),
-                static_cast<long long>(session.passes()));
+    for (const std::string& file : files) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(file, error);
+        std::printf("%s: %lld record (intestazione compresa)\n", Printable(file).c_str(),
+                    static_cast<long long>(error ? 0 : WholeRecords(static_cast<int64_t>(bytes))));
+    }
+    std::printf("%lld letture\n", static_cast<long long>(session.passes()));
+    if (stoppedForRoom && status == 0)
+        return kStoppedForRoom;
     return status;
+}
+
+int RunRecorders(const Arguments& args) {
+    if (!args.empty())
+        return WronglyCalled("recorders", "recorders non vuole argomenti");
+    const std::vector<RecorderStatus> running = RunningRecorders();
+    if (running.empty()) {
+        std::printf("nessun registratore in funzione\n");
+        return kDone;
+    }
+    for (const RecorderStatus& r : running) {
+        std::printf(
+            "%s: sorgente %s, %s campioni/s, file %s, dal %s, %lld campioni, %lld mancanti\n",
+            Printable(r.name).c_str(),
+            Printable(r.source.empty() ? "predefinita" : r.source).c_str(),
+            Printable(r.rate).c_str(), Printable(r.file).c_str(), Printable(r.since).c_str(),
+            static_cast<long long>(r.samples), static_cast<long long>(r.gaps));
+    }
+    return kDone;
 }
 
 }  // namespace virelo::cli

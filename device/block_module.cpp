@@ -134,14 +134,16 @@ int32_t LaunchServer() {
     // without asking it to stop.
     std::vector<std::string> env;
     const std::string blockVariable = std::string(kBlockNameVariable) + "=";
+    const std::string recorderVariable = std::string(kRecorderNameVariable) + "=";
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("VX310E_OWNER_PID=", 0) != 0 && entry.rfind(blockVariable, 0) != 0)
+        if (entry.rfind("VX310E_OWNER_PID=", 0) != 0 && entry.rfind(blockVariable, 0) != 0 &&
+            entry.rfind(recorderVariable, 0) != 0)
             env.emplace_back(entry);
     }
     env.push_back("VX310E_OWNER_PID=" + std::to_string(getpid()));
-    // The server serves the block this library opened, whatever it would
-    // find on its own.
+    // The server serves the block this library opened (the recorder's name
+    // in it), whatever it would find on its own.
     env.push_back(blockVariable + Module().name);
     std::vector<char*> envp;
     for (auto& e : env)

@@ -49,20 +49,37 @@ std::optional<std::string> BlockNameSecret(const std::string& runtimeFolder) {
     return secret;
 }
 
+namespace {
+
+// ".<name>" for the recorder the environment names; nothing for the
+// default one or a name that is not one.
+std::string RecorderSuffix() {
+    const char* recorder = std::getenv(kRecorderNameVariable);
+    if (recorder == nullptr || *recorder == '\0')
+        return "";
+    const std::string name(recorder);
+    if (name.size() > 32 || name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS"
+                                                   "TUVWXYZ0123456789-_") != std::string::npos)
+        return "";
+    return "." + name;
+}
+
+}  // namespace
+
 std::string BlockName() {
     const char* name = std::getenv(kBlockNameVariable);
     if (name == nullptr || *name == '\0') {
         const std::string base = "/ShareVX310Data." + std::to_string(geteuid());
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (std::optional<std::string> secret = BlockNameSecret(runtime != nullptr ? runtime : ""))
-            return base + "." + *secret;
-        return base;
+            return base + "." + *secret + RecorderSuffix();
+        return base + RecorderSuffix();
     }
     std::string result(name);
     if (result.front() != '/') {
         result.insert(result.begin(), '/');
     }
-    return result;
+    return result + RecorderSuffix();
 }
 
 namespace {

@@ -25,8 +25,11 @@ using virelo::UniqueFd;
 // the secret a random text kept in the user's runtime folder
 // ($XDG_RUNTIME_DIR/vx310-block, readable by the user only), so that no
 // other user can take the name before them; else, without a private runtime
-// folder, "/ShareVX310Data.<uid>".
+// folder, "/ShareVX310Data.<uid>". A recorder named by the variable
+// VX310_RECORDER (letters, digits, "-" and "_", at most 32) adds "." and its
+// name: each recorder of the user has a block and a server of its own.
 std::string BlockName();
+constexpr const char* kRecorderNameVariable = "VX310_RECORDER";
 
 // The secret of BlockName() in runtimeFolder, made when missing; nothing
 // when the folder is not the user's own with mode 0700, or the file is not

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <tuple>
@@ -243,6 +244,22 @@ Result<LocalDateTime> LastSampleTime(const std::string& path) {
             return *stamp;
     }
     return timing->start;
+}
+
+std::optional<RecordingGap> OutageGap(const LocalDateTime& lastSample,
+                                      const LocalDateTime& firstTick, double samplesPerSecond) {
+    const double seconds = static_cast<double>(SecondsBetween(lastSample, firstTick));
+    const int64_t missing = std::llround(seconds * samplesPerSecond) - 1;
+    if (missing <= 0)
+        return std::nullopt;
+    const int64_t periodMs = std::llround(1000.0 / samplesPerSecond);
+    RecordingGap gap;
+    gap.record = 2;
+    gap.position = 1;
+    gap.missingSamples = missing;
+    gap.start = IsoTimeText(lastSample, periodMs);
+    gap.end = IsoTimeText(firstTick, -periodMs);
+    return gap;
 }
 
 int64_t SecondsBetween(const LocalDateTime& a, const LocalDateTime& b) {

@@ -8,6 +8,7 @@
 
 #include "common/clock.h"
 #include "common/status.h"
+#include "recording/recording_gap.h"
 
 namespace virelo {
 
@@ -72,6 +73,14 @@ std::optional<std::string> SeriesBaseOf(std::string_view path);
 // of its last whole record; its start when it holds no sample. Fails when
 // the file is no recording.
 Result<LocalDateTime> LastSampleTime(const std::string& path);
+
+// The ticks between a series' last sample and the first tick of the run
+// that continues it (a recorder started again after a crash or a power
+// loss), at samplesPerSecond: a gap before the new file's first sample;
+// nothing when no tick is missing. The times are whole seconds, so the
+// count is good to a second's samples.
+std::optional<RecordingGap> OutageGap(const LocalDateTime& lastSample,
+                                      const LocalDateTime& firstTick, double samplesPerSecond);
 
 // Seconds from a to b on the calendar (negative when b is earlier).
 int64_t SecondsBetween(const LocalDateTime& a, const LocalDateTime& b);
