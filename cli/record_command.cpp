@@ -303,11 +303,12 @@ int RunRecord(const Arguments& args) {
         (void)PublishRecorderStatus(published);
         session.checkLimit();
     });
-    // The disk's room, each minute.
+    // The disk's room, every few seconds (a look costs a microsecond; other
+    // programs may fill the disk much faster than the recording does).
     bool roomLowTold = room && room->verdict == DiskVerdict::RunningLow;
     bool stoppedForRoom = false;
     QTimer roomWatch;
-    roomWatch.setInterval(60'000);
+    roomWatch.setInterval(5'000);
     QObject::connect(&roomWatch, &QTimer::timeout, [&] {
         std::optional<DiskOutlook> now = judgeRoom();
         if (!now)

@@ -18,6 +18,7 @@ namespace virelo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CountingBoard;
 using testing::Launch;
 using testing::RecordCommandTest;
 
@@ -36,49 +37,6 @@ std::vector<int> RippleSamples(const fs::path& recording) {
     }
     return samples;
 }
-
-// A serial board on a pseudo-terminal whose lines count up, one value every
-// millisecond: two reads of the same moment are the only way to record a
-// value twice in a row.
-class CountingBoard {
-  public:
-    CountingBoard() {
-        char name[256] = {};
-        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
-            device_ = name;
-            // Lines nobody reads are dropped, never waited on.
-            fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        }
-        thread_ = std::thread([this] { run(); });
-    }
-    ~CountingBoard() {
-        stopping_ = true;
-        thread_.join();
-        close(master_);
-        close(slave_);
-    }
-    const std::string& device() const { return device_; }
-    // The board stops sending for a while (a loose cable), then goes on.
-    void pause(bool paused) { paused_ = paused; }
-
-  private:
-    void run() {
-        for (int n = 0; !stopping_; ++n) {
-            if (!paused_) {
-                int value = 30 + n % 200;  // never a byte the recorder replaces
-                std::string line = std::to_string(value) + " 100 100 100\n";
-                [[maybe_unused]] ssize_t written = write(master_, line.data(), line.size());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    int master_ = -1;
-    int slave_ = -1;
-    std::string device_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> paused_{false};
-    std::thread thread_;
-};
 
 bool RepeatsAValue(const std::vector<int>& samples) {
     for (size_t i = 1; i < samples.size(); ++i) {

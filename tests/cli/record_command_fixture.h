@@ -52,9 +52,59 @@ struct Launch {
     }
 };
 
+// A serial board on a pseudo-terminal whose lines count up, one value every
+// millisecond: two reads of the same moment are the only way to record a
+// value twice in a row.
+class CountingBoard {
+  public:
+    CountingBoard() {
+        char name[256] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+            device_ = name;
+            // Lines nobody reads are dropped, never waited on.
+            fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~CountingBoard() {
+        stopping_ = true;
+        thread_.join();
+        close(master_);
+        close(slave_);
+    }
+    const std::string& device() const { return device_; }
+    // The board stops sending for a while (a loose cable), then goes on.
+    void pause(bool paused) { paused_ = paused; }
+
+  private:
+    void run() {
+        for (int n = 0; !stopping_; ++n) {
+            if (!paused_) {
+                int value = 30 + n % 200;  // never a byte the recorder replaces
+                std::string line = std::to_string(value) + " 100 100 100\n";
+                [[maybe_unused]] ssize_t written = write(master_, line.data(), line.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    int master_ = -1;
+    int slave_ = -1;
+    std::string device_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> paused_{false};
+    std::thread thread_;
+};
+
 class RecordCommandTest : public ::testing::Test {
   protected:
-    void SetUp() override { testPid_ = getpid(); }
+    void SetUp() override {
+        testPid_ = getpid();
+        fs::create_directory(runtimeFolder());
+        fs::permissions(runtimeFolder(), fs::perms::owner_all);
+    }
+
+    // The private runtime folder the recorders of the test publish in.
+    std::string runtimeFolder() const { return (folder_ / "run").string(); }
 
     // The command block of the test's recordings (named after the test).
     std::string blockName() const { return "/vx310cli-" + std::to_string(testPid_); }
@@ -67,7 +117,8 @@ class RecordCommandTest : public ::testing::Test {
             std::string own = "/vx310cli-" + std::to_string(getpid());
             setenv("VX310_BLOCK_NAME", launch.ownBlock ? own.c_str() : block.c_str(), 1);
             setenv("VX310E_SOURCE", launch.source.c_str(), 1);
-            setenv("VIRELO_HOME", folder_.c_str(), 1);  // the gaps' database
+            setenv("VIRELO_HOME", folder_.c_str(), 1);              // the gaps' database
+            setenv("XDG_RUNTIME_DIR", runtimeFolder().c_str(), 1);  // the recorders' states
             if (!launch.path.empty())
                 setenv("PATH", launch.path.c_str(), 1);
             if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0)
