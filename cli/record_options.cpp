@@ -187,8 +187,16 @@ Result<RecordOptions> ReadRecorderSettings(const std::string& path) {
     options.wav = wav == "yes";
     if (!values.empty())
         return Status::Failure(path + ": impostazione sconosciuta '" + values.begin()->first + "'");
-    if (folder.empty() || options.recorder.empty())
-        return Status::Failure(path + ": servono almeno folder e recorder");
+    if (folder.empty())
+        return Status::Failure(path + ": manca folder, la cartella delle registrazioni");
+    if (options.recorder.empty()) {
+        // The recorder a file serra.conf is for: serra (the service's
+        // instance).
+        std::string name = path.substr(path.rfind('/') + 1);
+        name = name.substr(0, name.find('.'));
+        if (Status named = SetRecorder(options, name); !named)
+            return Status::Failure(path + ": " + named.message());
+    }
     options.path = folder + "/" + options.recorder;
     if (Status complete = CheckComplete(options); !complete)
         return Status::Failure(path + ": " + complete.message());

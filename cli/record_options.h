@@ -30,8 +30,9 @@ Result<RecordOptions> ParseRecordOptions(const Arguments& args);
 
 // A recorder's settings file: lines "key = value" ("#" begins a comment),
 // with the keys source, rate, folder, split, comment, recorder (the name of
-// the recorder and of its series, in folder), wav (yes or no), seconds and
-// disk-margin (minutes). folder and recorder are required.
+// the recorder and of its series, in folder; the file's name before its
+// first "." when not given), wav (yes or no), seconds and disk-margin
+// (minutes). folder is required.
 Result<RecordOptions> ReadRecorderSettings(const std::string& path);
 
 // A recorder's name: 1 to 32 letters, digits, "-" or "_".

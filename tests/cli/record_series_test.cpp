@@ -74,7 +74,7 @@ TEST_F(RecordSeriesTest, ASplitRecordingIsASeriesOfWholeRecordingsOfEveryRead) {
 TEST_F(RecordSeriesTest, ARecorderKilledAndStartedAgainContinuesItsSeriesWithTheOutageAsAGap) {
     const std::string settings =
         settingsFile("# serra A\nsource = sim:4\nrate = 1000\nfolder = " + folder_.string() +
-                     "\nrecorder = serra\nsplit = hour\ncomment = ficus\n");
+                     "\nsplit = hour\ncomment = ficus\n");  // the recorder: serra, from the file
     pid_t first = spawn({"--settings", settings});
     std::vector<std::string> files;
     for (int i = 0; i < 500 && files.empty(); ++i) {
@@ -203,12 +203,12 @@ TEST_F(RecordSeriesTest, ASettingsFileThatCannotBeFollowedIsRefusedBeforeAnythin
         const char* text;
         const char* message;
     } cases[] = {
-        {"folder = /tmp\n", "servono almeno folder e recorder"},
+        {"recorder = a\n", "manca folder"},
         {"folder = /tmp\nrecorder = a b\n", "il nome del registratore"},
         {"folder = /tmp\nrecorder = a\nsplit = week\n", "--split vuole hour, day"},
         {"folder = /tmp\nrecorder = a\nsplit = hour\ncolour = red\n", "sconosciuta 'colour'"},
         {"folder = /tmp\nrecorder = a\nsplit = hour\nwav = maybe\n", "wav vuole yes o no"},
-        {"folder = /tmp\nrecorder = a\n", "record vuole la durata"},
+        {"folder = /tmp\n", "record vuole la durata"},
         {"solo testo\n", "riga 1"},
     };
     for (const auto& c : cases) {

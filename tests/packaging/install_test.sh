@@ -74,6 +74,20 @@ install)
   desktop-file-validate "$prefix/share/applications/virelo.desktop" || fail "desktop entry"
   grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/virelo.svg" || fail "icon"
   record_and_export "$prefix/$bindir/virelo-cli"
+  # The recorder's service unit is valid as systemd reads it (pointed at
+  # this prefix's virelo-cli).
+  unit="$prefix/lib/systemd/user/virelo-record@.service"
+  [ -e "$unit" ] || fail "the recorder's service unit is not installed"
+  if command -v systemd-analyze >/dev/null; then
+    mkdir -p "$work/units" "$work/runtime" && chmod 700 "$work/runtime"
+    grep -q '^ExecStart=virelo-cli ' "$unit" || fail "the unit runs another program"
+    sed "s#^ExecStart=[^ ]*#ExecStart=$prefix/$bindir/virelo-cli#" "$unit" \
+      >"$work/units/virelo-record@serra.service"
+    XDG_RUNTIME_DIR="$work/runtime" systemd-analyze verify --user --man=no \
+      "$work/units/virelo-record@serra.service" >"$work/verify.log" 2>&1 ||
+      { cat "$work/verify.log"; fail "systemd-analyze verify"; }
+    [ ! -s "$work/verify.log" ] || { cat "$work/verify.log"; fail "systemd-analyze reports"; }
+  fi
   # Without its device library the program says so instead of running on.
   mv "$prefix/$libdir/libvx310d.so" "$prefix/moved.so"
   if run_clean "$prefix/$bindir/virelo-cli" record "$work/home/x.txt" --seconds 1 \
@@ -150,6 +164,7 @@ package)
     "./usr/share/icons/hicolor/scalable/apps/virelo.svg" \
     "./usr/share/doc/virelo/copyright" "./usr/share/doc/virelo/changelog.gz" \
     "./usr/lib/udev/rules.d/60-virelo-serial.rules" \
+    "./usr/lib/systemd/user/virelo-record@.service" \
     "./usr/share/man/man1/virelo4.1.gz" "./usr/share/man/man1/virelo-cli.1.gz" \
     "./usr/share/man/man1/VX310E.1.gz"; do
     grep -q " $file\$" "$work/contents.txt" || fail "$file is not in the package"
@@ -159,6 +174,8 @@ package)
   # The package's own binaries, unpacked, find each other.
   dpkg-deb -x "$deb" "$work/root"
   record_and_export "$work/root/usr/bin/virelo-cli"
+  grep -q '^ExecStart=virelo-cli record --settings ' \
+    "$work/root/usr/lib/systemd/user/virelo-record@.service" || fail "the unit runs another program"
   # Each manual page renders, and says what its program's --help says.
   if command -v man >/dev/null; then
     for program in virelo4 virelo-cli VX310E; do
