@@ -5,8 +5,10 @@
 #include "app/version.h"
 #include "common/locale_number.h"
 #include "export/export_annotations.h"
+#include "recording/disk_room.h"
 #include "recording/recording_header.h"
 #include "recording/recording_path.h"
+#include "recording/recording_series.h"
 
 namespace virelo {
 namespace {
@@ -28,6 +30,11 @@ const QString kFramesMissed = QString::fromUtf8(
 const QString kSourceSlower = QString::fromUtf8(
     "La scheda invia %1 campioni al secondo, meno dei %2 letti al secondo: tra un suo campione e "
     "il successivo le letture ripetono l'ultimo. Scegliere meno campioni al secondo.");
+const QString kRoomRunningLow = QString::fromUtf8(
+    "Lo spazio su disco della registrazione basta ancora per %1: liberare spazio.");
+const QString kRoomStop = QString::fromUtf8(
+    "Lo spazio su disco della registrazione basta per %1 soltanto: la registrazione si ferma, con "
+    "i file interi.");
 const QString kTailKept = QString::fromUtf8(
     "Gli ultimi %1 campioni non completano un record: sono conservati accanto alla registrazione, "
     "nel file %2, e la riproduzione, la conversione e le esportazioni li leggono.");
@@ -85,7 +92,13 @@ void LiveController::start() {
         std::make_unique<RecordingRun>(parts_.device, parts_.run, parts_.clock, parts_.tickTimer);
     LiveSession& session = run_->session();
     session.addSink(&parts_.pager);
+    drift_ = std::make_unique<DriftWatch>();
+    connect(drift_.get(), &DriftWatch::driftSeen, this, [this](const DriftWarning& warning) {
+        emit recorderNotice(QString::fromStdString(DriftWarningText(warning)));
+    });
+    session.addSink(drift_.get());
     session.setHold(hold_);
+    roomLowTold_ = false;
     connect(&run_->recorder(), &SessionRecorder::blockCompleted, this,
             [this](const SampleBlock& channel1) {
                 if (settings_.fourier)
@@ -140,24 +153,49 @@ void LiveController::start() {
     emit channelsWindowWanted();
 }
 
-// The recorder's start: the file, its title, the comment, the WAV files.
-// False when the session must not begin (the user cancelled, the title is
-// too long, the file cannot be made).
-bool LiveController::startRecording() {
-    CurrentRecording& current = parts_.current;
-    current.clear();
+std::optional<RecordingPathChoice> LiveController::chooseRecordingPath() {
     QString chosen = WithDefaultSuffix(parts_.dialogs.saveFile(kRecordingFilter), kRecordingFilter);
-    if (chosen.trimmed().isEmpty()) {
-        return false;
+    if (chosen.trimmed().isEmpty())
+        return std::nullopt;
+    if (splitSeconds_) {
+        // The chosen name names the series; its files are always new.
+        Result<RecordingSeries> series =
+            RecordingSeries::Named(chosen.toStdString(), *splitSeconds_);
+        Result<std::string> first = series ? series.value().freeFileFor(parts_.clock.localNow())
+                                           : Result<std::string>(series.status());
+        if (!first) {
+            parts_.dialogs.inform(QString::fromStdString(first.message()));
+            return std::nullopt;
+        }
+        run_->recorder().splitInto(series.value());
+        RecordingPathChoice choice;
+        choice.accepted = true;
+        choice.recordingPath = first.value();
+        choice.chosenTitle = FileTitle(chosen.toStdString());
+        return choice;
     }
+    run_->recorder().splitInto(std::nullopt);
     // The dated name takes the day the name was chosen; the header's start
     // time is read once the comment has been typed, when recording begins.
     RecordingPathChoice choice =
         ResolveRecordingPath(chosen.toStdString(), parts_.clock.localNow());
     if (!choice.accepted) {
         parts_.dialogs.inform(QString::fromStdString(choice.message));
-        return false;
+        return std::nullopt;
     }
+    return choice;
+}
+
+// The recorder's start: the file, its title, the comment, the WAV files.
+// False when the session must not begin (the user cancelled, the title is
+// too long, the file cannot be made).
+bool LiveController::startRecording() {
+    CurrentRecording& current = parts_.current;
+    current.clear();
+    std::optional<RecordingPathChoice> chosen = chooseRecordingPath();
+    if (!chosen)
+        return false;
+    const RecordingPathChoice& choice = *chosen;
     QString comment =
         parts_.dialogs.inputText(kCommentPrompt, QStringLiteral("4")).value_or(QString());
     RecordingSettings settings;
@@ -187,12 +225,20 @@ bool LiveController::startRecording() {
     report(parts_.annotations.openAnnotationDb(), BoxIcon::Exclamation);
     // Gaps of an earlier recording of this title are not this one's.
     report(parts_.annotations.deleteGaps(title), BoxIcon::Exclamation);
-    connect(&run_->recorder(), &SessionRecorder::gapRecorded, this,
-            [this, title](const RecordingGap& gap) {
-                Status stored = StoreRecordingGap(parts_.annotations, title, gap);
-                if (!stored.ok())
-                    emit recorderNotice(QString::fromStdString(stored.message()));
-            });
+    SessionRecorder* recorder = &run_->recorder();
+    connect(
+        recorder, &SessionRecorder::gapRecorded, this, [this, recorder](const RecordingGap& gap) {
+            Status stored = StoreRecordingGap(parts_.annotations, FileTitle(recorder->path()), gap);
+            if (!stored.ok())
+                emit recorderNotice(QString::fromStdString(stored.message()));
+        });
+    // A series goes on in its next file: that file becomes the current one.
+    connect(recorder, &SessionRecorder::fileStarted, this, [this, recorder](const QString& next) {
+        const std::string nextTitle = FileTitle(next.toStdString());
+        (void)parts_.annotations.deleteGaps(nextTitle);
+        parts_.current.adopt(next.toStdString(), nextTitle,
+                             ComposeFileInfoText(nextTitle, recorder->header()));
+    });
     run_->beginRecording();
     parts_.run.setRecording(true);
     emit recordingLampChanged(true);
@@ -240,8 +286,37 @@ void LiveController::endForExit() {
 }
 
 void LiveController::checkLimit() {
-    if (run_)
-        run_->session().checkLimit();
+    if (!run_)
+        return;
+    run_->session().checkLimit();
+    if (++limitChecks_ % 5 == 0)
+        checkDiskRoom();
+}
+
+// Every few seconds while recording: the room left where the recording is
+// written, at its rate.
+void LiveController::checkDiskRoom() {
+    SessionRecorder& recorder = run_->recorder();
+    if (!recorder.recording() || !sessionRunning())
+        return;
+    const std::string& path = recorder.path();
+    const size_t slash = path.rfind('/');
+    Result<int64_t> free =
+        FreeBytesAt(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    if (!free)
+        return;
+    const DiskOutlook outlook = JudgeDiskRoom(
+        free.value(),
+        RecordingBytesPerSecond(timeScale().samplesPerSecond, recorder.wavFilesOpen()),
+        kDefaultDiskMarginSeconds);
+    const QString left = QString::fromStdString(TimeLeftText(outlook.secondsLeft));
+    if (outlook.verdict == DiskVerdict::Stop) {
+        parts_.run.requestStop();
+        parts_.dialogs.inform(kRoomStop.arg(left), BoxIcon::Exclamation);
+    } else if (outlook.verdict == DiskVerdict::RunningLow && !roomLowTold_) {
+        emit recorderNotice(kRoomRunningLow.arg(left));
+    }
+    roomLowTold_ = outlook.verdict != DiskVerdict::Enough;
 }
 
 void LiveController::flagNextBlock() {

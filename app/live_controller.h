@@ -3,13 +3,16 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
+#include "acquisition/drift_watch.h"
 #include "acquisition/recording_run.h"
 #include "annotations/annotation_db.h"
 #include "app/elapsed_clock.h"
 #include "common/current_recording.h"
 #include "common/dialogs.h"
 #include "common/run_state.h"
+#include "recording/recording_path.h"
 #include "traces/screen_pager.h"
 
 namespace virelo {
@@ -49,6 +52,9 @@ class LiveController : public QObject {
     void setSessionSettings(const SessionSettings& settings) { settings_ = settings; }
     const SessionSettings& sessionSettings() const { return settings_; }
     void setSecondsPerScreen(double seconds);
+    // The next recordings are split into a series of files every so many
+    // seconds; nothing: one file each.
+    void setSplitSeconds(std::optional<int64_t> seconds) { splitSeconds_ = seconds; }
     // No pass runs while hold says so (a modal dialog is open).
     void setHold(std::function<bool()> hold) { hold_ = std::move(hold); }
 
@@ -58,7 +64,9 @@ class LiveController : public QObject {
     // The program is ending: the session ends at once and its recording is
     // completed, without waiting for the event loop.
     void endForExit();
-    // Once a second: the session ends when its limit has been reached.
+    // Once a second: the session ends when its limit has been reached; a
+    // recording whose disk will soon be full is warned of, and stopped
+    // whole below the margin.
     void checkLimit();
 
     // A mark was set: the next record the recorder writes carries the mark
@@ -98,6 +106,11 @@ class LiveController : public QObject {
     // What ends a session, or a Start that gave up: the recording closed,
     // the WAV files completed, nothing running, stopped().
     void finish();
+    // Where the recording goes: the chosen file (or a dated name), or the
+    // first file of a series named by it. Empty when the user is told why
+    // not.
+    std::optional<RecordingPathChoice> chooseRecordingPath();
+    void checkDiskRoom();
     void report(const Status& status, BoxIcon icon);
     QString timeOfDayText() const;
     TimeScale timeScale() const;
@@ -110,6 +123,10 @@ class LiveController : public QObject {
     bool blockFlagPending_ = false;
     std::function<bool()> hold_;
     std::unique_ptr<RecordingRun> run_;
+    std::unique_ptr<DriftWatch> drift_;
+    std::optional<int64_t> splitSeconds_;
+    int64_t limitChecks_ = 0;
+    bool roomLowTold_ = false;
 };
 
 }  // namespace virelo

@@ -9,8 +9,10 @@
 #include "app/version.h"
 #include "common/qt_dialogs.h"
 #include "common/twips.h"
+#include "common/user_settings.h"
 #include "common/vb_colour.h"
 #include "common/widget_style.h"
+#include "recording/recording_series.h"
 
 namespace virelo {
 namespace {
@@ -93,6 +95,8 @@ bool MainWindow::startUp() {
         LiveController::Parts{run_, current_, *dialogs_, *device_, *annotations_, *elapsed_,
                               traces_->pager(), *clock_, options_.tickTimer});
     live_->setHold(&MainWindow::modalDialogOpen);
+    live_->setSplitSeconds(
+        ParseSplitPeriod(LoadUserSetting(QStringLiteral("recording/split")).toStdString()));
     connectLive();
 
     frames_.peaks->fillLevels();

@@ -1,9 +1,11 @@
 #include "app/main_window_layout.h"
 
+#include <QActionGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "common/widget_style.h"
 
@@ -91,6 +93,17 @@ MainWindowMenus BuildMenus(QMainWindow& window) {
         add(tools, QStringLiteral("CSV per fogli di calcolo italiani (; e ,)"), "iCsvItaliano");
     m.italianCsv->setCheckable(true);
     m.convertToWav = add(tools, QStringLiteral("Converti in formato WAV"), "iWAV");
+    QMenu* split = tools->addMenu(QStringLiteral("Dividi registrazione"));
+    auto* splitChoices = new QActionGroup(split);
+    for (auto [action, caption, name] :
+         {std::tuple{&m.splitNone, "Un solo file", "iSplitNone"},
+          std::tuple{&m.splitHour, "Un file ogni ora", "iSplitHour"},
+          std::tuple{&m.splitSixHours, "Un file ogni 6 ore", "iSplit6h"},
+          std::tuple{&m.splitDay, "Un file al giorno", "iSplitDay"}}) {
+        *action = add(split, QString::fromUtf8(caption), name);
+        (*action)->setCheckable(true);
+        splitChoices->addAction(*action);
+    }
     QMenu* colours = tools->addMenu(QStringLiteral("Imposta colori grafico"));
     m.rippleColour = add(colours, QStringLiteral("colore Increspatura"), "iColIncresp");
     m.tideColour = add(colours, QStringLiteral("colore marea"), "iColMarea");

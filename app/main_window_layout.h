@@ -45,6 +45,12 @@ struct MainWindowMenus {
     QAction* exportCsv = nullptr;
     QAction* italianCsv = nullptr;  // checkable: CSV with ";" and ","
     QAction* convertToWav = nullptr;
+    // Checkable, one at a time: a recording in one file, or split every
+    // hour, six hours or day.
+    QAction* splitNone = nullptr;
+    QAction* splitHour = nullptr;
+    QAction* splitSixHours = nullptr;
+    QAction* splitDay = nullptr;
     QAction* rippleColour = nullptr;
     QAction* tideColour = nullptr;
     QAction* wavAnalyser = nullptr;

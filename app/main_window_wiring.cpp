@@ -6,6 +6,8 @@
 #include "annotations/mark_comment_window.h"
 #include "app/main_window.h"
 #include "app/version.h"
+#include "common/user_settings.h"
+#include "recording/recording_series.h"
 
 namespace virelo {
 
@@ -54,6 +56,21 @@ void MainWindow::connectMenus() {
         exports_->setCsvStyle(style);
         RememberCsvStyle(style);
     });
+    // How recordings are split, remembered between runs.
+    const std::pair<QAction*, const char*> splits[] = {
+        {m.splitNone, ""}, {m.splitHour, "hour"}, {m.splitSixHours, "6h"}, {m.splitDay, "day"}};
+    const QString rememberedSplit = LoadUserSetting(QStringLiteral("recording/split"));
+    for (auto [action, period] : splits) {
+        const QString text = QString::fromLatin1(period);
+        action->setChecked(text == rememberedSplit);
+        connect(action, &QAction::triggered, this, [this, text] {
+            StoreUserSetting(QStringLiteral("recording/split"), text);
+            if (live_)
+                live_->setSplitSeconds(ParseSplitPeriod(text.toStdString()));
+        });
+    }
+    if (!m.splitHour->isChecked() && !m.splitSixHours->isChecked() && !m.splitDay->isChecked())
+        m.splitNone->setChecked(true);
     connect(m.wavAnalyser, &QAction::triggered, this, &MainWindow::openWavAnalyser);
     connect(m.listing, &QAction::triggered, this, &MainWindow::showListing);
     connect(m.convertToWav, &QAction::triggered, this, &MainWindow::showConversion);

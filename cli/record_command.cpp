@@ -279,7 +279,8 @@ int RunRecord(const Arguments& args) {
         sigaction(ending, &action, nullptr);
 
     // What others see of this recorder (virelo-cli recorders), each second;
-    // the progress on a terminal each second, in a log every ten minutes.
+    // the progress on a terminal each second, in a log (the journal) after
+    // the first second and then every ten minutes.
     RecorderStatus published;
     published.name = recorderName;
     published.pid = getpid();
@@ -292,7 +293,7 @@ int RunRecord(const Arguments& args) {
     progress.setInterval(1000);
     QObject::connect(&progress, &QTimer::timeout, [&] {
         ++ticks;
-        if (onTerminal || ticks % 600 == 0) {
+        if (onTerminal || ticks == 1 || ticks % 600 == 0) {
             std::fprintf(stderr, "trascorso %s, record scritti %lld\n",
                          ElapsedText(clock.nowMs() - session.startMs()).c_str(),
                          static_cast<long long>(run.recorder().recordCounter()));
@@ -376,13 +377,16 @@ int RunRecord(const Arguments& args) {
         signal(ending, SIG_DFL);
     close(signalPipe[0]);
     close(signalPipe[1]);
-    for (const std::string& file : files) {
+    // Each file made and its records; the reads after the last.
+    for (size_t i = 0; i < files.size(); ++i) {
         std::error_code error;
-        const auto bytes = std::filesystem::file_size(file, error);
-        std::printf("%s: %lld record (intestazione compresa)\n", Printable(file).c_str(),
+        const auto bytes = std::filesystem::file_size(files[i], error);
+        std::printf("%s: %lld record (intestazione compresa)", Printable(files[i]).c_str(),
                     static_cast<long long>(error ? 0 : WholeRecords(static_cast<int64_t>(bytes))));
+        if (i + 1 < files.size())
+            std::printf("\n");
     }
-    std::printf("%lld letture\n", static_cast<long long>(session.passes()));
+    std::printf(", %lld letture\n", static_cast<long long>(session.passes()));
     if (stoppedForRoom && status == 0)
         return kStoppedForRoom;
     return status;

@@ -19,6 +19,8 @@ struct DiskOutlook {
 };
 
 constexpr int64_t kDiskWarningSeconds = 3600;
+// The margin a recording stops at unless the user sets another.
+constexpr int64_t kDefaultDiskMarginSeconds = 600;
 
 // The bytes a recording (and its four WAV files, when written) grows by in
 // a second at samplesPerSecond.

@@ -21,6 +21,7 @@
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_device_link.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/update/test_http_server.h"
@@ -337,5 +338,45 @@ TEST_F(MainWindowTest, ANewerVersionFoundDuringARecordingEndsItWhole) {
     std::string wav = folder_.path() + "/nuova_25-12-2006@0_Marea_ch2.wav";
     EXPECT_FALSE(std::filesystem::exists(wav));  // none were asked for
 }
+}  // namespace
+}  // namespace virelo
+
+namespace virelo {
+namespace {
+
+// A recording split every hour, chosen in the menu (and remembered): the
+// series goes on in a new file at the first record after midnight, and the
+// window follows the file being written.
+TEST_F(MainWindowTest, ARecordingSplitEveryHourGoesOnInTheNextFileAndTheWindowFollowsIt) {
+    testing::TempFolder home;
+    testing::ScopedEnv homeVariable("HOME", QByteArray::fromStdString(home.path()));
+    testing::ScopedEnv configVariable("XDG_CONFIG_HOME", std::nullopt);
+    {
+        auto window = start();
+        EXPECT_TRUE(Find<QAction>(*window, "iSplitNone").isChecked());
+        Find<QAction>(*window, "iSplitHour").trigger();
+    }
+    auto window = start();
+    ASSERT_TRUE(Find<QAction>(*window, "iSplitHour").isChecked());
+    clock_.setLocal(LocalDateTime{2006, 12, 25, 23, 59, 58});
+    prepareRecording("notte.txt");
+    for (int n = 0; n <= 600; ++n)
+        device_->queueChannels(n % 256, 100, 100, 100);
+    Find<QPushButton>(*window, "cmd_point").click();
+    EXPECT_TRUE(window->windowTitle().endsWith(" [notte_2006-12-25_2359.txt]"))
+        << window->windowTitle().toStdString();
+    // Record 2 is written when step 512 (00:00:03) arrives, which begins
+    // the next file.
+    timer_.advanceMs(6000);
+    ASSERT_TRUE(PumpUntil([&] {
+        return window->windowTitle().endsWith(" [notte_2006-12-26_0000.txt]");
+    })) << window->windowTitle().toStdString();
+    Find<QPushButton>(*window, "cmd_ferma").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
+    EXPECT_EQ(std::filesystem::file_size(folder_.path() + "/notte_2006-12-25_2359.txt"), 2u * 4104);
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "/notte_2006-12-26_0000.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/notte.txt"));
+}
+
 }  // namespace
 }  // namespace virelo
