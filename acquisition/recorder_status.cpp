@@ -68,6 +68,13 @@ std::string StatusPath(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
+bool IsRecorderName(const std::string& name) {
+    return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+}
+
 Result<std::string> RecorderStatusFolder() {
     std::string parent;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -30,6 +30,9 @@ struct RecorderStatus {
 
 inline constexpr const char* kDefaultRecorderName = "predefinito";
 
+// A recorder's name: 1 to 32 letters, digits, "-" or "_".
+bool IsRecorderName(const std::string& name);
+
 // The folder the statuses are kept in, made (mode 0700) when missing.
 Result<std::string> RecorderStatusFolder();
 

@@ -9,6 +9,7 @@
 #include "app/program_help.h"
 #include "app/program_icon.h"
 #include "app/qt_translations.h"
+#include "app/recorder_name.h"
 #include "common/build_info.h"
 #include "common/program_folder.h"
 #include "common/qt_dialogs.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     }
     options.programFolder = folder.value();
     options.loadDevice = []() -> virelo::Result<std::unique_ptr<virelo::DeviceLink>> {
+        virelo::ApplyRememberedRecorderName();
         auto link = virelo::LibraryDeviceLink::Load();
         if (!link.ok())
             return link.status();

@@ -104,6 +104,7 @@ MainWindowMenus BuildMenus(QMainWindow& window) {
         (*action)->setCheckable(true);
         splitChoices->addAction(*action);
     }
+    m.recorderName = add(tools, QString::fromUtf8("Nome del registratore…"), "iRecorderName");
     QMenu* colours = tools->addMenu(QStringLiteral("Imposta colori grafico"));
     m.rippleColour = add(colours, QStringLiteral("colore Increspatura"), "iColIncresp");
     m.tideColour = add(colours, QStringLiteral("colore marea"), "iColMarea");

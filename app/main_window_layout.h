@@ -51,6 +51,7 @@ struct MainWindowMenus {
     QAction* splitHour = nullptr;
     QAction* splitSixHours = nullptr;
     QAction* splitDay = nullptr;
+    QAction* recorderName = nullptr;
     QAction* rippleColour = nullptr;
     QAction* tideColour = nullptr;
     QAction* wavAnalyser = nullptr;

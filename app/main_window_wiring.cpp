@@ -5,6 +5,7 @@
 
 #include "annotations/mark_comment_window.h"
 #include "app/main_window.h"
+#include "app/recorder_name.h"
 #include "app/version.h"
 #include "common/user_settings.h"
 #include "recording/recording_series.h"
@@ -71,6 +72,7 @@ void MainWindow::connectMenus() {
     }
     if (!m.splitHour->isChecked() && !m.splitSixHours->isChecked() && !m.splitDay->isChecked())
         m.splitNone->setChecked(true);
+    connect(m.recorderName, &QAction::triggered, this, [this] { AskRecorderName(*dialogs_); });
     connect(m.wavAnalyser, &QAction::triggered, this, &MainWindow::openWavAnalyser);
     connect(m.listing, &QAction::triggered, this, &MainWindow::showListing);
     connect(m.convertToWav, &QAction::triggered, this, &MainWindow::showConversion);

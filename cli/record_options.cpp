@@ -1,9 +1,9 @@
 #include "cli/record_options.h"
 
-#include <algorithm>
 #include <fstream>
 #include <map>
 
+#include "acquisition/recorder_status.h"
 #include "cli/arguments.h"
 #include "recording/recording_series.h"
 
@@ -85,13 +85,6 @@ Status CheckComplete(const RecordOptions& options) {
 }
 
 }  // namespace
-
-bool IsRecorderName(const std::string& name) {
-    return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '_';
-    });
-}
 
 Result<RecordOptions> ParseRecordOptions(const Arguments& args) {
     Result<ParsedArguments> parsed = ParseArguments(args, {{"--seconds", true},

@@ -35,7 +35,4 @@ Result<RecordOptions> ParseRecordOptions(const Arguments& args);
 // (minutes). folder is required.
 Result<RecordOptions> ReadRecorderSettings(const std::string& path);
 
-// A recorder's name: 1 to 32 letters, digits, "-" or "_".
-bool IsRecorderName(const std::string& name);
-
 }  // namespace virelo::cli

@@ -12,6 +12,7 @@
 #include "annotations/annotation_db.h"
 #include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/recorder_name.h"
 #include "app/version.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
@@ -376,6 +377,39 @@ TEST_F(MainWindowTest, ARecordingSplitEveryHourGoesOnInTheNextFileAndTheWindowFo
     EXPECT_EQ(std::filesystem::file_size(folder_.path() + "/notte_2006-12-25_2359.txt"), 2u * 4104);
     EXPECT_TRUE(std::filesystem::exists(folder_.path() + "/notte_2006-12-26_0000.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/notte.txt"));
+}
+
+}  // namespace
+}  // namespace virelo
+
+namespace virelo {
+namespace {
+
+// "Nome del registratore…": a name is remembered for the next start, one
+// that is no recorder's name is refused, an empty one is the default.
+TEST_F(MainWindowTest, TheRecorderNameIsRememberedForTheNextStart) {
+    testing::TempFolder home;
+    testing::ScopedEnv homeVariable("HOME", QByteArray::fromStdString(home.path()));
+    testing::ScopedEnv configVariable("XDG_CONFIG_HOME", std::nullopt);
+    auto window = start();
+    dialogs_.answerText("serra b");
+    Find<QAction>(*window, "iRecorderName").trigger();
+    dialogs_.answerText("serra-b");
+    Find<QAction>(*window, "iRecorderName").trigger();
+    ASSERT_EQ(dialogs_.messages().size(), 2);
+    EXPECT_TRUE(dialogs_.messages()[0].contains(QString::fromUtf8("«serra b» non è un nome")));
+    EXPECT_EQ(
+        dialogs_.messages()[1],
+        QString::fromUtf8("Il programma userà il registratore «serra-b» dal prossimo avvio."));
+    EXPECT_EQ(RememberedRecorderName(), "serra-b");
+    {
+        testing::ScopedEnv recorderVariable("VX310_RECORDER", std::nullopt);
+        ApplyRememberedRecorderName();
+        EXPECT_STREQ(std::getenv("VX310_RECORDER"), "serra-b");
+    }
+    dialogs_.answerText("");
+    Find<QAction>(*window, "iRecorderName").trigger();
+    EXPECT_EQ(RememberedRecorderName(), "");
 }
 
 }  // namespace
