@@ -78,6 +78,19 @@
      "Ctrl-C, SIGTERM o SIGHUP chiudono la registrazione completa. Uscita 3: fermata per lo\n"    \
      "spazio su disco.\n",                                                                        \
      full(RunRecord)},                                                                             \
+    {"overview",                                                                                   \
+     "overview REGISTRAZIONE OUT.png|OUT.svg [--days N] [--double] [--channel N] [--width W]\n"    \
+     "         [--lights SPENTE-ACCESE | --place LAT,LON]",                                         \
+     "la panoramica dei giorni di una registrazione o della sua serie, come immagine",             \
+     "  REGISTRAZIONE  la registrazione, o un file della serie (la mostra tutta)\n"                \
+     "  OUT            l'immagine da creare, PNG o SVG (un file che esiste non viene sostituito)\n" \
+     "  --days N       i primi N giorni\n"                                                         \
+     "  --double       48 ore per riga: il giorno e il seguente\n"                                 \
+     "  --channel N    il canale da 1 a 4 (2 se non dato)\n"                                       \
+     "  --width W      la larghezza in pixel (1200 se non data)\n"                                 \
+     "  --lights 20-8  la notte ombreggiata: luci spente e accese alle ore date (20-8 se non dato)\n" \
+     "  --place 45.46,9.19  la notte dal tramonto all'alba in quel luogo\n",                      \
+     full(RunOverview)},                                                                           \
     {"recorders", "recorders", "i registratori in funzione: nome, sorgente, file, campioni", "",   \
      full(RunRecorders)},                                                                          \
     {"export-edf", "export-edf REGISTRAZIONE OUT",                                                 \

@@ -18,6 +18,7 @@ int RunNote(const Arguments& args);
 int RunKnobs(const Arguments& args);
 int RunRecord(const Arguments& args);
 int RunRecorders(const Arguments& args);
+int RunOverview(const Arguments& args);
 int RunExportEdf(const Arguments& args);
 int RunExportCsv(const Arguments& args);
 int RunExportNotes(const Arguments& args);

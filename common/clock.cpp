@@ -35,6 +35,25 @@ LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms) {
                          out.tm_hour,        out.tm_min,     out.tm_sec};
 }
 
+int64_t CalendarSeconds(const LocalDateTime& time) {
+    std::tm parts{};
+    parts.tm_year = time.year - 1900;
+    parts.tm_mon = time.month - 1;
+    parts.tm_mday = time.day;
+    parts.tm_hour = time.hour;
+    parts.tm_min = time.minute;
+    parts.tm_sec = time.second;
+    return static_cast<int64_t>(::timegm(&parts));
+}
+
+LocalDateTime FromCalendarSeconds(int64_t seconds) {
+    const std::time_t moment = static_cast<std::time_t>(seconds);
+    std::tm out{};
+    gmtime_r(&moment, &out);
+    return LocalDateTime{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday,
+                         out.tm_hour,        out.tm_min,     out.tm_sec};
+}
+
 std::string IsoTimeText(const LocalDateTime& origin, int64_t offsetMs) {
     const LocalDateTime time = AddMilliseconds(origin, offsetMs);
     const int64_t millisecond = ((offsetMs % 1000) + 1000) % 1000;

@@ -13,6 +13,8 @@ struct LocalDateTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
+
+    bool operator==(const LocalDateTime&) const = default;
 };
 
 // Where time comes from: a monotonic millisecond count for pacing and elapsed
@@ -35,6 +37,11 @@ class SteadyClock final : public Clock {
 // it is: a recording's own clock, which runs from its start without looking
 // at changes of the zone's offset.
 LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms);
+
+// Seconds from 1 January 1970 00:00 to time on the calendar as it is (no
+// zone, no change of offset), and back: the recordings' own time line.
+int64_t CalendarSeconds(const LocalDateTime& time);
+LocalDateTime FromCalendarSeconds(int64_t seconds);
 
 // origin moved on by offsetMs milliseconds, as ISO 8601 with milliseconds:
 // "2006-12-25T14:30:15.250".

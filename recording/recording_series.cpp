@@ -72,17 +72,6 @@ std::optional<size_t> SeriesNameEnd(std::string_view title) {
     return std::nullopt;
 }
 
-int64_t CalendarSeconds(const LocalDateTime& time) {
-    std::tm parts{};
-    parts.tm_year = time.year - 1900;
-    parts.tm_mon = time.month - 1;
-    parts.tm_mday = time.day;
-    parts.tm_hour = time.hour;
-    parts.tm_min = time.minute;
-    parts.tm_sec = time.second;
-    return static_cast<int64_t>(::timegm(&parts));
-}
-
 }  // namespace
 
 Result<RecordingSeries> RecordingSeries::Named(std::string_view path, int64_t periodSeconds) {

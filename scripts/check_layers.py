@@ -36,10 +36,11 @@ ALLOWED = {
     "export": {"common", "recording", "annotations"},
     "update": {"common"},
     "wavanalyser": {"common"},
+    "overview": {"common", "recording", "annotations", "export"},
     "app": {"common", "recording", "traces", "wav", "analysis", "annotations", "acquisition",
-            "playback", "export", "update", "wavanalyser", "device"},
+            "playback", "export", "update", "wavanalyser", "device", "overview"},
     "cli": {"common", "recording", "wav", "analysis", "annotations", "acquisition", "playback",
-            "export", "device"},
+            "export", "device", "overview"},
 }
 
 # The program side reaches the device only through the library's public face.
@@ -50,6 +51,7 @@ WIDGET_FREE_TARGETS = {
     "virelo_common_core", "virelo_run_state", "virelo_traces_core", "vx310_block", "vx310d", "vx310e_core", "VX310E",
     "virelo_recording", "virelo_wav", "virelo_analysis", "virelo_annotations",
     "virelo_acquisition", "virelo_playback", "virelo_export", "virelo_wavanalyser_core",
+    "virelo_overview",
     "virelo-cli", "virelo_cli_light",
 }
 
