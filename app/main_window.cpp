@@ -12,6 +12,8 @@
 #include "common/user_settings.h"
 #include "common/vb_colour.h"
 #include "common/widget_style.h"
+#include "overview/overview_window.h"
+#include "recording/recording_path.h"
 #include "recording/recording_series.h"
 
 namespace virelo {
@@ -232,6 +234,32 @@ void MainWindow::showListing() {
     listing_->show();
     listing_->raise();
     listing_->activateWindow();
+}
+
+void MainWindow::showOverview() {
+    const QString chosen = dialogs_->openFile(QStringLiteral("Text files (*.txt)|*.txt"));
+    if (chosen.trimmed().isEmpty())
+        return;
+    const std::string path = chosen.toStdString();
+    // The summary is made on the first look at a recording: a wait.
+    wait_->showWaiting();
+    AnnotationDb* db = annotations_->openAnnotationDb().ok() ? annotations_.get() : nullptr;
+    Result<OverviewData> data = LoadOverviewData(path, db);
+    wait_->hideWaiting();
+    if (!data) {
+        dialogs_->inform(QString::fromStdString(data.message()), BoxIcon::Exclamation);
+        return;
+    }
+    auto* window = new OverviewWindow(std::move(data.value()), FileTitle(path), *dialogs_, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &OverviewWindow::playbackWanted, this,
+            [this](const QString& file, qint64 record) {
+                if (run_.idle())
+                    playback_->playFrom(file.toStdString(), record);
+                else
+                    dialogs_->inform(QStringLiteral("Fermare prima la sessione in corso."));
+            });
+    window->show();
 }
 
 void MainWindow::showConversion() {

@@ -93,6 +93,9 @@ class MainWindow : public QMainWindow {
     void showBandGraph();
     void openWavAnalyser();
     void showListing();
+    // "Panoramica giorni…": a recording (or its series) folded by day; a
+    // click in it plays the recording from there.
+    void showOverview();
     void showConversion();
     void notAvailableYet();
     // A newer version was published and its page opened: the program ends

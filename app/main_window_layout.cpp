@@ -85,6 +85,7 @@ MainWindowMenus BuildMenus(QMainWindow& window) {
     m.bandGraph = add(tools, QStringLiteral("Fourier (di prova)"), "iAdvanced");
     m.knobSettings = add(tools, QStringLiteral("Imposta Regolazioni"), "iReg");
     m.listing = add(tools, QStringLiteral("Leggi file registrazione"), "iReadRecord");
+    m.overview = add(tools, QString::fromUtf8("Panoramica giorni…"), "iOverview");
     m.deleteAllMarks = add(tools, QStringLiteral("Elimina tutti i mark"), "idelMark");
     m.exportNotes = add(tools, QStringLiteral("Esporta note e mark"), "enote");
     m.exportEdf = add(tools, QString::fromUtf8("Esporta EDF+…"), "iExportEdf");

@@ -52,6 +52,7 @@ struct MainWindowMenus {
     QAction* splitSixHours = nullptr;
     QAction* splitDay = nullptr;
     QAction* recorderName = nullptr;
+    QAction* overview = nullptr;
     QAction* rippleColour = nullptr;
     QAction* tideColour = nullptr;
     QAction* wavAnalyser = nullptr;

@@ -60,6 +60,19 @@ void PlaybackController::play() {
         current.adopt(before[0], before[1], before[2]);
 }
 
+void PlaybackController::playFrom(const std::string& path, int64_t record) {
+    emit channelsWindowWanted();
+    CurrentRecording& current = parts_.current;
+    const std::string before[] = {current.path(), current.title(), current.infoText()};
+    current.choose(path, FileTitle(path));
+    emit elapsedTimeHidden();
+    if (!playRecording()) {
+        current.adopt(before[0], before[1], before[2]);
+        return;
+    }
+    jumpToRecord(record);
+}
+
 void PlaybackController::replay() {
     if (parts_.current.empty()) {
         parts_.dialogs.inform(kNothingPlayedYet);

@@ -47,6 +47,9 @@ class PlaybackController : public QObject {
     // recording again from its start.
     void play();
     void replay();
+    // Plays the recording at path from the screen that begins with record
+    // (a moment chosen in the overview).
+    void playFrom(const std::string& path, int64_t record);
     // Plays the current recording from its first data record.
     // False when the recording cannot be played (nothing chosen, refused).
     bool playRecording();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +17,10 @@
 #include "app/version.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "overview/overview_window.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/overview/overview_fixture.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"
@@ -410,6 +413,55 @@ TEST_F(MainWindowTest, TheRecorderNameIsRememberedForTheNextStart) {
     dialogs_.answerText("");
     Find<QAction>(*window, "iRecorderName").trigger();
     EXPECT_EQ(RememberedRecorderName(), "");
+}
+
+}  // namespace
+}  // namespace virelo
+
+namespace virelo {
+namespace {
+
+// "Panoramica giorni…" through the window as the program builds it: the
+// recording folded by day; the mouse tells the time and the range; a click
+// plays the recording from the record holding that moment.
+TEST_F(MainWindowTest, TheOverviewShowsTheDaysAndAClickPlaysFromThatMoment) {
+    auto window = start();
+    const std::string path = folder_.path() + "/giorni.txt";
+    testing::WriteSyntheticRecording(
+        path, {2026, 12, 15, 14, 30, 0}, 1, 2 * 86400, [](int64_t i, int channel) {
+            return channel == 2 ? static_cast<int>(20 + i / 3600) : 100;
+        });
+    dialogs_.answerFile(QString::fromStdString(path));
+    Find<QAction>(*window, "iOverview").trigger();
+    auto& overview = Find<OverviewWindow>(*window, "frmOverview");
+    ASSERT_TRUE(overview.isVisible());
+    EXPECT_EQ(overview.windowTitle(), "Panoramica giorni - giorni.txt");
+    OverviewView& view = overview.view();
+    const OverviewLayout& layout = view.layout();
+    ASSERT_EQ(layout.folding.days, 3);
+
+    // 10:00 of the second day, in the second row.
+    const int64_t ten = CalendarSeconds({2026, 12, 16, 10, 0, 0});
+    const int column = layout.folding.columnOf(1, ten).value();
+    const QPointF point(layout.left + column + 0.5,
+                        layout.top + layout.rowHeight + layout.rowGap + 10);
+    QMouseEvent move(QEvent::MouseMove, point, view.mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    const QString described = Find<QLabel>(overview, "lblPunto").text();
+    EXPECT_TRUE(described.startsWith("16/12/2026 ")) << described.toStdString();
+    EXPECT_TRUE(described.contains(QString::fromUtf8("canale 2: 39–39")))
+        << described.toStdString();
+
+    QMouseEvent press(QEvent::MouseButtonPress, point, view.mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    ASSERT_TRUE(PumpUntil([&] { return window->windowTitle().endsWith(" [giorni.txt]"); }))
+        << window->windowTitle().toStdString();
+    const int64_t sample =
+        layout.folding.columnSpan(1, column).first - CalendarSeconds({2026, 12, 15, 14, 30, 0});
+    EXPECT_EQ(Find<QLineEdit>(*window, "tx_recordN").text(), QString::number(2 + sample / 512));
+    overview.close();
 }
 
 }  // namespace
