@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -42,6 +43,12 @@ void OverviewView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     PaintPicture(picture_, painter);
+}
+
+void OverviewView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        emit widthChanged(event->size().width());
 }
 
 void OverviewView::mouseMoveEvent(QMouseEvent* event) {
@@ -112,6 +119,7 @@ OverviewWindow::OverviewWindow(OverviewData data, std::string title, Dialogs& di
     connect(place_, &QLineEdit::editingFinished, this, &OverviewWindow::redraw);
     connect(save, &QPushButton::clicked, this, &OverviewWindow::saveImage);
     connect(view_, &OverviewView::hovered, this, &OverviewWindow::describe);
+    connect(view_, &OverviewView::widthChanged, this, &OverviewWindow::redraw);
     connect(view_, &OverviewView::clicked, this, [this](int64_t second) {
         if (std::optional<OverviewData::Place> place = data_.placeOf(second))
             emit playbackWanted(QString::fromStdString(place->path), place->record);
@@ -144,11 +152,6 @@ void OverviewWindow::redraw() {
     OverviewLayout layout;
     Picture picture = DrawOverview(data_, options(), title_, &layout);
     view_->show(std::move(picture), layout);
-}
-
-void OverviewWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    redraw();
 }
 
 void OverviewWindow::describe(std::optional<int64_t> second) {

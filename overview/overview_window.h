@@ -27,9 +27,12 @@ class OverviewView : public QWidget {
   signals:
     void hovered(std::optional<int64_t> second);
     void clicked(int64_t second);
+    // The width changed: the picture is drawn again for it.
+    void widthChanged(int width);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -55,9 +58,6 @@ class OverviewWindow : public QWidget {
     // The user clicked a moment: play the recording from the record
     // holding it.
     void playbackWanted(const QString& path, qint64 record);
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     OverviewOptions options() const;
