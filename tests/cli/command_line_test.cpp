@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ using ::testing::StartsWith;
 
 const char* const kCommands[] = {"version",    "info",       "to-wav", "spectrum", "marks",
                                  "info-db",    "mark",       "note",   "knobs",    "record",
-                                 "export-edf", "export-csv", "export"};
+                                 "export-edf", "export-csv", "export", "overview", "recorders"};
 
 class CommandLineTest : public ::testing::Test {
   protected:
@@ -295,6 +296,35 @@ TEST_F(CommandLineTest, AnItalianSpreadsheetReadsTheCsvAsNumbers) {
         EXPECT_EQ(python.status, 0) << python.err;
         EXPECT_EQ(python.out, "True 1024\n");
     }
+}
+
+// The overview as a picture file: PNG and SVG, the marks drawn, nothing
+// replaced, wrong calls and non-recordings refused.
+TEST_F(CommandLineTest, OverviewWritesTheDaysAsAPictureFile) {
+    const std::string serra = recording("serra.txt");
+    ASSERT_EQ(cli({"mark", "add", "serra.txt", "2", "innaffiata"}).status, 0);
+    ProgramRun png = cli({"overview", serra, files_ / "giorni.png", "--double", "--channel", "1"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.err, "");
+    EXPECT_EQ(png.out, files_ / "giorni.png" + ": 1 giorni, 1 file, 1200x208\n");
+    EXPECT_EQ(ReadText(files_ / "giorni.png").substr(1, 3), "PNG");
+    ProgramRun svg = cli({"overview", serra, files_ / "giorni.svg", "--place", "45.46,9.19", "--width", "800"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    const std::string text = ReadText(files_ / "giorni.svg");
+    EXPECT_THAT(text, HasSubstr("width=\"800\""));
+    EXPECT_THAT(text, HasSubstr("stroke=\"#C08000\""));  // the mark
+
+    EXPECT_EQ(cli({"overview", serra, files_ / "giorni.png"}).status, 1);
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"overview", serra}, {"overview", serra, "x.png", "--channel", "5"},
+          {"overview", serra, "x.png", "--lights", "20"}, {"overview", serra, "x.png", "--place", "95,10"}}) {
+        EXPECT_EQ(cli(wrong).status, 2) << wrong.back();
+    }
+    WriteText(files_ / "nota.txt", std::string(5000, 'x'));
+    ProgramRun refused = cli({"overview", files_ / "nota.txt", files_ / "nota.png"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(files_ / "nota.png"));
+    EXPECT_FALSE(std::filesystem::exists(files_ / "x.png"));
 }
 
 }  // namespace
