@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "export/sample_timeline.h"
 #include "recording/file_io.h"
@@ -55,6 +59,40 @@ struct Stored {
     RecordingSummary summary;
 };
 
+// The lowest and highest of n bytes, sixteen at a time where the processor
+// can.
+ValueRange RangeOf(const uint8_t* bytes, int64_t n) {
+    uint8_t low = 255, high = 0;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128i lows = _mm_set1_epi8(static_cast<char>(0xFF));
+        __m128i highs = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            lows = _mm_min_epu8(lows, v);
+            highs = _mm_max_epu8(highs, v);
+        }
+        // Folded in halves down to one byte.
+        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 8));
+        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 8));
+        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 4));
+        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 4));
+        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 2));
+        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 2));
+        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 1));
+        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 1));
+        low = static_cast<uint8_t>(_mm_cvtsi128_si32(lows) & 0xFF);
+        high = static_cast<uint8_t>(_mm_cvtsi128_si32(highs) & 0xFF);
+    }
+#endif
+    for (; i < n; ++i) {
+        low = std::min(low, bytes[i]);
+        high = std::max(high, bytes[i]);
+    }
+    return ValueRange{low, high};
+}
+
 // Adds samples to the per-second ranges at their ticks.
 class SummaryBuilder {
   public:
@@ -70,11 +108,12 @@ class SummaryBuilder {
         nextSecondTick_ = FirstTickOf(second_ + 1);
     }
 
-    // count samples of a data record (512, or the tail's).
-    void add(const RecordingRecord& record, int count) {
-        std::array<int64_t, kBlockLength> secondOf{};
+    // count samples of a data record's bytes (512, or the tail's): run by
+    // run of samples that share a second and no gap.
+    void add(const uint8_t* record, int count) {
         const auto& gaps = timeline_.gaps();
-        for (int j = 0; j < count; ++j) {
+        int j = 0;
+        while (j < count) {
             const int64_t sample = summary_.samples + j;
             if (gapIndex_ < gaps.size() && gaps[gapIndex_].sample == sample)
                 tick_ += gaps[gapIndex_++].missing;
@@ -82,20 +121,19 @@ class SummaryBuilder {
                 second_ = SecondOf(tick_);
                 nextSecondTick_ = FirstTickOf(second_ + 1);
             }
-            secondOf[static_cast<size_t>(j)] = second_;
-            ++tick_;
-        }
-        const int64_t last = secondOf[static_cast<size_t>(count - 1)];
-        if (static_cast<int64_t>(summary_.seconds.size()) <= last)
-            summary_.seconds.resize(static_cast<size_t>(last + 1));
-        for (int channel = 1; channel <= 4; ++channel) {
-            BlockBytes bytes = ChannelBlock(record, channel);
-            for (int j = 0; j < count; ++j) {
-                summary_
-                    .seconds[static_cast<size_t>(secondOf[static_cast<size_t>(j)])]
-                            [static_cast<size_t>(channel - 1)]
-                    .add(bytes[static_cast<size_t>(j)]);
+            int64_t run = std::min<int64_t>(count - j, nextSecondTick_ - tick_);
+            if (gapIndex_ < gaps.size())
+                run = std::min(run, gaps[gapIndex_].sample - sample);
+            run = std::max<int64_t>(run, 1);
+            if (static_cast<int64_t>(summary_.seconds.size()) <= second_)
+                summary_.seconds.resize(static_cast<size_t>(second_ + 1));
+            ChannelRanges& ranges = summary_.seconds[static_cast<size_t>(second_)];
+            for (int channel = 1; channel <= 4; ++channel) {
+                const uint8_t* bytes = record + (FieldOfChannel(channel) - 1) * kFieldSize + j;
+                ranges[static_cast<size_t>(channel - 1)].add(RangeOf(bytes, run));
             }
+            j += static_cast<int>(run);
+            tick_ += run;
         }
         summary_.samples += count;
     }
@@ -169,14 +207,10 @@ Status AddRecords(RecordingFile& file, RecordingSummary& summary,
                                     file.path());
             !read)
             return read;
-        RecordingRecord record;
-        for (int64_t r = 0; r < count; ++r) {
-            std::memcpy(record.bytes.data(), chunk.data() + r * kRecordSize, kRecordSize);
-            builder.add(record, kBlockLength);
-        }
+        for (int64_t r = 0; r < count; ++r)
+            builder.add(chunk.data() + r * kRecordSize, kBlockLength);
         summary.records = first + count - 1;
-        std::memcpy(record.bytes.data(), chunk.data() + (count - 1) * kRecordSize, kRecordSize);
-        lastRecordHash = Fnv(record.bytes.data(), kRecordSize);
+        lastRecordHash = Fnv(chunk.data() + (count - 1) * kRecordSize, kRecordSize);
     }
     return {};
 }
@@ -279,7 +313,7 @@ Status AddTail(const std::string& path, const RecordingFile& file, RecordingSumm
         return tail.status();
     if (tail.value() && summary.records == file.countRecords() - 1) {
         SummaryBuilder builder(summary, gaps, summary.samples + tail.value()->samples + 1);
-        builder.add(tail.value()->record, tail.value()->samples);
+        builder.add(tail.value()->record.bytes.data(), tail.value()->samples);
     }
     return {};
 }

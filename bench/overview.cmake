@@ -1,0 +1,1 @@
+virelo_add_bench(overview SOURCES overview_bench.cpp LIBS virelo_overview_picture virelo_bench_recording)
