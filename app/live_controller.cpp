@@ -5,6 +5,7 @@
 #include "app/version.h"
 #include "common/locale_number.h"
 #include "export/export_annotations.h"
+#include "overview/recording_summary.h"
 #include "recording/disk_room.h"
 #include "recording/recording_header.h"
 #include "recording/recording_path.h"
@@ -234,6 +235,7 @@ bool LiveController::startRecording() {
         });
     // A series goes on in its next file: that file becomes the current one.
     connect(recorder, &SessionRecorder::fileStarted, this, [this, recorder](const QString& next) {
+        summarise(parts_.current.path());
         const std::string nextTitle = FileTitle(next.toStdString());
         (void)parts_.annotations.deleteGaps(nextTitle);
         parts_.current.adopt(next.toStdString(), nextTitle,
@@ -251,6 +253,8 @@ void LiveController::stopRecording() {
         Status stopped = run_->stopRecording();
         report(stopped, BoxIcon::Exclamation);
         SessionRecorder& recorder = run_->recorder();
+        if (wasRecording)
+            summarise(recorder.path());
         if (stopped.ok() && wasRecording && recorder.samplesInTail() > 0) {
             emit recorderNotice(kTailKept.arg(recorder.samplesInTail())
                                     .arg(QString::fromStdString(TailPath(recorder.path()))));
@@ -261,6 +265,13 @@ void LiveController::stopRecording() {
     }
     parts_.run.setRecording(false);
     emit recordingLampChanged(false);
+}
+
+// The overview's summary of a recording just written, brought up to date
+// with its records and gaps, so that the overview opens at once.
+void LiveController::summarise(const std::string& path) {
+    Result<std::vector<RecordingGap>> gaps = LoadRecordingGaps(parts_.annotations, FileTitle(path));
+    (void)LoadRecordingSummary(path, gaps ? gaps.value() : std::vector<RecordingGap>{});
 }
 
 void LiveController::finishWavFiles() {

@@ -111,6 +111,7 @@ class LiveController : public QObject {
     // not.
     std::optional<RecordingPathChoice> chooseRecordingPath();
     void checkDiskRoom();
+    void summarise(const std::string& path);
     void report(const Status& status, BoxIcon icon);
     QString timeOfDayText() const;
     TimeScale timeScale() const;

@@ -24,6 +24,7 @@
 #include "cli/record_options.h"
 #include "common/program_folder.h"
 #include "export/export_annotations.h"
+#include "overview/recording_summary.h"
 #include "recording/channel_wav_files.h"
 #include "recording/disk_room.h"
 #include "recording/recording_path.h"
@@ -219,7 +220,18 @@ int RunRecord(const Arguments& args) {
         }
     };
     QObject::connect(&run.recorder(), &SessionRecorder::gapRecorded, storeGap);
+    // The overview's summary of a file, brought up to date with the records
+    // written since its last look (the file's gaps with it).
+    auto summarise = [&](const std::string& file) {
+        std::vector<RecordingGap> gaps;
+        if (annotations) {
+            if (auto stored = LoadRecordingGaps(*annotations, FileTitle(file)); stored)
+                gaps = stored.value();
+        }
+        (void)LoadRecordingSummary(file, gaps);
+    };
     QObject::connect(&run.recorder(), &SessionRecorder::fileStarted, [&](const QString& next) {
+        summarise(files.back());
         files.push_back(next.toStdString());
         std::fprintf(stderr, "virelo-cli: la serie prosegue in %s\n",
                      Printable(files.back()).c_str());
@@ -298,6 +310,8 @@ int RunRecord(const Arguments& args) {
                          ElapsedText(clock.nowMs() - session.startMs()).c_str(),
                          static_cast<long long>(run.recorder().recordCounter()));
         }
+        if (ticks % 600 == 0)
+            summarise(run.recorder().path());
         published.file = run.recorder().path();
         published.samples = session.passes();
         published.gaps = missingSamples;
@@ -372,6 +386,7 @@ int RunRecord(const Arguments& args) {
         status = 1;
     }
     device->stopDevice();
+    summarise(lastPath);
     WithdrawRecorderStatus(recorderName);
     for (int ending : kEndingSignals)
         signal(ending, SIG_DFL);

@@ -57,6 +57,8 @@ TEST_F(RecordSeriesTest, ASplitRecordingIsASeriesOfWholeRecordingsOfEveryRead) {
     int64_t samples = 0;
     for (const std::string& file : files) {
         EXPECT_TRUE(ReadRecordingHeader(file).ok()) << file;
+        // The overview's summary was kept up as each file was finished.
+        EXPECT_TRUE(fs::exists(file + ".sommario")) << file;
         EXPECT_EQ(fs::file_size(file) % 4104, 0u) << file;
         samples += SamplesKept(file);
     }
