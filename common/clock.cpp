@@ -20,19 +20,8 @@ LocalDateTime SteadyClock::localNow() const {
 }
 
 LocalDateTime AddMilliseconds(const LocalDateTime& time, int64_t ms) {
-    std::tm parts{};
-    parts.tm_year = time.year - 1900;
-    parts.tm_mon = time.month - 1;
-    parts.tm_mday = time.day;
-    parts.tm_hour = time.hour;
-    parts.tm_min = time.minute;
-    parts.tm_sec = time.second;
-    int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    std::time_t moved = ::timegm(&parts) + static_cast<std::time_t>(seconds);
-    std::tm out{};
-    gmtime_r(&moved, &out);
-    return LocalDateTime{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday,
-                         out.tm_hour,        out.tm_min,     out.tm_sec};
+    const int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    return FromCalendarSeconds(CalendarSeconds(time) + seconds);
 }
 
 int64_t CalendarSeconds(const LocalDateTime& time) {

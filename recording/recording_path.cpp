@@ -14,6 +14,8 @@ bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+}  // namespace
+
 // Whether anything has the name, a dangling link included. (A name that
 // cannot be looked at counts as free: creating it reports why.)
 bool NameTaken(const std::string& path) {
@@ -21,7 +23,6 @@ bool NameTaken(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The recording and its four WAV files are all free.
 bool RecordingNamesFree(const std::string& recordingPath) {
     if (NameTaken(recordingPath))
         return false;
@@ -34,8 +35,6 @@ bool RecordingNamesFree(const std::string& recordingPath) {
     }
     return true;
 }
-
-}  // namespace
 
 std::string FileTitle(std::string_view path) {
     size_t slash = path.rfind('/');

@@ -18,6 +18,13 @@ constexpr size_t kMaxFileTitleLength = 45;
 inline constexpr std::string_view kFileTitleTooLongMessage =
     "Attenzione nome del file troppo lungo, massimo 45 caratteri consentiti";
 
+// Whether anything has the name, a dangling link included. (A name that
+// cannot be looked at counts as free: creating it reports why.)
+bool NameTaken(const std::string& path);
+
+// Whether a recording's name and its four WAV files' names are all free.
+bool RecordingNamesFree(const std::string& recordingPath);
+
 // The file title of a path: what follows its last '/'.
 std::string FileTitle(std::string_view path);
 

@@ -27,20 +27,6 @@ constexpr size_t kDatePartLength = 16;
 constexpr int kMaxNameNumber = 99;
 constexpr int64_t kLongestPeriodSeconds = 7 * 24 * 3600;
 
-bool NameTaken(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-bool AllFree(const std::string& path) {
-    if (NameTaken(path))
-        return false;
-    auto wavNames = ChannelWavFiles::NamesFor(path);
-    if (!wavNames)
-        return false;
-    return std::none_of(wavNames.value().begin(), wavNames.value().end(), NameTaken);
-}
-
 bool AllDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -107,15 +93,15 @@ std::string RecordingSeries::fileFor(const LocalDateTime& start, bool withSecond
 
 Result<std::string> RecordingSeries::freeFileFor(const LocalDateTime& start) const {
     const bool wholeMinutes = periodSeconds_ % 60 == 0;
-    if (std::string plain = fileFor(start, !wholeMinutes); AllFree(plain))
+    if (std::string plain = fileFor(start, !wholeMinutes); RecordingNamesFree(plain))
         return plain;
     std::string withSeconds = fileFor(start, true);
-    if (AllFree(withSeconds))
+    if (RecordingNamesFree(withSeconds))
         return withSeconds;
     const std::string stem = withSeconds.substr(0, withSeconds.size() - kExtension.size());
     for (int number = 2; number <= kMaxNameNumber; ++number) {
         std::string numbered = stem + "-" + std::to_string(number) + std::string(kExtension);
-        if (AllFree(numbered))
+        if (RecordingNamesFree(numbered))
             return numbered;
     }
     return Status::Failure("nessun nome libero per il file della serie che inizia alle " +

@@ -24,18 +24,7 @@ using testing::RecordCommandTest;
 
 // The ripple samples (channel 1) of a recording, in order.
 std::vector<int> RippleSamples(const fs::path& recording) {
-    std::vector<int> samples;
-    RecordingFile file;
-    if (!file.openForReading(recording.string()).ok())
-        return samples;
-    RecordingRecord record;
-    for (int64_t n = 2; n <= file.countRecords(); ++n) {
-        if (!file.readRecord(n, record).ok())
-            break;
-        for (int j = 1; j <= kBlockLength; ++j)
-            samples.push_back(GetSample(record, 1, j));
-    }
-    return samples;
+    return testing::RecordedSamples(recording, 1);
 }
 
 bool RepeatsAValue(const std::vector<int>& samples) {

@@ -95,6 +95,22 @@ class CountingBoard {
     std::thread thread_;
 };
 
+// The samples of channel 1..4 in a recording's data records, in order.
+inline std::vector<int> RecordedSamples(const fs::path& recording, int channel) {
+    std::vector<int> samples;
+    RecordingFile file;
+    if (!file.openForReading(recording.string()).ok())
+        return samples;
+    RecordingRecord record;
+    for (int64_t n = 2; n <= file.countRecords(); ++n) {
+        if (!file.readRecord(n, record).ok())
+            break;
+        for (int j = 1; j <= kBlockLength; ++j)
+            samples.push_back(GetSample(record, channel, j));
+    }
+    return samples;
+}
+
 class RecordCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {

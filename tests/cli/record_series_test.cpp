@@ -21,21 +21,6 @@
 namespace virelo::testing {
 namespace {
 
-std::vector<int> ChannelSamples(const fs::path& recording, int channel) {
-    std::vector<int> samples;
-    RecordingFile file;
-    if (!file.openForReading(recording.string()).ok())
-        return samples;
-    RecordingRecord record;
-    for (int64_t n = 2; n <= file.countRecords(); ++n) {
-        if (!file.readRecord(n, record).ok())
-            break;
-        for (int j = 1; j <= kBlockLength; ++j)
-            samples.push_back(GetSample(record, channel, j));
-    }
-    return samples;
-}
-
 class RecordSeriesTest : public RecordCommandTest {
   protected:
     std::vector<std::string> seriesFiles(const std::string& name) const {
@@ -144,13 +129,13 @@ TEST_F(RecordSeriesTest, TwoRecordersRecordSideBySideEachFromItsOwnSource) {
 
     // The board's lines hold 100 on channels 2 to 4 and count on channel 1;
     // the simulation's channels move.
-    const std::vector<int> boardTide = ChannelSamples(a, 2);
+    const std::vector<int> boardTide = RecordedSamples(a, 2);
     ASSERT_GE(boardTide.size(), 512u);
     for (int channel : {2, 3, 4})
-        EXPECT_EQ(ChannelSamples(a, channel), std::vector<int>(boardTide.size(), 100)) << channel;
-    for (int value : ChannelSamples(a, 1))
+        EXPECT_EQ(RecordedSamples(a, channel), std::vector<int>(boardTide.size(), 100)) << channel;
+    for (int value : RecordedSamples(a, 1))
         ASSERT_TRUE(value >= 30 && value < 230) << value;
-    const std::vector<int> simTide = ChannelSamples(b, 2);
+    const std::vector<int> simTide = RecordedSamples(b, 2);
     ASSERT_GE(simTide.size(), 512u);
     EXPECT_NE(simTide, std::vector<int>(simTide.size(), 100));
 }
