@@ -1,6 +1,8 @@
 #include "recording/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,45 @@ std::string NameBeside(const std::string& finalPath, int attempt, const char* ki
     std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
     return folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) +
            "." + kind;
+}
+
+// Removes the temporary files of finalPath that a program of this user left
+// when it ended without finishing them (a crash, a kill, a power loss): a
+// "part" file whose process is gone. Those of a running program, of another
+// user or of another shape are left alone.
+void RemoveLeftovers(const std::string& finalPath) {
+    const size_t slash = finalPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    const std::string prefix =
+        "." + (slash == std::string::npos ? finalPath : finalPath.substr(slash + 1)) + ".";
+    const std::string suffix = ".part";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() + suffix.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        // "<pid>.<n>" between them.
+        const std::string middle =
+            name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const size_t dot = middle.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == middle.size() ||
+            middle.find_first_not_of("0123456789.") != std::string::npos ||
+            middle.find('.', dot + 1) != std::string::npos || dot > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = (slash == std::string::npos ? "" : folder) + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 // Gives from the name to, failing with EEXIST when to is taken (a dangling
@@ -56,6 +97,7 @@ std::string FolderOf(const std::string& path) {
 Status OutputFile::create(const std::string& finalPath) {
     discard();
     finalPath_ = finalPath;
+    RemoveLeftovers(finalPath);
     for (int attempt = 0;; ++attempt) {
         std::string name = NameBeside(finalPath, attempt, "part");
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -27,7 +27,8 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates the temporary file beside finalPath, empty, for reading and
-    // writing.
+    // writing; the temporary files of finalPath that this user's programs
+    // left when they died (their process gone) are removed first.
     Status create(const std::string& finalPath);
 
     // Gives the file its final name. KeepExisting fails with EEXIST when the

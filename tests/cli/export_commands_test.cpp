@@ -2,6 +2,8 @@
 // the annotation database in a folder named by VIRELO_HOME.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -98,6 +100,25 @@ TEST_F(ExportCliTest, RefusesToReplaceAndReportsErrorsOnStandardError) {
     }
     EXPECT_EQ(ReadText(folder_ / "e.edf"), "x");
     EXPECT_EQ(folder_.names(), (std::vector<std::string>{"c_marks.csv", "e.edf", "serra.txt"}));
+}
+
+// The temporary file an export left when it was killed is removed by the
+// next export to that name; one of a program still running is left alone.
+TEST_F(ExportCliTest, TheNextExportRemovesWhatADeadExportLeftBehind) {
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);  // a process id no program has now
+    const std::string dead = folder_ / (".serra.csv." + std::to_string(gone) + ".0.part");
+    const std::string alive = folder_ / (".serra.csv." + std::to_string(getpid()) + ".0.part");
+    const std::string other = folder_ / ".serra.csv.appunti";
+    for (const std::string& planted : {dead, alive, other})
+        testing::WriteText(planted, std::string(4096, 'x'));
+    ProgramRun run = cli({"export-csv", recording_, folder_ / "serra.csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(alive));
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 }  // namespace
