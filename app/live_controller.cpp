@@ -250,6 +250,12 @@ bool LiveController::startRecording() {
 void LiveController::stopRecording() {
     if (run_) {
         const bool wasRecording = run_->recorder().recording();
+        // Files deleted or moved while they were written: said, with where
+        // their data are.
+        if (wasRecording) {
+            for (const std::string& moved : run_->recorder().filesMovedAway())
+                parts_.dialogs.inform(QString::fromStdString(moved + "."), BoxIcon::Exclamation);
+        }
         Status stopped = run_->stopRecording();
         report(stopped, BoxIcon::Exclamation);
         SessionRecorder& recorder = run_->recorder();

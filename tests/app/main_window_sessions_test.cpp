@@ -466,3 +466,36 @@ TEST_F(MainWindowTest, TheOverviewShowsTheDaysAndAClickPlaysFromThatMoment) {
 
 }  // namespace
 }  // namespace virelo
+
+namespace virelo {
+namespace {
+
+// A WAV file deleted while the window records: said at Stop, with what
+// became of its data, not left silent.
+TEST_F(MainWindowTest, AWavFileDeletedWhileRecordingIsToldAtStop) {
+    auto window = start();
+    for (int n = 0; n <= 1200; ++n)
+        device_->queueChannels(n % 256, 100, 100, 100);
+    dialogs_.answerYes();
+    dialogs_.answerFile(QString::fromStdString(folder_.path() + "/onde.txt"));
+    dialogs_.answerText("");
+    dialogs_.answerYes();  // the WAV files too
+    Find<QPushButton>(*window, "cmd_point").click();
+    const std::string recording = folder_.path() + "/onde_25-12-2006@0.txt";
+    const std::string wav = folder_.path() + "/onde_25-12-2006@0_Marea_ch2.wav";
+    ASSERT_TRUE(std::filesystem::exists(wav));
+    std::filesystem::remove(wav);
+    timer_.advanceMs(6000);
+    ASSERT_TRUE(PumpUntil([&] { return Find<QLineEdit>(*window, "tx_recordN").text() == "2"; }));
+    Find<QPushButton>(*window, "cmd_ferma").click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(*window, "cmd_point").isEnabled(); }));
+    bool told = false;
+    for (const QString& message : dialogs_.messages())
+        told |=
+            message.startsWith(QString::fromStdString("Il file " + wav + " è stato cancellato"));
+    EXPECT_TRUE(told) << dialogs_.messages().join("|").toStdString();
+    EXPECT_TRUE(std::filesystem::exists(recording));
+}
+
+}  // namespace
+}  // namespace virelo
