@@ -1,11 +1,13 @@
 #include "annotations/annotation_db.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <utility>
 
 #include "annotations/guarded.h"
 #include "annotations/sqlite_error.h"
+#include "annotations/sqlite_statement.h"
 #include "annotations/title_comparison.h"
 #include "common/program_folder.h"
 
@@ -80,6 +82,13 @@ void AnnotationDb::openAndCreateTablesIfNew() {
 void AnnotationDb::checkAndUpgrade() {
     TableCatalogue catalogue = openFile(SqliteConnection::Mode::CreateIfMissing);
     try {
+        // A file whose pages or indexes disagree (a copy cut short, a disk
+        // that lost writes) is noticed before anything is written to it,
+        // and left as it is.
+        SqliteStatement check(*connection_, "PRAGMA quick_check(1)");
+        if (check.step() && check.text(std::optional<int>(0)).value_or("") != "ok")
+            throw SqliteError(SQLITE_CORRUPT,
+                              "quick_check: " + check.text(std::optional<int>(0)).value_or(""));
         if (!UpgradeStatements(catalogue).empty()) {
             SqliteTransaction transaction(*connection_);
             // Read again inside the transaction: another program starting at

@@ -137,5 +137,33 @@ TEST(MarkIndex, ALookupLeavesTheFileFreeForAnotherWriter) {
     EXPECT_EQ(testing::ValueOf(db.nextMark("a.txt", 30)).size(), 1u);
 }
 
+// An index whose page was damaged (a copy cut short, a disk that lost a
+// write) is noticed when the file is opened for changes: the user is told
+// and the file is left exactly as it was.
+TEST(MarkIndex, ADamagedIndexIsNoticedAndNothingIsWritten) {
+    TempFolder folder;
+    const std::string path = folder.path() + "/virelo.db";
+    {
+        AnnotationDb db(folder.path());
+        ASSERT_TRUE(db.checkAnnotationDb());
+        for (int record = 2; record < 200; ++record)
+            ASSERT_TRUE(db.addMark("serra.txt", record));
+    }
+    const int root = std::stoi(
+        Shell(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'marker_title_record_note';"));
+    const int pageSize = std::stoi(Shell(path, "PRAGMA page_size;"));
+    std::vector<uint8_t> bytes = testing::ReadBytes(path);
+    const size_t page = static_cast<size_t>(root - 1) * static_cast<size_t>(pageSize);
+    for (size_t i = page + 12; i < page + static_cast<size_t>(pageSize); i += 7)
+        bytes[i] ^= 0xA5;
+    testing::WriteBytes(path, bytes);
+
+    AnnotationDb db(folder.path());
+    Status checked = db.checkAnnotationDb();
+    ASSERT_FALSE(checked.ok());
+    EXPECT_THAT(checked.message(), HasSubstr("danneggiato"));
+    EXPECT_EQ(testing::ReadBytes(path), bytes);
+}
+
 }  // namespace
 }  // namespace virelo
