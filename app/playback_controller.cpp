@@ -7,6 +7,7 @@
 #include "playback/record_navigation.h"
 #include "recording/recording_header.h"
 #include "recording/recording_path.h"
+#include "recording/recording_series.h"
 
 namespace virelo {
 namespace {
@@ -151,6 +152,14 @@ void PlaybackController::finished(PlaybackEngine::End end) {
     if (end == PlaybackEngine::End::ReadFailed) {
         parts_.dialogs.inform(QString::fromStdString(engine_.failure()), BoxIcon::Exclamation);
         return;
+    }
+    // A file of a series plays on into the next one, as one recording.
+    if (end == PlaybackEngine::End::Finished) {
+        if (std::optional<std::string> next = NextFileOfSeries(parts_.current.path())) {
+            parts_.current.choose(*next, FileTitle(*next));
+            if (playRecording())
+                return;
+        }
     }
     parts_.dialogs.inform(kEndOfPlayback);
 }

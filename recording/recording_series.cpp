@@ -197,6 +197,21 @@ std::optional<std::string> SeriesBaseOf(std::string_view path) {
     return std::string(path.substr(0, path.size() - title.size())) + title.substr(0, *end);
 }
 
+std::optional<std::string> NextFileOfSeries(const std::string& path) {
+    std::optional<std::string> base = SeriesBaseOf(path);
+    if (!base)
+        return std::nullopt;
+    Result<RecordingSeries> series = RecordingSeries::Named(*base, 3600);
+    if (!series)
+        return std::nullopt;
+    const std::vector<std::string> files = series.value().existingFiles();
+    for (size_t i = 0; i + 1 < files.size(); ++i) {
+        if (FileTitle(files[i]) == FileTitle(path))
+            return files[i + 1];
+    }
+    return std::nullopt;
+}
+
 Result<LocalDateTime> LastSampleTime(const std::string& path) {
     Result<RecordingRecord> header = ReadRecordingHeader(path);
     if (!header)

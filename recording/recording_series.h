@@ -69,6 +69,10 @@ bool IsSeriesFileName(std::string_view path);
 // a series' files.
 std::optional<std::string> SeriesBaseOf(std::string_view path);
 
+// The file of path's series that follows it; nothing for the last file or
+// a file of no series.
+std::optional<std::string> NextFileOfSeries(const std::string& path);
+
 // The time of the last sample a recording holds: the stamp of its tail, else
 // of its last whole record; its start when it holds no sample. Fails when
 // the file is no recording.

@@ -499,3 +499,29 @@ TEST_F(MainWindowTest, AWavFileDeletedWhileRecordingIsToldAtStop) {
 
 }  // namespace
 }  // namespace virelo
+
+namespace virelo {
+namespace {
+
+// A file of a series plays on into the next file of its series; the end is
+// told once, after the last.
+TEST_F(MainWindowTest, APlaybackOfASeriesPlaysOnIntoItsNextFile) {
+    auto window = start();
+    const std::string first = folder_.path() + "/serra_2026-12-15_2300.txt";
+    const std::string second = folder_.path() + "/serra_2026-12-16_0000.txt";
+    WriteRecordingFixture(first, 2, testing::DefaultFixtureByte);
+    WriteRecordingFixture(second, 3, testing::DefaultFixtureByte);
+    WriteRecordingFixture(folder_.path() + "/altra_2026-12-16_0000.txt", 3,
+                          testing::DefaultFixtureByte);
+    Find<QLineEdit>(*window, "txt_velocita").setText("0");
+    dialogs_.answerFile(QString::fromStdString(first));
+    Find<QPushButton>(*window, "cmd_leggiFile").click();
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs_.messages().isEmpty(); }));
+    EXPECT_EQ(dialogs_.messages(), QStringList{"Fine della lettura"});
+    EXPECT_TRUE(window->windowTitle().endsWith(" [serra_2026-12-16_0000.txt]"))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(Find<QLineEdit>(*window, "tx_recordN").text(), "5");
+}
+
+}  // namespace
+}  // namespace virelo
