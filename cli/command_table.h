@@ -91,6 +91,12 @@
      "  --lights 20-8  la notte ombreggiata: luci spente e accese alle ore date (20-8 se non dato)\n" \
      "  --place 45.46,9.19  la notte dal tramonto all'alba in quel luogo\n",                      \
      full(RunOverview)},                                                                           \
+    {"join", "join FILE-DELLA-SERIE OUT",                                                        \
+     "unisce i file di una serie in una registrazione sola",                                       \
+     "  FILE-DELLA-SERIE  un file qualunque della serie (NOME_AAAA-MM-GG_hhmm.txt)\n"              \
+     "  OUT               la registrazione da creare (un file che esiste non viene sostituito);\n" \
+     "                    le pause tra i file e le lacune diventano sue lacune, i mark suoi mark\n", \
+     full(RunJoin)},                                                                               \
     {"recorders", "recorders", "i registratori in funzione: nome, sorgente, file, campioni", "",   \
      full(RunRecorders)},                                                                          \
     {"export-edf", "export-edf REGISTRAZIONE OUT",                                                 \

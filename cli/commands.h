@@ -19,6 +19,7 @@ int RunKnobs(const Arguments& args);
 int RunRecord(const Arguments& args);
 int RunRecorders(const Arguments& args);
 int RunOverview(const Arguments& args);
+int RunJoin(const Arguments& args);
 int RunExportEdf(const Arguments& args);
 int RunExportCsv(const Arguments& args);
 int RunExportNotes(const Arguments& args);

@@ -7,8 +7,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const char* const kCommands[] = {"version",    "info",       "to-wav", "spectrum", "marks",
-                                 "info-db",    "mark",       "note",   "knobs",    "record",
-                                 "export-edf", "export-csv", "export", "overview", "recorders"};
+const char* const kCommands[] = {
+    "version", "info",   "to-wav",     "spectrum",   "marks",  "info-db",  "mark",      "note",
+    "knobs",   "record", "export-edf", "export-csv", "export", "overview", "recorders", "join"};
 
 class CommandLineTest : public ::testing::Test {
   protected:
@@ -308,7 +308,8 @@ TEST_F(CommandLineTest, OverviewWritesTheDaysAsAPictureFile) {
     EXPECT_EQ(png.err, "");
     EXPECT_EQ(png.out, files_ / "giorni.png" + ": 1 giorni, 1 file, 1200x208\n");
     EXPECT_EQ(ReadText(files_ / "giorni.png").substr(1, 3), "PNG");
-    ProgramRun svg = cli({"overview", serra, files_ / "giorni.svg", "--place", "45.46,9.19", "--width", "800"});
+    ProgramRun svg =
+        cli({"overview", serra, files_ / "giorni.svg", "--place", "45.46,9.19", "--width", "800"});
     ASSERT_EQ(svg.status, 0) << svg.err;
     const std::string text = ReadText(files_ / "giorni.svg");
     EXPECT_THAT(text, HasSubstr("width=\"800\""));
@@ -316,8 +317,10 @@ TEST_F(CommandLineTest, OverviewWritesTheDaysAsAPictureFile) {
 
     EXPECT_EQ(cli({"overview", serra, files_ / "giorni.png"}).status, 1);
     for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"overview", serra}, {"overview", serra, "x.png", "--channel", "5"},
-          {"overview", serra, "x.png", "--lights", "20"}, {"overview", serra, "x.png", "--place", "95,10"}}) {
+         {std::vector<std::string>{"overview", serra},
+          {"overview", serra, "x.png", "--channel", "5"},
+          {"overview", serra, "x.png", "--lights", "20"},
+          {"overview", serra, "x.png", "--place", "95,10"}}) {
         EXPECT_EQ(cli(wrong).status, 2) << wrong.back();
     }
     WriteText(files_ / "nota.txt", std::string(5000, 'x'));
