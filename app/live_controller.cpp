@@ -122,8 +122,11 @@ void LiveController::start() {
 
     connect(&session, &LiveSession::frameDrawn, this,
             [this] { emit tickTimeShown(timeOfDayText()); });
-    connect(&session, &LiveSession::recordingFailed, this,
-            [this](const QString& message) { parts_.dialogs.inform(message, BoxIcon::Critical); });
+    recordingFailureTold_ = false;
+    connect(&session, &LiveSession::recordingFailed, this, [this](const QString& message) {
+        recordingFailureTold_ = true;
+        parts_.dialogs.inform(message, BoxIcon::Critical);
+    });
     connect(&session, &LiveSession::finished, this, &LiveController::finish);
     connect(&session, &LiveSession::framesMissed, this,
             [this](int64_t count) { emit recorderNotice(kFramesMissed.arg(count)); });
@@ -252,7 +255,8 @@ void LiveController::stopRecording() {
         const bool wasRecording = run_->recorder().recording();
         // Files deleted or moved while they were written: said, with where
         // their data are.
-        if (wasRecording) {
+        // (A recording whose failure was told is not told again.)
+        if (wasRecording && !recordingFailureTold_) {
             for (const std::string& moved : run_->recorder().filesMovedAway())
                 parts_.dialogs.inform(QString::fromStdString(moved + "."), BoxIcon::Exclamation);
         }

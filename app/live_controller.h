@@ -128,6 +128,7 @@ class LiveController : public QObject {
     std::optional<int64_t> splitSeconds_;
     int64_t limitChecks_ = 0;
     bool roomLowTold_ = false;
+    bool recordingFailureTold_ = false;  // the session's write failure was told
 };
 
 }  // namespace virelo
