@@ -247,8 +247,9 @@ std::string Serialised(const Stored& stored) {
     Put(out, s.records);
     Put(out, s.samples);
     Put(out, static_cast<int64_t>(s.seconds.size()));
-    out.append(reinterpret_cast<const char*>(s.seconds.data()),
-               s.seconds.size() * sizeof(ChannelRanges));
+    if (!s.seconds.empty())
+        out.append(reinterpret_cast<const char*>(s.seconds.data()),
+                   s.seconds.size() * sizeof(ChannelRanges));
     Put(out, Fnv(out.data(), out.size()));
     return out;
 }
@@ -272,7 +273,8 @@ std::optional<Stored> Parse(const std::string& in) {
         return std::nullopt;
     s.start = LocalDateTime{start[0], start[1], start[2], start[3], start[4], start[5]};
     s.seconds.resize(static_cast<size_t>(count));
-    std::memcpy(s.seconds.data(), in.data() + at, s.seconds.size() * sizeof(ChannelRanges));
+    if (!s.seconds.empty())
+        std::memcpy(s.seconds.data(), in.data() + at, s.seconds.size() * sizeof(ChannelRanges));
     if (at + s.seconds.size() * sizeof(ChannelRanges) + sizeof checksum != in.size())
         return std::nullopt;
     return stored;
