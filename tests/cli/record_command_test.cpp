@@ -138,8 +138,9 @@ TEST_F(RecordCommandTest, FilesTakenAwayUnderARecordingAreTold) {
     fs::path out = folder_ / "via.txt";
     pid_t child = spawn({out.string(), "--seconds", "3", "--wav"});
     ASSERT_TRUE(waitForFileSize(out, 4104)) << errors();
+    // The WAV files are made just after the recording's header.
     const fs::path wav = folder_ / "via_Marea_ch2.wav";
-    ASSERT_TRUE(fs::exists(wav));
+    ASSERT_TRUE(waitForFileSize(wav, 44)) << errors();
     fs::remove(wav);
     fs::rename(out, folder_ / "altrove.txt");
     std::ofstream(out) << "un altro file";
