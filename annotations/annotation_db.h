@@ -89,6 +89,14 @@ class AnnotationDb {
     // A recording of that title starts anew: its earlier gaps go.
     Status deleteGaps(std::string_view title);
 
+    // Event marks: rows of `eventi`, made when the first are stored. They
+    // are kept apart from the user's marks: replacing or deleting them
+    // leaves those as they are.
+    // The title's event marks become these (none: every one goes).
+    Status replaceEventMarks(std::string_view title, const std::vector<EventMarkRow>& events);
+    // The title's event marks by onset; none when the table is not there.
+    Result<std::vector<EventMarkRow>> listEventMarks(std::string_view title);
+
     // Recording notes and knob settings: rows of `RegInfo`.
     Result<std::vector<RecordingInfoRow>> findRecordingInfo(std::string_view title);
     Status addRecordingNote(std::string_view title, std::string_view text);
@@ -111,6 +119,7 @@ class AnnotationDb {
     void addTable(const char* createStatement);
     void tryCreateMarkerIndex();
     bool hasGapTable();
+    bool hasEventTable();
 
     std::string folder_;
     std::string path_;

@@ -41,6 +41,20 @@ struct GapRow {
     bool operator==(const GapRow&) const = default;
 };
 
+// A row of table `eventi`: an electrical event the detector found and the
+// user kept, a mark of its own kind on the data record holding its onset.
+struct EventMarkRow {
+    std::int64_t record = 0;      // NumeroRecord
+    std::int32_t channel = 1;     // Canale, 1..4
+    std::string kind;             // Tipo: "fast" or "slow"
+    double onsetSeconds = 0;      // Inizio, from the recording's start
+    double peakSeconds = 0;       // Picco
+    double amplitudeVolts = 0;    // Ampiezza
+    double riseSeconds = 0;       // Salita, 10 % to 90 %
+    double halfWidthSeconds = 0;  // Semiampiezza, the duration at half amplitude
+    bool operator==(const EventMarkRow&) const = default;
+};
+
 // A row of table `RegInfo`: the note and the knob settings of a recording.
 struct RecordingInfoRow {
     std::string title;                // NomeFile

@@ -59,6 +59,13 @@ void SqliteStatement::bind(const char* parameter, std::int64_t value) {
     }
 }
 
+void SqliteStatement::bind(const char* parameter, double value) {
+    int rc = sqlite3_bind_double(statement_.get(), parameterIndex(parameter), value);
+    if (rc != SQLITE_OK) {
+        Fail(rc);
+    }
+}
+
 bool SqliteStatement::step() {
     int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_ROW) {

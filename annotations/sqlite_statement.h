@@ -25,6 +25,7 @@ class SqliteStatement {
 
     void bind(const char* parameter, std::string_view text);
     void bind(const char* parameter, std::int64_t value);
+    void bind(const char* parameter, double value);
 
     // Advances to the next row: true when a row is ready, false when the
     // statement has finished.

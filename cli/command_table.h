@@ -97,6 +97,22 @@
      "  OUT               la registrazione da creare (un file che esiste non viene sostituito);\n" \
      "                    le pause tra i file e le lacune diventano sue lacune, i mark suoi mark\n", \
      full(RunJoin)},                                                                               \
+    {"events",                                                                                     \
+     "events REGISTRAZIONE [--channel N] [--threshold T] [--baseline S] [--refractory S]\n"          \
+     "       [--min-slope V/s] [--csv OUT [--replace]] [--save] [--truth sim:SEME:events]",         \
+     "gli eventi elettrici di una registrazione: potenziali d'azione e di variazione",             \
+     "  REGISTRAZIONE     la registrazione\n"                                                      \
+     "  --channel N       solo il canale N (da 1 a 4; tutti se non dato)\n"                       \
+     "  --threshold T     la soglia: T volte il rumore (4 se non data), o in volt: 0.03V, 30mV\n" \
+     "  --baseline S      la finestra della linea di base in secondi (60 se non data)\n"          \
+     "  --refractory S    il tempo refrattario in secondi (2 se non dato)\n"                      \
+     "  --min-slope V/s   la pendenza minima del fronte di salita (0.0005 se non data)\n"         \
+     "  --csv OUT         la tabella in CSV nel file OUT (senza, sullo standard output)\n"        \
+     "  --replace         sostituisce OUT se esiste già\n"                                         \
+     "  --save            salva gli eventi come mark di evento (al posto dei precedenti)\n"       \
+     "  --truth SORGENTE  confronta con gli eventi noti della sorgente simulata che ha\n"         \
+     "                    registrato (virelo-cli record --source sim:SEME:events)\n",             \
+     full(RunEvents)},                                                                             \
     {"recorders", "recorders", "i registratori in funzione: nome, sorgente, file, campioni", "",   \
      full(RunRecorders)},                                                                          \
     {"export-edf", "export-edf REGISTRAZIONE OUT",                                                 \

@@ -1,6 +1,8 @@
 #include "export/edf_export.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include "export/edf_format.h"
@@ -83,6 +85,15 @@ EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
                      [onset](const std::string& cut) { return AnnotationTal(onset, cut); }));
         ++plan.marksExported;
     }
+    for (const EventMarkRow& event : annotations.events) {
+        const int64_t tick = std::llround(event.onsetSeconds * timing.samplesPerSecond);
+        const int64_t sample = timeline.sampleAtTick(tick);
+        if (tick < 0 || sample < 0 || sample >= totalSamples)
+            continue;
+        place(sample / samplesPerEdfRecord,
+              AnnotationTal(timing.tickOffsetUs(tick), EdfEventText(event)));
+        ++plan.eventsExported;
+    }
     for (const SampleTimeline::Gap& gap : timeline.gaps()) {
         const int64_t firstMissing = timeline.tickOf(gap.sample) - gap.missing;
         place(gap.sample / samplesPerEdfRecord,
@@ -100,6 +111,13 @@ EdfAnnotationPlan PlanEdfAnnotations(const ExportAnnotations& annotations,
             largest, TimeKeepingTal(onsetOf(record * samplesPerEdfRecord)).size() + tals.size());
     plan.annotationSamples = static_cast<int>((largest + 1) / 2);
     return plan;
+}
+
+std::string EdfEventText(const EventMarkRow& event) {
+    char amplitude[32];
+    std::snprintf(amplitude, sizeof amplitude, "%.1f", event.amplitudeVolts * 1000);
+    return std::string("Evento ") + (event.kind == "slow" ? "lento" : "rapido") + ", canale " +
+           std::to_string(event.channel) + ", " + amplitude + " mV";
 }
 
 int EdfRecordLength(double samplesPerSecond, const SampleTimeline& timeline, int64_t totalSamples) {

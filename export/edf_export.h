@@ -20,8 +20,13 @@ struct EdfAnnotationPlan {
     int annotationSamples = 0;            // 2-byte units per data record
     int marksExported = 0;
     int marksOutside = 0;
+    int eventsExported = 0;
     int annotationsShortened = 0;  // texts cut to fit kMaxEdfAnnotationBytes
 };
+
+// An event kept as a mark, as its annotation says it: "Evento rapido,
+// canale 1, 35.2 mV".
+std::string EdfEventText(const EventMarkRow& event);
 
 // The most bytes the annotations signal holds in one data record. A note or
 // comment longer than fits is cut (at a character's boundary, ending in

@@ -12,8 +12,12 @@ Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_vi
     Result<std::vector<RecordingGap>> gaps = LoadRecordingGaps(db, title);
     if (!gaps)
         return gaps.status();
+    Result<std::vector<EventMarkRow>> events = db.listEventMarks(title);
+    if (!events)
+        return events.status();
     ExportAnnotations annotations;
     annotations.marks = std::move(marks.value());
+    annotations.events = std::move(events.value());
     annotations.gaps = std::move(gaps.value());
     if (!info.value().empty())
         annotations.note = info.value().front().note.value_or("");

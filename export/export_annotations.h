@@ -12,12 +12,13 @@ namespace virelo {
 // What the annotation database holds on a recording and an export carries
 // along: the note on the whole recording, its marks and its gaps.
 struct ExportAnnotations {
-    std::string note;                // empty when the recording has none
-    std::vector<MarkListRow> marks;  // ascending by record number
-    std::vector<RecordingGap> gaps;  // in the recording's order
+    std::string note;                  // empty when the recording has none
+    std::vector<MarkListRow> marks;    // ascending by record number
+    std::vector<RecordingGap> gaps;    // in the recording's order
+    std::vector<EventMarkRow> events;  // the electrical events kept, by onset
 };
 
-// The note, the marks and the gaps stored under the recording's file title
+// The note, the marks, the gaps and the events stored under the recording's file title
 // (the first RegInfo row's note, as every reader of the note takes it).
 Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_view title);
 

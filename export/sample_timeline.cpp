@@ -41,6 +41,20 @@ int64_t SampleTimeline::tickOf(int64_t sample) const {
     return sample + (count == 0 ? 0 : missingUpTo_[static_cast<size_t>(count - 1)]);
 }
 
+int64_t SampleTimeline::sampleAtTick(int64_t tick) const {
+    int64_t missing = 0;
+    for (size_t k = 0; k < gaps_.size(); ++k) {
+        const int64_t gapEnd = gaps_[k].sample + missingUpTo_[k];  // the tick after the gap
+        if (tick >= gapEnd)
+            missing = missingUpTo_[k];
+        else if (tick >= gapEnd - gaps_[k].missing)
+            return gaps_[k].sample - 1;
+        else
+            break;
+    }
+    return tick - missing;
+}
+
 int64_t SampleTimeline::missingBefore(int64_t sample) const {
     auto found = std::lower_bound(gaps_.begin(), gaps_.end(), sample,
                                   [](const Gap& gap, int64_t s) { return gap.sample < s; });

@@ -24,6 +24,9 @@ class SampleTimeline {
     const std::vector<Gap>& gaps() const { return gaps_; }
     // The tick of sample i.
     int64_t tickOf(int64_t sample) const;
+    // The sample at the tick, or the last one before it when the tick lies
+    // in a gap.
+    int64_t sampleAtTick(int64_t tick) const;
     // The ticks missing right before sample i (0: none).
     int64_t missingBefore(int64_t sample) const;
 

@@ -37,21 +37,22 @@ ALLOWED = {
     "update": {"common"},
     "wavanalyser": {"common"},
     "overview": {"common", "recording", "annotations", "export"},
+    "events": {"common", "recording", "annotations", "export", "device"},
     "app": {"common", "recording", "traces", "wav", "analysis", "annotations", "acquisition",
-            "playback", "export", "update", "wavanalyser", "device", "overview"},
+            "playback", "export", "update", "wavanalyser", "device", "overview", "events"},
     "cli": {"common", "recording", "wav", "analysis", "annotations", "acquisition", "playback",
-            "export", "device", "overview"},
+            "export", "device", "overview", "events"},
 }
 
 # The program side reaches the device only through the library's public face.
-DEVICE_HEADERS_FOR_OTHERS = {"device/vx310d_api.h"}
+DEVICE_HEADERS_FOR_OTHERS = {"device/vx310d_api.h", "device/simulated_events.h"}
 
 # Targets that must build without Qt Widgets and Qt Gui.
 WIDGET_FREE_TARGETS = {
     "virelo_common_core", "virelo_run_state", "virelo_traces_core", "vx310_block", "vx310d", "vx310e_core", "VX310E",
     "virelo_recording", "virelo_wav", "virelo_analysis", "virelo_annotations",
     "virelo_acquisition", "virelo_playback", "virelo_export", "virelo_wavanalyser_core",
-    "virelo_overview",
+    "virelo_overview", "virelo_events", "vx310_simulated_events",
     "virelo-cli", "virelo_cli_light",
 }
 

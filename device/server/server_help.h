@@ -18,6 +18,7 @@ inline constexpr const char* kServerHelp =
     "\n"
     "Sources:\n"
     "  sim, sim:SEED               simulated plant signals (the default)\n"
+    "  sim:SEED:events             the same with electrical events of known shape\n"
     "  serial:DEVICE[@BAUD]        an ADC board that sends one line of four\n"
     "                              numbers per sample (9600 baud by default)\n"
     "  replay:FILE                 a recording, played back at its own rate\n"

@@ -17,7 +17,8 @@ int32_t Clamp(double value) {
 
 }  // namespace
 
-SimSource::SimSource(uint64_t seed) : seed_(seed), random_(seed) {
+SimSource::SimSource(uint64_t seed, bool withEvents)
+    : seed_(seed), random_(seed), withEvents_(withEvents) {
     for (Ripple& ripple : ripples_) {
         ripple.phase = Uniform(random_, 0, 2 * std::numbers::pi);
         ripple.frequencyHz = Uniform(random_, 0.8, 2.5);
@@ -35,16 +36,40 @@ SimSource::SimSource(uint64_t seed) : seed_(seed), random_(seed) {
 }
 
 std::string SimSource::describe() const {
-    return "sim:" + std::to_string(seed_);
+    return "sim:" + std::to_string(seed_) + (withEvents_ ? ":events" : "");
 }
 
 std::optional<ChannelValues> SimSource::next(double seconds) {
+    if (withEvents_)
+        return nextWithEvents(seconds);
     // Each channel in its order: the generator's draws follow the channels.
     int32_t ripple1 = rippleValue(ripples_[0], seconds);
     int32_t tide1 = tideValue(tides_[0], seconds);
     int32_t ripple2 = rippleValue(ripples_[1], seconds);
     int32_t tide2 = tideValue(tides_[1], seconds);
     return ChannelValues{ripple1, tide1, ripple2, tide2};
+}
+
+std::optional<ChannelValues> SimSource::nextWithEvents(double seconds) {
+    // Serving started again: the events start again from its start.
+    if (trains_.empty() || seconds < lastSeconds_) {
+        trains_.clear();
+        for (int channel = 1; channel <= 4; ++channel)
+            trains_.emplace_back(seed_, channel);
+    }
+    lastSeconds_ = seconds;
+    ChannelValues values{};
+    for (int c = 0; c < 4; ++c) {
+        SimulatedEventTrain& train = trains_[static_cast<size_t>(c)];
+        while (seconds >= train.current().onsetSeconds + train.current().lengthSeconds())
+            train.advance();
+        const double level = c % 2 == 0 ? 128 : tides_[c / 2].level;
+        const double drift =
+            3 * std::sin(2 * std::numbers::pi * seconds / 1200 + tides_[c / 2].slowPhase + c);
+        const double event = train.current().valueAt(seconds - train.current().onsetSeconds);
+        values[static_cast<size_t>(c)] = Clamp(level + drift + noise_(random_) + event);
+    }
+    return values;
 }
 
 int32_t SimSource::rippleValue(Ripple& ripple, double seconds) {

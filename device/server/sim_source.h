@@ -2,7 +2,11 @@
 
 #include <random>
 
+#include <optional>
+#include <vector>
+
 #include "device/server/frame_source.h"
+#include "device/simulated_events.h"
 
 namespace vx310 {
 
@@ -10,9 +14,13 @@ namespace vx310 {
 // ripples around 128 with an occasional excursion of 1 to 4 grid cells away
 // from the centre; channels 2 and 4 (tides) drift slowly over minutes. The
 // same seed and the same read times give the same samples.
+//
+// With events, every channel instead rests on its level with noise and a
+// slow drift, and carries the known events of SimulatedEventTrain, timed
+// from the start of serving (the recorder's Start).
 class SimSource final : public FrameSource {
   public:
-    explicit SimSource(uint64_t seed);
+    explicit SimSource(uint64_t seed, bool withEvents = false);
     std::optional<ChannelValues> next(double seconds) override;
     std::string describe() const override;
 
@@ -37,10 +45,14 @@ class SimSource final : public FrameSource {
 
     int32_t rippleValue(Ripple& ripple, double seconds);
     int32_t tideValue(const Tide& tide, double seconds);
+    std::optional<ChannelValues> nextWithEvents(double seconds);
 
     uint64_t seed_;
     std::mt19937_64 random_;
     std::normal_distribution<double> noise_{0.0, 1.2};
+    bool withEvents_;
+    std::vector<SimulatedEventTrain> trains_;  // channels 1..4
+    double lastSeconds_ = 0;
     Ripple ripples_[2];
     Tide tides_[2];
 };

@@ -18,7 +18,7 @@ SourceChoice MakeSource(const std::string& text) {
     }
     switch (spec->kind) {
         case SourceSpec::Kind::Simulated:
-            choice.source = std::make_unique<SimSource>(spec->seed);
+            choice.source = std::make_unique<SimSource>(spec->seed, spec->events);
             break;
         case SourceSpec::Kind::Serial:
             if (!SerialSource::CanOpen(spec->path)) {

@@ -37,6 +37,13 @@ std::optional<SourceSpec> ParseSourceSpec(const std::string& raw) {
     std::string kind = text.substr(0, colon);
     std::string rest = text.substr(colon + 1);
     if (kind == "sim") {
+        const std::string eventsSuffix = ":events";
+        if (rest.size() > eventsSuffix.size() &&
+            rest.compare(rest.size() - eventsSuffix.size(), eventsSuffix.size(), eventsSuffix) ==
+                0) {
+            spec.events = true;
+            rest.resize(rest.size() - eventsSuffix.size());
+        }
         auto seed = ParseWhole(rest);
         if (!seed)
             return std::nullopt;

@@ -7,12 +7,14 @@
 namespace vx310 {
 
 // The server's source, named by one text: "sim", "sim:SEED",
+// "sim:SEED:events" (the simulation with electrical events of known shape),
 // "serial:DEVICE", "serial:DEVICE@BAUD" or "replay:FILE".
 struct SourceSpec {
     enum class Kind { Simulated, Serial, Replay };
     Kind kind = Kind::Simulated;
     uint64_t seed = 1;
-    std::string path;  // serial device or recording file
+    bool events = false;  // the simulation adds its known events
+    std::string path;     // serial device or recording file
     int baud = 9600;
 };
 

@@ -1,0 +1,313 @@
+#include "events/channel_event_detector.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "events/event_shape.h"
+
+namespace virelo {
+namespace {
+
+// A standard deviation of normal noise from its mean absolute deviation.
+constexpr double kDeviationToSigma = 1.2533141373155;
+// The noise is never taken below half a step: a trace that rests on one
+// stored value has no noise to scale by, and a step is all it can move.
+constexpr double kLeastNoise = 0.5;
+// How long the trace is smoothed over to follow it (and measure its edges).
+constexpr double kSmoothingSeconds = 0.05;
+
+struct StretchFigures {
+    int sum = 0;
+    int low = 255;
+    int high = 0;
+};
+
+StretchFigures FiguresOf(const uint8_t* samples) {
+    StretchFigures figures;
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 16));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero));
+    figures.sum = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    __m128i lows = _mm_min_epu8(a, b);
+    __m128i highs = _mm_max_epu8(a, b);
+    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 8));
+    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 8));
+    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 4));
+    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 4));
+    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 2));
+    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 2));
+    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 1));
+    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 1));
+    figures.low = _mm_cvtsi128_si32(lows) & 0xFF;
+    figures.high = _mm_cvtsi128_si32(highs) & 0xFF;
+#else
+    for (int i = 0; i < ChannelEventDetector::kStretch; ++i) {
+        figures.sum += samples[i];
+        figures.low = std::min<int>(figures.low, samples[i]);
+        figures.high = std::max<int>(figures.high, samples[i]);
+    }
+#endif
+    return figures;
+}
+
+// The sum of |sample - centre| over a stretch.
+int AbsoluteDeviationSum(const uint8_t* samples, uint8_t centre) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi8(static_cast<char>(centre));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 16));
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, c), _mm_sad_epu8(b, c));
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+#else
+    int sum = 0;
+    for (int i = 0; i < ChannelEventDetector::kStretch; ++i)
+        sum += std::abs(samples[i] - centre);
+    return sum;
+#endif
+}
+
+int64_t SamplesIn(double seconds, double rate) {
+    return std::max<int64_t>(1, std::llround(seconds * rate));
+}
+
+}  // namespace
+
+ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
+                                           const DetectorSettings& settings)
+    : channel_(channel),
+      rate_(samplesPerSecond),
+      settings_(settings),
+      stepVolts_(settings.voltRange / 256.0) {
+    windowCapacity_ = static_cast<size_t>(
+        std::max<int64_t>(4, SamplesIn(settings.baselineSeconds, rate_) / kStretch));
+    warmUpStretches_ = std::max<size_t>(4, windowCapacity_ / 4);
+    windowStretches_.reserve(windowCapacity_);
+    smoothing_ = static_cast<int>(SamplesIn(kSmoothingSeconds, rate_)) | 1;
+    smoothing_ = std::min(smoothing_, 63);
+    refractorySamples_ = SamplesIn(settings.refractorySeconds, rate_);
+    longestSamples_ = SamplesIn(settings.longestEventSeconds, rate_);
+    lookbackSamples_ =
+        static_cast<size_t>(SamplesIn(std::max(20.0, 2 * settings.fastMaxRiseSeconds), rate_));
+    lookbackSamples_ = std::min<size_t>(lookbackSamples_, size_t{1} << 22);
+    recent_.assign(std::bit_ceil(lookbackSamples_ + kStretch), 0);
+}
+
+void ChannelEventDetector::feed(const uint8_t* samples, int64_t count, int64_t firstTick) {
+    if (count <= 0)
+        return;
+    if (recentEnd_ + static_cast<size_t>(pendingCount_) > 0 &&
+        firstTick != nextTick_ + pendingCount_)
+        breakAtGap();
+    if (recentEnd_ + static_cast<size_t>(pendingCount_) == 0)
+        nextTick_ = firstTick;
+    int64_t i = 0;
+    while (i < count) {
+        if (pendingCount_ == 0 && count - i >= kStretch) {
+            takeStretch(samples + i, kStretch);
+            i += kStretch;
+            continue;
+        }
+        const int take = static_cast<int>(std::min<int64_t>(kStretch - pendingCount_, count - i));
+        std::memcpy(pending_ + pendingCount_, samples + i, static_cast<size_t>(take));
+        pendingCount_ += take;
+        i += take;
+        if (pendingCount_ == kStretch) {
+            pendingCount_ = 0;
+            takeStretch(pending_, kStretch);
+        }
+    }
+}
+
+void ChannelEventDetector::breakAtGap() {
+    if (pendingCount_ > 0) {
+        const int count = pendingCount_;
+        pendingCount_ = 0;
+        followSamples(pending_, count);
+    }
+    dropEvent();
+    restartBaseline();
+}
+
+void ChannelEventDetector::finish() {
+    breakAtGap();
+}
+
+std::vector<DetectedEvent> ChannelEventDetector::takeEvents() {
+    std::vector<DetectedEvent> events;
+    events.swap(found_);
+    return events;
+}
+
+void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
+    if (!open_ && ready()) {
+        const StretchFigures figures = FiguresOf(samples);
+        if (figures.high - baseline_ <= threshold_ && baseline_ - figures.low <= threshold_) {
+            remember(samples, count);
+            nextTick_ += count;
+            addToWindow(samples);
+            return;
+        }
+    }
+    const bool wasQuiet = !open_;
+    const size_t eventsBefore = found_.size();
+    followSamples(samples, count);
+    // A stretch the trace left the baseline in is not the baseline's.
+    if (wasQuiet && !open_ && found_.size() == eventsBefore)
+        addToWindow(samples);
+}
+
+void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
+    for (int i = 0; i < count; ++i)
+        followSample(samples[i]);
+}
+
+void ChannelEventDetector::followSample(uint8_t sample) {
+    remember(&sample, 1);
+    ++nextTick_;
+    if (!open_) {
+        if (!ready())
+            return;
+        const double deviation = smoothedRecent() - baseline_;
+        if (std::abs(deviation) > threshold_)
+            openEvent(deviation > 0 ? 1 : -1);
+        return;
+    }
+    eventSamples_.push_back(sample);
+    const int64_t index = static_cast<int64_t>(eventSamples_.size()) - 1;
+    const double deviation = polarity_ * (smoothedEnd(eventSamples_) - eventBaseline_);
+    eventPeak_ = std::max(eventPeak_, deviation);
+    if (deviation >= std::min(eventThreshold_, eventPeak_ / 2)) {
+        belowSince_ = -1;
+    } else if (belowSince_ < 0) {
+        belowSince_ = index;
+    }
+    if (belowSince_ >= 0 && index - belowSince_ + 1 >= refractorySamples_) {
+        closeEvent(belowSince_);
+    } else if (index + 1 > longestSamples_ + static_cast<int64_t>(lookbackSamples_)) {
+        // Not an event: the trace has moved to another level.
+        dropEvent();
+        restartBaseline();
+    }
+}
+
+void ChannelEventDetector::remember(const uint8_t* samples, int count) {
+    const size_t mask = recent_.size() - 1;
+    for (int i = 0; i < count; ++i)
+        recent_[(recentEnd_ + static_cast<size_t>(i)) & mask] = samples[i];
+    recentEnd_ += static_cast<size_t>(count);
+}
+
+double ChannelEventDetector::smoothedRecent() const {
+    const size_t mask = recent_.size() - 1;
+    const size_t count = std::min<size_t>(static_cast<size_t>(smoothing_), recentEnd_);
+    int sum = 0;
+    for (size_t i = 1; i <= count; ++i)
+        sum += recent_[(recentEnd_ - i) & mask];
+    return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+double ChannelEventDetector::smoothedEnd(const std::vector<uint8_t>& samples) const {
+    const size_t count = std::min<size_t>(static_cast<size_t>(smoothing_), samples.size());
+    int sum = 0;
+    for (size_t i = samples.size() - count; i < samples.size(); ++i)
+        sum += samples[i];
+    return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+void ChannelEventDetector::addToWindow(const uint8_t* samples) {
+    const StretchFigures figures = FiguresOf(samples);
+    const int centre = (figures.sum + kStretch / 2) / kStretch;
+    Stretch stretch;
+    stretch.mean = static_cast<uint16_t>((figures.sum * 4 + kStretch / 2) / kStretch);
+    const int deviationSum = AbsoluteDeviationSum(samples, static_cast<uint8_t>(centre));
+    stretch.deviation =
+        static_cast<uint16_t>(std::min(1023, (deviationSum * 16 + kStretch / 2) / kStretch));
+    if (windowStretches_.size() < windowCapacity_) {
+        windowStretches_.push_back(stretch);
+    } else {
+        Stretch& oldest = windowStretches_[windowOldest_];
+        means_.remove(oldest.mean);
+        deviations_.remove(oldest.deviation);
+        oldest = stretch;
+        windowOldest_ = (windowOldest_ + 1) % windowCapacity_;
+    }
+    means_.add(stretch.mean);
+    deviations_.add(stretch.deviation);
+    refreshLevels();
+}
+
+void ChannelEventDetector::refreshLevels() {
+    baseline_ = means_.median() / 4;
+    if (settings_.thresholdVolts > 0) {
+        threshold_ = settings_.thresholdVolts / stepVolts_;
+    } else {
+        const double noise = std::max(kLeastNoise, deviations_.median() / 16 * kDeviationToSigma);
+        threshold_ = settings_.thresholdNoise * noise;
+    }
+}
+
+void ChannelEventDetector::restartBaseline() {
+    windowStretches_.clear();
+    windowOldest_ = 0;
+    means_.clear();
+    deviations_.clear();
+    recentEnd_ = 0;
+}
+
+void ChannelEventDetector::openEvent(int polarity) {
+    open_ = true;
+    polarity_ = polarity;
+    eventBaseline_ = baseline_;
+    eventThreshold_ = threshold_;
+    eventPeak_ = 0;
+    belowSince_ = -1;
+    const size_t mask = recent_.size() - 1;
+    const size_t back = std::min(recentEnd_, lookbackSamples_);
+    eventSamples_.clear();
+    for (size_t i = back; i >= 1; --i)
+        eventSamples_.push_back(recent_[(recentEnd_ - i) & mask]);
+    eventFirstTick_ = nextTick_ - static_cast<int64_t>(back);
+    eventCrossing_ = static_cast<int64_t>(eventSamples_.size()) - 1;
+    eventPeak_ = polarity_ * (smoothedEnd(eventSamples_) - eventBaseline_);
+}
+
+void ChannelEventDetector::closeEvent(int64_t lastIndex) {
+    open_ = false;
+    std::span<const uint8_t> samples(eventSamples_.data(), static_cast<size_t>(lastIndex) + 1);
+    const auto shape = MeasureEvent(samples, eventBaseline_, polarity_,
+                                    std::min(eventCrossing_, lastIndex), smoothing_);
+    eventSamples_.clear();
+    if (!shape)
+        return;
+    const double slopeVoltsPerSecond = shape->slope * stepVolts_ * rate_;
+    if (slopeVoltsPerSecond < settings_.minSlopeVoltsPerSecond)
+        return;
+    DetectedEvent event;
+    event.channel = channel_;
+    event.onsetTick = eventFirstTick_ + std::llround(shape->onset);
+    event.peakTick = eventFirstTick_ + shape->peak;
+    event.onsetSeconds = static_cast<double>(event.onsetTick) / rate_;
+    event.peakSeconds = static_cast<double>(event.peakTick) / rate_;
+    event.amplitudeVolts = polarity_ * shape->amplitude * stepVolts_;
+    event.riseSeconds = shape->rise / rate_;
+    event.halfWidthSeconds = shape->halfWidth / rate_;
+    event.kind = event.riseSeconds <= settings_.fastMaxRiseSeconds &&
+                         event.halfWidthSeconds <= settings_.fastMaxHalfWidthSeconds
+                     ? EventKind::Fast
+                     : EventKind::Slow;
+    found_.push_back(event);
+}
+
+void ChannelEventDetector::dropEvent() {
+    open_ = false;
+    eventSamples_.clear();
+}
+
+}  // namespace virelo

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "events/detected_event.h"
+#include "events/running_median.h"
+
+namespace virelo {
+
+// Finds the events of one channel in its samples, fed in order in pieces of
+// any length; memory stays the same however long the recording is.
+//
+// The baseline is the running median of the samples before each one, over
+// the settings' window, and the noise the median, over the same window, of
+// each 32-sample stretch's mean absolute deviation from its own mean (scaled
+// to a standard deviation): both robust to the events themselves. Stretches
+// that lie within the threshold are passed over whole; only where a sample
+// may cross is the trace followed sample by sample. An event opens where the
+// smoothed trace leaves the baseline by more than the threshold and closes
+// where it has stayed back within it (or within half the event's amplitude)
+// for the refractory time, so a double crossing is one event. While it is
+// open the baseline holds still. An event under way at a gap or at the end
+// is not reported (it cannot be measured), nor one whose rise began before
+// the samples did; after a gap the baseline starts anew.
+class ChannelEventDetector {
+  public:
+    ChannelEventDetector(int channel, double samplesPerSecond, const DetectorSettings& settings);
+
+    // count samples that follow the earlier ones without a gap, the first
+    // at tick firstTick.
+    void feed(const uint8_t* samples, int64_t count, int64_t firstTick);
+    // The samples fed next follow a gap.
+    void breakAtGap();
+    // No more samples.
+    void finish();
+
+    // The events found since the last call, in onset order.
+    std::vector<DetectedEvent> takeEvents();
+
+    // The samples of one stretch.
+    static constexpr int kStretch = 32;
+
+  private:
+    struct Stretch {
+        uint16_t mean;       // in quarters of a step
+        uint16_t deviation;  // in sixteenths of a step
+    };
+
+    void takeStretch(const uint8_t* samples, int count);
+    void followSamples(const uint8_t* samples, int count);
+    void followSample(uint8_t sample);
+    void remember(const uint8_t* samples, int count);
+    double smoothedEnd(const std::vector<uint8_t>& samples) const;
+    double smoothedRecent() const;
+    void addToWindow(const uint8_t* samples);
+    void refreshLevels();
+    void restartBaseline();
+    void openEvent(int polarity);
+    void closeEvent(int64_t lastIndex);
+    void dropEvent();
+    bool ready() const { return windowStretches_.size() >= warmUpStretches_; }
+
+    int channel_;
+    double rate_;
+    DetectorSettings settings_;
+    double stepVolts_;
+
+    // Window of stretches before the current one.
+    size_t windowCapacity_ = 0;
+    size_t warmUpStretches_ = 0;
+    std::vector<Stretch> windowStretches_;  // a ring once full
+    size_t windowOldest_ = 0;
+    RunningMedian<1024> means_;
+    RunningMedian<1024> deviations_;
+    double baseline_ = 0;   // in steps
+    double threshold_ = 0;  // in steps from the baseline
+
+    // The stretch being gathered.
+    uint8_t pending_[kStretch] = {};
+    int pendingCount_ = 0;
+    int64_t nextTick_ = 0;  // of the next sample
+
+    // The samples just before the current one (the leading edge's lookback).
+    std::vector<uint8_t> recent_;  // a ring, power-of-two size
+    size_t recentEnd_ = 0;         // samples ever remembered since the restart
+
+    int smoothing_ = 1;  // samples in the trace's moving average (odd)
+    int64_t refractorySamples_ = 1;
+    int64_t longestSamples_ = 1;
+    size_t lookbackSamples_ = 1;
+
+    // The open event: its samples from the lookback on.
+    bool open_ = false;
+    std::vector<uint8_t> eventSamples_;
+    int64_t eventFirstTick_ = 0;
+    int64_t eventCrossing_ = 0;  // index in eventSamples_ of the crossing
+    int polarity_ = 1;
+    double eventBaseline_ = 0;
+    double eventThreshold_ = 0;
+    double eventPeak_ = 0;
+    int64_t belowSince_ = -1;  // index in eventSamples_ where the trace came back
+
+    std::vector<DetectedEvent> found_;
+};
+
+}  // namespace virelo

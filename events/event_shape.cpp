@@ -1,0 +1,213 @@
+#include "events/event_shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace virelo {
+namespace {
+
+// The deviations from the baseline, averaged over `width` samples centred
+// on each (fewer at the ends).
+std::vector<double> Smoothed(std::span<const uint8_t> samples, double baseline, int polarity,
+                             int width) {
+    const int64_t n = static_cast<int64_t>(samples.size());
+    std::vector<double> sums(static_cast<size_t>(n) + 1, 0.0);
+    for (int64_t i = 0; i < n; ++i)
+        sums[i + 1] = sums[i] + polarity * (samples[i] - baseline);
+    std::vector<double> out(static_cast<size_t>(n));
+    const int64_t half = width / 2;
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t from = std::max<int64_t>(0, i - half);
+        const int64_t to = std::min<int64_t>(n, i + half + 1);
+        out[i] = (sums[to] - sums[from]) / static_cast<double>(to - from);
+    }
+    return out;
+}
+
+int64_t PeakOf(const std::vector<double>& trace, int64_t from) {
+    return std::max_element(trace.begin() + from, trace.end()) - trace.begin();
+}
+
+// Where the trace last rose through level before `peak`, between samples;
+// nothing when it was above level from the first sample.
+std::optional<double> RiseThrough(const std::vector<double>& trace, int64_t peak, double level) {
+    for (int64_t j = peak - 1; j >= 0; --j) {
+        if (trace[j] < level) {
+            const double step = trace[j + 1] - trace[j];
+            return j + (step > 0 ? (level - trace[j]) / step : 0.0);
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the trace first fell through level after the peak; the last sample
+// when it never did.
+double FallThrough(const std::vector<double>& trace, int64_t peak, double level) {
+    const int64_t n = static_cast<int64_t>(trace.size());
+    for (int64_t j = peak + 1; j < n; ++j) {
+        if (trace[j] < level) {
+            const double step = trace[j - 1] - trace[j];
+            return j - 1 + (step > 0 ? (trace[j - 1] - level) / step : 0.0);
+        }
+    }
+    return static_cast<double>(n - 1);
+}
+
+struct Line {
+    double intercept = 0;
+    double slope = 0;
+};
+
+// The least-squares line through the deviations of samples first..last.
+std::optional<Line> FitLine(std::span<const uint8_t> samples, double baseline, int polarity,
+                            int64_t first, int64_t last) {
+    const double n = static_cast<double>(last - first + 1);
+    if (n < 2)
+        return std::nullopt;
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (int64_t i = first; i <= last; ++i) {
+        const double x = static_cast<double>(i - first);
+        const double y = polarity * (samples[i] - baseline);
+        sumX += x;
+        sumY += y;
+        sumXX += x * x;
+        sumXY += x * y;
+    }
+    const double spread = n * sumXX - sumX * sumX;
+    if (spread <= 0)
+        return std::nullopt;
+    Line line;
+    line.slope = (n * sumXY - sumX * sumY) / spread;
+    line.intercept = (sumY - line.slope * sumX) / n - line.slope * static_cast<double>(first);
+    return line;
+}
+
+// Where the least-squares parabola through the deviations of samples
+// first..last comes down to the baseline before first: a leading edge that
+// starts steep and slows towards its peak meets the baseline there, where a
+// straight line would meet it too early. Nothing when the parabola does not
+// come down to it or bends the other way.
+std::optional<double> ParabolaFoot(std::span<const uint8_t> samples, double baseline, int polarity,
+                                   int64_t first, int64_t last) {
+    const int64_t count = last - first + 1;
+    if (count < 4)
+        return std::nullopt;
+    // Centred and scaled for a well-conditioned system.
+    const double centre = 0.5 * static_cast<double>(first + last);
+    const double scale = 0.5 * static_cast<double>(last - first);
+    double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
+    for (int64_t i = first; i <= last; ++i) {
+        const double u = (static_cast<double>(i) - centre) / scale;
+        const double y = polarity * (samples[i] - baseline);
+        double power = 1;
+        for (int k = 0; k < 5; ++k) {
+            s[k] += power;
+            if (k < 3)
+                t[k] += power * y;
+            power *= u;
+        }
+    }
+    // Normal equations for y = a + b u + c u², by Cramer's rule.
+    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
+    auto det = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double d = det(m);
+    if (std::abs(d) < 1e-12)
+        return std::nullopt;
+    double coefficients[3];
+    for (int k = 0; k < 3; ++k) {
+        double replaced[3][3];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                replaced[r][c] = c == k ? t[r] : m[r][c];
+        }
+        coefficients[k] = det(replaced) / d;
+    }
+    const double a = coefficients[0], b = coefficients[1], c = coefficients[2];
+    // Rising at the band's start and bending down (or straight).
+    if (b - 2 * c <= 0 || c > 0)
+        return std::nullopt;
+    double u = 0;
+    if (std::abs(c) < 1e-12) {
+        u = -a / b;
+    } else {
+        const double discriminant = b * b - 4 * a * c;
+        if (discriminant < 0)
+            return std::nullopt;
+        // The root below the band's vertex on the rising side.
+        u = (-b + std::sqrt(discriminant)) / (2 * c);
+    }
+    return centre + u * scale;
+}
+
+}  // namespace
+
+std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double baseline,
+                                       int polarity, int64_t crossing, int smoothing) {
+    const int64_t n = static_cast<int64_t>(samples.size());
+    if (n < 3 || crossing < 0 || crossing >= n)
+        return std::nullopt;
+    const std::vector<double> trace = Smoothed(samples, baseline, polarity, smoothing);
+    const int64_t roughPeak = PeakOf(trace, crossing);
+    const double roughAmplitude = trace[roughPeak];
+    if (!(roughAmplitude > 0))
+        return std::nullopt;
+    const auto roughUp = RiseThrough(trace, roughPeak, roughAmplitude / 2);
+    if (!roughUp)
+        return std::nullopt;
+    const double roughWidth = FallThrough(trace, roughPeak, roughAmplitude / 2) - *roughUp;
+
+    // The amplitude from a trace smoothed over a share of the event's own
+    // width: the noise averages out, the peak's shape stays.
+    const int wide = std::max(smoothing, static_cast<int>(roughWidth / 6) | 1);
+    const std::vector<double> wideTrace =
+        wide == smoothing ? trace : Smoothed(samples, baseline, polarity, wide);
+    EventShape shape;
+    shape.peak = PeakOf(wideTrace, crossing);
+    shape.amplitude = wideTrace[shape.peak];
+    if (!(shape.amplitude > 0))
+        return std::nullopt;
+
+    // The times from a trace smoothed less, over a quarter of the rise at
+    // most, so that the edges keep their place.
+    const auto roughTen = RiseThrough(trace, roughPeak, 0.1 * roughAmplitude);
+    const auto roughNinety = RiseThrough(trace, roughPeak, 0.9 * roughAmplitude);
+    const double roughRise = roughTen && roughNinety ? *roughNinety - *roughTen : 0;
+    const int timing =
+        std::max(smoothing, static_cast<int>(std::min(roughWidth / 6, roughRise / 4)) | 1);
+    const std::vector<double> timingTrace =
+        timing == smoothing ? trace : Smoothed(samples, baseline, polarity, timing);
+    const int64_t peak = PeakOf(timingTrace, crossing);
+    // The leading edge is the one that first reached 90 %: of a double
+    // event held as one, the first.
+    int64_t high = crossing;
+    while (high < peak && timingTrace[high] < 0.9 * shape.amplitude)
+        ++high;
+    const auto at10 = RiseThrough(timingTrace, high, 0.1 * shape.amplitude);
+    const auto at50 = RiseThrough(timingTrace, high, 0.5 * shape.amplitude);
+    const auto at90 = RiseThrough(timingTrace, high, 0.9 * shape.amplitude);
+    if (!at10 || !at50 || !at90)
+        return std::nullopt;
+    shape.rise = std::max(0.0, *at90 - *at10);
+    shape.halfWidth = FallThrough(timingTrace, peak, 0.5 * shape.amplitude) - *at50;
+
+    const auto edge = FitLine(samples, baseline, polarity, static_cast<int64_t>(std::ceil(*at10)),
+                              static_cast<int64_t>(std::floor(*at50)));
+    const auto foot =
+        ParabolaFoot(samples, baseline, polarity, static_cast<int64_t>(std::ceil(*at10)),
+                     static_cast<int64_t>(std::floor(*at90)));
+    if (edge && edge->slope > 0) {
+        shape.slope = edge->slope;
+        shape.onset = std::clamp(foot ? *foot : -edge->intercept / edge->slope, 0.0, *at10);
+    } else {
+        shape.slope = *at90 > *at10 ? 0.8 * shape.amplitude / (*at90 - *at10) : shape.amplitude;
+        shape.onset = *at10;
+    }
+    return shape;
+}
+
+}  // namespace virelo
