@@ -12,6 +12,8 @@
 #include "common/user_settings.h"
 #include "common/vb_colour.h"
 #include "common/widget_style.h"
+#include "events/events_window.h"
+#include "export/export_annotations.h"
 #include "overview/overview_window.h"
 #include "recording/recording_path.h"
 #include "recording/recording_series.h"
@@ -253,6 +255,33 @@ void MainWindow::showOverview() {
     auto* window = new OverviewWindow(std::move(data.value()), FileTitle(path), *dialogs_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &OverviewWindow::playbackWanted, this,
+            [this](const QString& file, qint64 record) {
+                if (run_.idle())
+                    playback_->playFrom(file.toStdString(), record);
+                else
+                    dialogs_->inform(QStringLiteral("Fermare prima la sessione in corso."));
+            });
+    window->show();
+}
+
+void MainWindow::showEvents() {
+    const QString chosen = dialogs_->openFile(QStringLiteral("Text files (*.txt)|*.txt"));
+    if (chosen.trimmed().isEmpty())
+        return;
+    const std::string path = chosen.toStdString();
+    AnnotationDb* db = annotations_->openAnnotationDb().ok() ? annotations_.get() : nullptr;
+    std::vector<RecordingGap> gaps;
+    if (db) {
+        Result<std::vector<RecordingGap>> stored = LoadRecordingGaps(*db, FileTitle(path));
+        if (!stored) {
+            dialogs_->inform(QString::fromStdString(stored.message()), BoxIcon::Exclamation);
+            return;
+        }
+        gaps = std::move(stored.value());
+    }
+    auto* window = new EventsWindow(path, std::move(gaps), db, *dialogs_, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &EventsWindow::playbackWanted, this,
             [this](const QString& file, qint64 record) {
                 if (run_.idle())
                     playback_->playFrom(file.toStdString(), record);

@@ -96,6 +96,7 @@ class MainWindow : public QMainWindow {
     // "Panoramica giorni…": a recording (or its series) folded by day; a
     // click in it plays the recording from there.
     void showOverview();
+    void showEvents();
     void showConversion();
     void notAvailableYet();
     // A newer version was published and its page opened: the program ends

@@ -86,6 +86,7 @@ MainWindowMenus BuildMenus(QMainWindow& window) {
     m.knobSettings = add(tools, QStringLiteral("Imposta Regolazioni"), "iReg");
     m.listing = add(tools, QStringLiteral("Leggi file registrazione"), "iReadRecord");
     m.overview = add(tools, QString::fromUtf8("Panoramica giorni…"), "iOverview");
+    m.events = add(tools, QString::fromUtf8("Rileva eventi…"), "iEvents");
     m.deleteAllMarks = add(tools, QStringLiteral("Elimina tutti i mark"), "idelMark");
     m.exportNotes = add(tools, QStringLiteral("Esporta note e mark"), "enote");
     m.exportEdf = add(tools, QString::fromUtf8("Esporta EDF+…"), "iExportEdf");

@@ -53,6 +53,7 @@ struct MainWindowMenus {
     QAction* splitDay = nullptr;
     QAction* recorderName = nullptr;
     QAction* overview = nullptr;
+    QAction* events = nullptr;
     QAction* rippleColour = nullptr;
     QAction* tideColour = nullptr;
     QAction* wavAnalyser = nullptr;

@@ -76,6 +76,7 @@ void MainWindow::connectMenus() {
     connect(m.wavAnalyser, &QAction::triggered, this, &MainWindow::openWavAnalyser);
     connect(m.listing, &QAction::triggered, this, &MainWindow::showListing);
     connect(m.overview, &QAction::triggered, this, &MainWindow::showOverview);
+    connect(m.events, &QAction::triggered, this, &MainWindow::showEvents);
     connect(m.convertToWav, &QAction::triggered, this, &MainWindow::showConversion);
     connect(m.exportNotes, &QAction::triggered, notes_, &NotesActions::exportNotesAndMarks);
     connect(m.knobSettings, &QAction::triggered, notes_, &NotesActions::showKnobWindow);

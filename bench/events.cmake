@@ -1,0 +1,1 @@
+virelo_add_bench(events SOURCES events_bench.cpp LIBS virelo_events virelo_bench_recording)
