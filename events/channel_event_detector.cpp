@@ -30,13 +30,17 @@ struct StretchFigures {
 StretchFigures FiguresOf(const uint8_t* samples) {
     StretchFigures figures;
 #if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 16));
     const __m128i zero = _mm_setzero_si128();
-    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero));
+    __m128i sums = zero;
+    __m128i lows = _mm_set1_epi8(static_cast<char>(0xFF));
+    __m128i highs = zero;
+    for (int i = 0; i < ChannelEventDetector::kStretch; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+        lows = _mm_min_epu8(lows, v);
+        highs = _mm_max_epu8(highs, v);
+    }
     figures.sum = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    __m128i lows = _mm_min_epu8(a, b);
-    __m128i highs = _mm_max_epu8(a, b);
     lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 8));
     highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 8));
     lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 4));
@@ -61,9 +65,11 @@ StretchFigures FiguresOf(const uint8_t* samples) {
 int AbsoluteDeviationSum(const uint8_t* samples, uint8_t centre) {
 #if defined(__SSE2__)
     const __m128i c = _mm_set1_epi8(static_cast<char>(centre));
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 16));
-    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, c), _mm_sad_epu8(b, c));
+    __m128i sums = _mm_setzero_si128();
+    for (int i = 0; i < ChannelEventDetector::kStretch; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, c));
+    }
     return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 #else
     int sum = 0;
@@ -85,8 +91,13 @@ ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
       rate_(samplesPerSecond),
       settings_(settings),
       stepVolts_(settings.voltRange / 256.0) {
-    windowCapacity_ = static_cast<size_t>(
-        std::max<int64_t>(4, SamplesIn(settings.baselineSeconds, rate_) / kStretch));
+    // The window holds about 24 entries or more, each of 1 to 8 stretches.
+    const int64_t windowSamples = SamplesIn(settings.baselineSeconds, rate_);
+    stretchesPerEntry_ = static_cast<int>(std::clamp<int64_t>(
+        std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 24 / kStretch))),
+        1, 8));
+    windowCapacity_ =
+        static_cast<size_t>(std::max<int64_t>(4, windowSamples / (kStretch * stretchesPerEntry_)));
     warmUpStretches_ = std::max<size_t>(4, windowCapacity_ / 4);
     windowStretches_.reserve(windowCapacity_);
     smoothing_ = static_cast<int>(SamplesIn(kSmoothingSeconds, rate_)) | 1;
@@ -146,12 +157,27 @@ std::vector<DetectedEvent> ChannelEventDetector::takeEvents() {
 }
 
 void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
-    if (!open_ && ready()) {
-        const StretchFigures figures = FiguresOf(samples);
-        if (figures.high - baseline_ <= threshold_ && baseline_ - figures.low <= threshold_) {
+    const StretchFigures figures = FiguresOf(samples);
+    if (!open_ && ready() && figures.high - baseline_ <= threshold_ &&
+        baseline_ - figures.low <= threshold_) {
+        remember(samples, count);
+        nextTick_ += count;
+        addToWindow(samples, figures.sum);
+        return;
+    }
+    if (open_ && belowSince_ < 0) {
+        // Far from the event's end: the whole stretch stays beyond its
+        // level, so every smoothed sample does too.
+        const double level = std::min(eventThreshold_, eventPeak_ / 2);
+        const double nearest =
+            polarity_ > 0 ? figures.low - eventBaseline_ : eventBaseline_ - figures.high;
+        if (nearest >= level && eventSamples_.size() + static_cast<size_t>(count) <=
+                                    static_cast<size_t>(longestSamples_) + lookbackSamples_) {
             remember(samples, count);
             nextTick_ += count;
-            addToWindow(samples);
+            eventSamples_.insert(eventSamples_.end(), samples, samples + count);
+            const double mean = static_cast<double>(figures.sum) / count;
+            eventPeak_ = std::max(eventPeak_, polarity_ * (mean - eventBaseline_));
             return;
         }
     }
@@ -160,7 +186,15 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
     followSamples(samples, count);
     // A stretch the trace left the baseline in is not the baseline's.
     if (wasQuiet && !open_ && found_.size() == eventsBefore)
-        addToWindow(samples);
+        addToWindow(samples, figures.sum);
+    else
+        dropEntry();
+}
+
+void ChannelEventDetector::dropEntry() {
+    entryStretches_ = 0;
+    entrySum_ = 0;
+    entryDeviationSum_ = 0;
 }
 
 void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
@@ -198,9 +232,10 @@ void ChannelEventDetector::followSample(uint8_t sample) {
 }
 
 void ChannelEventDetector::remember(const uint8_t* samples, int count) {
-    const size_t mask = recent_.size() - 1;
-    for (int i = 0; i < count; ++i)
-        recent_[(recentEnd_ + static_cast<size_t>(i)) & mask] = samples[i];
+    const size_t at = recentEnd_ & (recent_.size() - 1);
+    const size_t first = std::min(static_cast<size_t>(count), recent_.size() - at);
+    std::memcpy(recent_.data() + at, samples, first);
+    std::memcpy(recent_.data(), samples + first, static_cast<size_t>(count) - first);
     recentEnd_ += static_cast<size_t>(count);
 }
 
@@ -221,14 +256,18 @@ double ChannelEventDetector::smoothedEnd(const std::vector<uint8_t>& samples) co
     return static_cast<double>(sum) / static_cast<double>(count);
 }
 
-void ChannelEventDetector::addToWindow(const uint8_t* samples) {
-    const StretchFigures figures = FiguresOf(samples);
-    const int centre = (figures.sum + kStretch / 2) / kStretch;
+void ChannelEventDetector::addToWindow(const uint8_t* samples, int sum) {
+    const int centre = (sum + kStretch / 2) / kStretch;
+    entrySum_ += sum;
+    entryDeviationSum_ += AbsoluteDeviationSum(samples, static_cast<uint8_t>(centre));
+    if (++entryStretches_ < stretchesPerEntry_)
+        return;
+    const int entrySamples = kStretch * stretchesPerEntry_;
     Stretch stretch;
-    stretch.mean = static_cast<uint16_t>((figures.sum * 4 + kStretch / 2) / kStretch);
-    const int deviationSum = AbsoluteDeviationSum(samples, static_cast<uint8_t>(centre));
-    stretch.deviation =
-        static_cast<uint16_t>(std::min(1023, (deviationSum * 16 + kStretch / 2) / kStretch));
+    stretch.mean = static_cast<uint16_t>((entrySum_ * 4 + entrySamples / 2) / entrySamples);
+    stretch.deviation = static_cast<uint16_t>(
+        std::min<int64_t>(1023, (entryDeviationSum_ * 16 + entrySamples / 2) / entrySamples));
+    dropEntry();
     if (windowStretches_.size() < windowCapacity_) {
         windowStretches_.push_back(stretch);
     } else {
@@ -254,6 +293,7 @@ void ChannelEventDetector::refreshLevels() {
 }
 
 void ChannelEventDetector::restartBaseline() {
+    dropEntry();
     windowStretches_.clear();
     windowOldest_ = 0;
     means_.clear();

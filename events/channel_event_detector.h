@@ -13,7 +13,7 @@ namespace virelo {
 //
 // The baseline is the running median of the samples before each one, over
 // the settings' window, and the noise the median, over the same window, of
-// each 32-sample stretch's mean absolute deviation from its own mean (scaled
+// each 64-sample stretch's mean absolute deviation from its own mean (scaled
 // to a standard deviation): both robust to the events themselves. Stretches
 // that lie within the threshold are passed over whole; only where a sample
 // may cross is the trace followed sample by sample. An event opens where the
@@ -39,7 +39,7 @@ class ChannelEventDetector {
     std::vector<DetectedEvent> takeEvents();
 
     // The samples of one stretch.
-    static constexpr int kStretch = 32;
+    static constexpr int kStretch = 64;
 
   private:
     struct Stretch {
@@ -53,7 +53,8 @@ class ChannelEventDetector {
     void remember(const uint8_t* samples, int count);
     double smoothedEnd(const std::vector<uint8_t>& samples) const;
     double smoothedRecent() const;
-    void addToWindow(const uint8_t* samples);
+    void addToWindow(const uint8_t* samples, int sum);
+    void dropEntry();
     void refreshLevels();
     void restartBaseline();
     void openEvent(int polarity);
@@ -66,7 +67,13 @@ class ChannelEventDetector {
     DetectorSettings settings_;
     double stepVolts_;
 
-    // Window of stretches before the current one.
+    // The window's entries: the mean and the deviation of a few quiet
+    // stretches in a row, gathered here.
+    int stretchesPerEntry_ = 1;
+    int entryStretches_ = 0;
+    int64_t entrySum_ = 0;
+    int64_t entryDeviationSum_ = 0;
+    // Window of entries before the current stretch.
     size_t windowCapacity_ = 0;
     size_t warmUpStretches_ = 0;
     std::vector<Stretch> windowStretches_;  // a ring once full

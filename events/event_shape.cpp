@@ -7,31 +7,85 @@
 namespace virelo {
 namespace {
 
-// The deviations from the baseline, averaged over `width` samples centred
-// on each (fewer at the ends).
-std::vector<double> Smoothed(std::span<const uint8_t> samples, double baseline, int polarity,
-                             int width) {
-    const int64_t n = static_cast<int64_t>(samples.size());
-    std::vector<double> sums(static_cast<size_t>(n) + 1, 0.0);
-    for (int64_t i = 0; i < n; ++i)
-        sums[i + 1] = sums[i] + polarity * (samples[i] - baseline);
-    std::vector<double> out(static_cast<size_t>(n));
-    const int64_t half = width / 2;
-    for (int64_t i = 0; i < n; ++i) {
-        const int64_t from = std::max<int64_t>(0, i - half);
-        const int64_t to = std::min<int64_t>(n, i + half + 1);
-        out[i] = (sums[to] - sums[from]) / static_cast<double>(to - from);
-    }
-    return out;
+// The running sums of the samples, which every smoothed trace of one event
+// reads.
+std::vector<int64_t> RunningSums(std::span<const uint8_t> samples) {
+    std::vector<int64_t> sums(samples.size() + 1, 0);
+    for (size_t i = 0; i < samples.size(); ++i)
+        sums[i + 1] = sums[i] + samples[i];
+    return sums;
 }
 
-int64_t PeakOf(const std::vector<double>& trace, int64_t from) {
-    return std::max_element(trace.begin() + from, trace.end()) - trace.begin();
+// The deviations from the baseline, averaged over `width` samples centred
+// on each (fewer at the ends), worked out where they are read.
+class Trace {
+  public:
+    Trace(const std::vector<int64_t>& sums, double baseline, int polarity, int width)
+        : sums_(sums),
+          baseline_(baseline),
+          polarity_(polarity),
+          half_(width / 2),
+          size_(static_cast<int64_t>(sums.size()) - 1) {}
+
+    int64_t size() const { return size_; }
+    double operator[](int64_t i) const {
+        const int64_t from = std::max<int64_t>(0, i - half_);
+        const int64_t to = std::min<int64_t>(size_, i + half_ + 1);
+        const double mean =
+            static_cast<double>(sums_[to] - sums_[from]) / static_cast<double>(to - from);
+        return polarity_ * (mean - baseline_);
+    }
+
+    // The first sample from `from` on where the trace is highest. Where the
+    // window lies whole inside the samples its sum alone decides.
+    int64_t peakFrom(int64_t from) const {
+        int64_t peak = from;
+        double highest = (*this)[from];
+        const int64_t innerFirst = std::max(from, half_);
+        const int64_t innerLast = size_ - 1 - half_;
+        for (int64_t i = from + 1; i < std::min(innerFirst, size_); ++i)
+            take(i, peak, highest);
+        if (innerFirst <= innerLast) {
+            int64_t best = innerFirst;
+            int64_t bestSum =
+                polarity_ * (sums_[innerFirst + half_ + 1] - sums_[innerFirst - half_]);
+            for (int64_t i = innerFirst + 1; i <= innerLast; ++i) {
+                const int64_t sum = polarity_ * (sums_[i + half_ + 1] - sums_[i - half_]);
+                if (sum > bestSum) {
+                    bestSum = sum;
+                    best = i;
+                }
+            }
+            take(best, peak, highest);
+        }
+        for (int64_t i = std::max(innerLast + 1, from + 1); i < size_; ++i)
+            take(i, peak, highest);
+        return peak;
+    }
+
+  private:
+    void take(int64_t i, int64_t& peak, double& highest) const {
+        const double value = (*this)[i];
+        if (value > highest || (value == highest && i < peak)) {
+            highest = value;
+            peak = i;
+        }
+    }
+
+    const std::vector<int64_t>& sums_;
+    double baseline_;
+    int polarity_;
+    int64_t half_;
+    int64_t size_;
+};
+
+int64_t PeakOf(const Trace& trace, int64_t from) {
+    return trace.peakFrom(from);
 }
 
 // Where the trace last rose through level before `peak`, between samples;
 // nothing when it was above level from the first sample.
-std::optional<double> RiseThrough(const std::vector<double>& trace, int64_t peak, double level) {
+std::optional<double> RiseThrough(const Trace& trace, int64_t peak, double level) {
     for (int64_t j = peak - 1; j >= 0; --j) {
         if (trace[j] < level) {
             const double step = trace[j + 1] - trace[j];
@@ -43,8 +97,8 @@ std::optional<double> RiseThrough(const std::vector<double>& trace, int64_t peak
 
 // Where the trace first fell through level after the peak; the last sample
 // when it never did.
-double FallThrough(const std::vector<double>& trace, int64_t peak, double level) {
-    const int64_t n = static_cast<int64_t>(trace.size());
+double FallThrough(const Trace& trace, int64_t peak, double level) {
+    const int64_t n = trace.size();
     for (int64_t j = peak + 1; j < n; ++j) {
         if (trace[j] < level) {
             const double step = trace[j - 1] - trace[j];
@@ -151,7 +205,8 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     const int64_t n = static_cast<int64_t>(samples.size());
     if (n < 3 || crossing < 0 || crossing >= n)
         return std::nullopt;
-    const std::vector<double> trace = Smoothed(samples, baseline, polarity, smoothing);
+    const std::vector<int64_t> sums = RunningSums(samples);
+    const Trace trace(sums, baseline, polarity, smoothing);
     const int64_t roughPeak = PeakOf(trace, crossing);
     const double roughAmplitude = trace[roughPeak];
     if (!(roughAmplitude > 0))
@@ -164,8 +219,7 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     // The amplitude from a trace smoothed over a share of the event's own
     // width: the noise averages out, the peak's shape stays.
     const int wide = std::max(smoothing, static_cast<int>(roughWidth / 6) | 1);
-    const std::vector<double> wideTrace =
-        wide == smoothing ? trace : Smoothed(samples, baseline, polarity, wide);
+    const Trace wideTrace(sums, baseline, polarity, wide);
     EventShape shape;
     shape.peak = PeakOf(wideTrace, crossing);
     shape.amplitude = wideTrace[shape.peak];
@@ -179,8 +233,7 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     const double roughRise = roughTen && roughNinety ? *roughNinety - *roughTen : 0;
     const int timing =
         std::max(smoothing, static_cast<int>(std::min(roughWidth / 6, roughRise / 4)) | 1);
-    const std::vector<double> timingTrace =
-        timing == smoothing ? trace : Smoothed(samples, baseline, polarity, timing);
+    const Trace timingTrace(sums, baseline, polarity, timing);
     const int64_t peak = PeakOf(timingTrace, crossing);
     // The leading edge is the one that first reached 90 %: of a double
     // event held as one, the first.
@@ -202,7 +255,11 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
                      static_cast<int64_t>(std::floor(*at90)));
     if (edge && edge->slope > 0) {
         shape.slope = edge->slope;
-        shape.onset = std::clamp(foot ? *foot : -edge->intercept / edge->slope, 0.0, *at10);
+        // A foot far before the edge is the fit's noise, not the event's.
+        const double earliest = *at10 - 0.3 * (*at90 - *at10) - 1;
+        const bool footHolds = foot && *foot >= earliest && *foot <= *at10;
+        const double line = -edge->intercept / edge->slope;
+        shape.onset = std::clamp(footHolds ? *foot : line, std::max(0.0, earliest), *at10);
     } else {
         shape.slope = *at90 > *at10 ? 0.8 * shape.amplitude / (*at90 - *at10) : shape.amplitude;
         shape.onset = *at10;
