@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "annotations/annotation_db.h"
+#include "export/edf_export.h"
 #include "export/export_annotations.h"
 #include "export/sample_timeline.h"
 #include "recording/recording_path.h"
@@ -99,12 +100,14 @@ Result<OverviewData> LoadOverviewData(const std::string& path, AnnotationDb* db)
         shown.path = file;
         const std::string title = FileTitle(file);
         std::vector<MarkListRow> marks;
+        std::vector<EventMarkRow> events;
         if (db != nullptr) {
             Result<ExportAnnotations> stored = LoadExportAnnotations(*db, title);
             if (!stored)
                 return stored.status();
             shown.gaps = stored.value().gaps;
             marks = stored.value().marks;
+            events = stored.value().events;
         }
         Result<RecordingSummary> summary = LoadRecordingSummary(file, shown.gaps);
         if (!summary)
@@ -122,6 +125,11 @@ Result<OverviewData> LoadOverviewData(const std::string& path, AnnotationDb* db)
                 {shown.startSeconds +
                      static_cast<int64_t>(std::floor(SecondsOfSample(shown, timeline, sample))),
                  0, mark.note.value_or("Mark")});
+        }
+        for (const EventMarkRow& event : events) {
+            data.events.push_back(
+                {shown.startSeconds + static_cast<int64_t>(std::floor(event.onsetSeconds)), 0,
+                 EdfEventText(event), event.channel});
         }
         for (const SampleTimeline::Gap& gap : timeline.gaps()) {
             const double end = SecondsOfSample(shown, timeline, gap.sample);

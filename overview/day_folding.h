@@ -27,12 +27,14 @@ struct OverviewMoment {
     int64_t seconds = 0;  // calendar seconds
     int64_t lengthSeconds = 0;
     std::string text;
+    int channel = 0;  // an event's channel; 0 for a mark or a gap
 };
 
 struct OverviewData {
     std::vector<OverviewFile> files;  // in time order
     std::vector<OverviewMoment> marks;
     std::vector<OverviewMoment> gaps;
+    std::vector<OverviewMoment> events;  // the electrical events kept as marks
 
     int64_t firstSecond() const;
     int64_t endSecond() const;  // after the last summarised second

@@ -16,6 +16,7 @@ constexpr uint32_t kFrame = 0x808080;
 constexpr uint32_t kText = 0x202020;
 constexpr uint32_t kGap = 0xE06060;
 constexpr uint32_t kMark = 0xC08000;
+constexpr uint32_t kEvent = 0xD01010;
 
 PictureShape Rect(double x, double y, double w, double h, uint32_t rgb) {
     return {PictureShape::Kind::Rect, x, y, w, h, rgb, {}, 0};
@@ -197,6 +198,14 @@ Picture DrawOverview(const OverviewData& data, const OverviewOptions& options,
             drawAt(gap, kGap, true);
         for (const OverviewMoment& mark : data.marks)
             drawAt(mark, kMark, false);
+        // The events of the channels shown: a tick from the row's top.
+        for (const OverviewMoment& event : data.events) {
+            if (std::find(options.channels.begin(), options.channels.end(), event.channel) ==
+                options.channels.end())
+                continue;
+            if (std::optional<int> x = folding.columnOf(row, event.seconds))
+                shapes.push_back(Rect(layout.left + *x, top, 2, 7, kEvent));
+        }
     }
 
     // The mean day of the first channel, under the rows (twice when

@@ -63,7 +63,8 @@ std::optional<Rhythm> ChannelRhythm(const OverviewData& data, int channel);
 
 // The overview: a title line with the rhythm, the hours along the top, one
 // row per day with the night shaded, each pixel column the envelope of its
-// span for each channel, gaps and marks at their times, and the mean day of
+// span for each channel, gaps and marks at their times, the kept events of
+// the channels shown as red ticks from the row's top, and the mean day of
 // the first channel under the rows.
 Picture DrawOverview(const OverviewData& data, const OverviewOptions& options,
                      const std::string& title, OverviewLayout* layout = nullptr);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cmath>
 
+#include "annotations/annotation_db.h"
 #include "overview/picture_file.h"
 #include "tests/overview/overview_fixture.h"
 #include "tests/support/file_helpers.h"
@@ -65,6 +66,48 @@ TEST(OverviewPicture, SavedAsPngAndSvgWithTheNightShaded) {
     EXPECT_EQ(layout.secondAt(day + 0.5, y), layout.folding.columnSpan(1, day - layout.left).first);
     EXPECT_FALSE(layout.secondAt(layout.left - 5, y));
     EXPECT_FALSE(layout.secondAt(day, layout.top + layout.rowHeight + 1));
+}
+
+}  // namespace
+}  // namespace virelo::testing
+
+namespace virelo::testing {
+namespace {
+
+// Events kept as marks: read from the database with the recording, drawn
+// as red ticks at their moment on the rows of their channel only.
+TEST(OverviewPicture, KeptEventsAreTicksOnTheirChannel) {
+    TempFolder folder;
+    WriteSyntheticRecording(folder / "e.txt", {2026, 12, 15, 0, 0, 0}, 1, 86400,
+                            [](int64_t, int) { return 128; });
+    AnnotationDb db(folder.path());
+    EventMarkRow event;
+    event.record = 2 + 43200 / 512;
+    event.channel = 2;
+    event.kind = "slow";
+    event.onsetSeconds = 43200.4;  // 12:00
+    event.amplitudeVolts = 0.0352;
+    ASSERT_TRUE(db.replaceEventMarks("e.txt", {event}).ok());
+    Result<OverviewData> data = LoadOverviewData(folder / "e.txt", &db);
+    ASSERT_TRUE(data.ok()) << data.message();
+    ASSERT_EQ(data.value().events.size(), 1u);
+    EXPECT_EQ(data.value().events[0].text, "Evento lento, canale 2, 35.2 mV");
+
+    auto redAt = [&](const Picture& picture, const OverviewLayout& layout) {
+        const int x =
+            layout.left + layout.folding.columnOf(0, data.value().events[0].seconds).value();
+        for (const PictureShape& shape : picture.shapes) {
+            if (shape.rgb == 0xD01010 && shape.x <= x && x < shape.x + shape.w)
+                return true;
+        }
+        return false;
+    };
+    OverviewLayout layout;
+    OverviewOptions options;
+    options.channels = {2};
+    EXPECT_TRUE(redAt(DrawOverview(data.value(), options, "e.txt", &layout), layout));
+    options.channels = {1};
+    EXPECT_FALSE(redAt(DrawOverview(data.value(), options, "e.txt", &layout), layout));
 }
 
 }  // namespace
