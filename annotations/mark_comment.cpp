@@ -1,6 +1,7 @@
 #include "annotations/mark_comment.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "annotations/recording_notes.h"
 
@@ -204,6 +205,18 @@ std::string GapListText(const std::vector<GapRow>& gaps) {
     return text;
 }
 
+std::string EventMarkListText(const std::vector<EventMarkRow>& events) {
+    std::string text = "Mark di evento:\n";
+    for (const EventMarkRow& event : events) {
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, ", canale %d, %.1f mV, inizio %.2f s\n",
+                      event.channel, event.amplitudeVolts * 1000, event.onsetSeconds);
+        text += "n° record=" + std::to_string(event.record) + ": evento " +
+                (event.kind == "slow" ? "lento" : "rapido") + numbers;
+    }
+    return text;
+}
+
 Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title) {
     if (title.empty())
         return std::string(markcomment::kNoMarksListed);
@@ -213,7 +226,12 @@ Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title) {
     auto gaps = db.listGaps(title);
     if (!gaps.ok())
         return gaps.status();
+    auto events = db.listEventMarks(title);
+    if (!events.ok())
+        return events.status();
     std::string text = MarkListText(marks.value());
+    if (!events.value().empty())
+        text += "\n\n" + EventMarkListText(events.value());
     if (!gaps.value().empty())
         text += "\n\n" + GapListText(gaps.value());
     return text;

@@ -100,7 +100,11 @@ std::string MarkListText(const std::vector<MarkListRow>& marks);
 // The gaps of a recording, one line each: "lacuna prima del campione 120 del
 // record 5: mancano 300 campioni (dalle 14:30:20.120 alle 14:30:23.110)".
 std::string GapListText(const std::vector<GapRow>& gaps);
-// The mark list, then the recording's gaps after an empty line.
+// The event marks, apart from the user's: "Mark di evento:" and one line
+// each, "n° record=12: evento rapido, canale 1, 35.2 mV, inizio 61.23 s".
+std::string EventMarkListText(const std::vector<EventMarkRow>& events);
+// The mark list, then its event marks and the recording's gaps, each after
+// an empty line.
 Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title);
 
 }  // namespace virelo

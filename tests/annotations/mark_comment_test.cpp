@@ -102,6 +102,35 @@ TEST_F(MarkListTest, ARowWithoutRecordNumberIsListedAndAnOldHeaderShownOnce) {
               "n\xC2\xB0 record=4\nvecchio\n");
 }
 
+// Event marks are listed apart, after the user's, and go without them.
+TEST_F(MarkListTest, EventMarksAreListedApartAndGoWithoutTheUsersMarks) {
+    ASSERT_TRUE(db_.addMark("a.txt", 4));
+    ASSERT_TRUE(db_.setMarkNote("a.txt", 4, "foglia"));
+    EventMarkRow fast{12, 1, "fast", 61.234, 61.6, 0.0352, 0.2, 1.5};
+    EventMarkRow slow{40, 2, "slow", 200.5, 215, -0.12, 9.5, 40};
+    ASSERT_TRUE(db_.replaceEventMarks("a.txt", {slow, fast}));
+    ASSERT_TRUE(db_.replaceEventMarks("b.txt", {fast}));
+    const auto listed = db_.listEventMarks("A.TXT");
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed.value(), (std::vector<EventMarkRow>{fast, slow}));  // by onset
+
+    EXPECT_EQ(ValueOf(ListMarkComments(db_, "a.txt")),
+              "n\xC2\xB0 record=4\nfoglia\n"
+              "\n\n"
+              "Mark di evento:\n"
+              "n\xC2\xB0 record=12: evento rapido, canale 1, 35.2 mV, inizio 61.23 s\n"
+              "n\xC2\xB0 record=40: evento lento, canale 2, -120.0 mV, inizio 200.50 s\n");
+
+    // Saving again replaces them; deleting them leaves the user's mark and
+    // the other recording's events.
+    ASSERT_TRUE(db_.replaceEventMarks("a.txt", {slow}));
+    EXPECT_EQ(db_.listEventMarks("a.txt").value().size(), 1u);
+    ASSERT_TRUE(db_.replaceEventMarks("a.txt", {}));
+    EXPECT_TRUE(db_.listEventMarks("a.txt").value().empty());
+    EXPECT_EQ(db_.listMarks("a.txt").value().size(), 1u);
+    EXPECT_EQ(db_.listEventMarks("b.txt").value().size(), 1u);
+}
+
 TEST_F(MarkListTest, NoCommentedMarkGivesTheEmptyListText) {
     ASSERT_TRUE(db_.addMark("a.txt", 4));
     const std::string none(markcomment::kNoMarksListed);
