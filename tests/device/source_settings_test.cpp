@@ -23,10 +23,14 @@ TEST(SourceText, NamesEachSourceAndRejectsBadTexts) {
         uint64_t seed;
         const char* path;
         int baud;
+        bool events = false;
     };
     const Case cases[] = {
         {"sim", true, Kind::Simulated, 1, "", 9600},
         {" sim:42 ", true, Kind::Simulated, 42, "", 9600},
+        {"sim:7:events", true, Kind::Simulated, 7, "", 9600, true},
+        {"sim::events", false, Kind::Simulated, 0, "", 0},
+        {"sim:7:eventi", false, Kind::Simulated, 0, "", 0},
         {"serial:/dev/ttyACM0", true, Kind::Serial, 1, "/dev/ttyACM0", 9600},
         {"serial:/dev/ttyUSB1@115200", true, Kind::Serial, 1, "/dev/ttyUSB1", 115200},
         {"replay:/data/prova.txt", true, Kind::Replay, 1, "/data/prova.txt", 9600},
@@ -48,6 +52,7 @@ TEST(SourceText, NamesEachSourceAndRejectsBadTexts) {
         EXPECT_EQ(spec->seed, c.seed) << c.text;
         EXPECT_EQ(spec->path, c.path) << c.text;
         EXPECT_EQ(spec->baud, c.baud) << c.text;
+        EXPECT_EQ(spec->events, c.events) << c.text;
     }
 }
 
