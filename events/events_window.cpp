@@ -32,6 +32,7 @@ QDoubleSpinBox* NumberBox(const char* name, double value, double highest, int de
     box->setDecimals(decimals);
     box->setRange(0, highest);
     box->setValue(value);
+    box->setMinimumWidth(120);
     return box;
 }
 
@@ -64,10 +65,17 @@ EventsWindow::EventsWindow(std::string path, std::vector<RecordingGap> gaps, Ann
     auto* thresholdRow = new QHBoxLayout;
     thresholdRow->addWidget(threshold_);
     thresholdRow->addWidget(thresholdInVolts_);
+    thresholdRow->addStretch(1);
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("Canale"), channel_);
     form->addRow(QStringLiteral("Linea di base (s)"), baseline_);
-    form->addRow(QStringLiteral("Soglia (× rumore)"), thresholdRow);
+    auto* thresholdCaption = new QLabel(QStringLiteral("Soglia (× rumore)"), this);
+    form->addRow(thresholdCaption, thresholdRow);
+    connect(thresholdInVolts_, &QCheckBox::toggled, thresholdCaption, [thresholdCaption](bool volts) {
+        thresholdCaption->setText(volts ? QStringLiteral("Soglia (V)")
+                                        : QStringLiteral("Soglia (× rumore)"));
+    });
     form->addRow(QStringLiteral("Pendenza minima (V/s)"), minSlope_);
     form->addRow(QStringLiteral("Tempo refrattario (s)"), refractory_);
     form->addRow(QStringLiteral("Rapido: salita fino a (s)"), fastRise_);
