@@ -27,14 +27,14 @@ struct StretchFigures {
     int high = 0;
 };
 
-StretchFigures FiguresOf(const uint8_t* samples) {
+StretchFigures FiguresOf(const uint8_t* samples, int count) {
     StretchFigures figures;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i sums = zero;
     __m128i lows = _mm_set1_epi8(static_cast<char>(0xFF));
     __m128i highs = zero;
-    for (int i = 0; i < ChannelEventDetector::kStretch; i += 16) {
+    for (int i = 0; i < count; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
         sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
         lows = _mm_min_epu8(lows, v);
@@ -52,7 +52,7 @@ StretchFigures FiguresOf(const uint8_t* samples) {
     figures.low = _mm_cvtsi128_si32(lows) & 0xFF;
     figures.high = _mm_cvtsi128_si32(highs) & 0xFF;
 #else
-    for (int i = 0; i < ChannelEventDetector::kStretch; ++i) {
+    for (int i = 0; i < count; ++i) {
         figures.sum += samples[i];
         figures.low = std::min<int>(figures.low, samples[i]);
         figures.high = std::max<int>(figures.high, samples[i]);
@@ -62,18 +62,18 @@ StretchFigures FiguresOf(const uint8_t* samples) {
 }
 
 // The sum of |sample - centre| over a stretch.
-int AbsoluteDeviationSum(const uint8_t* samples, uint8_t centre) {
+int AbsoluteDeviationSum(const uint8_t* samples, int count, uint8_t centre) {
 #if defined(__SSE2__)
     const __m128i c = _mm_set1_epi8(static_cast<char>(centre));
     __m128i sums = _mm_setzero_si128();
-    for (int i = 0; i < ChannelEventDetector::kStretch; i += 16) {
+    for (int i = 0; i < count; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
         sums = _mm_add_epi64(sums, _mm_sad_epu8(v, c));
     }
     return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 #else
     int sum = 0;
-    for (int i = 0; i < ChannelEventDetector::kStretch; ++i)
+    for (int i = 0; i < count; ++i)
         sum += std::abs(samples[i] - centre);
     return sum;
 #endif
@@ -91,13 +91,12 @@ ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
       rate_(samplesPerSecond),
       settings_(settings),
       stepVolts_(settings.voltRange / 256.0) {
-    // The window holds about 24 entries or more, each of 1 to 8 stretches.
+    // The window holds a dozen stretches or more, each of 64 to 512 samples.
     const int64_t windowSamples = SamplesIn(settings.baselineSeconds, rate_);
-    stretchesPerEntry_ = static_cast<int>(std::clamp<int64_t>(
-        std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 24 / kStretch))),
-        1, 8));
-    windowCapacity_ =
-        static_cast<size_t>(std::max<int64_t>(4, windowSamples / (kStretch * stretchesPerEntry_)));
+    stretch_ = static_cast<int>(std::clamp<uint64_t>(
+        std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 12))),
+        kShortestStretch, kLongestStretch));
+    windowCapacity_ = static_cast<size_t>(std::max<int64_t>(4, windowSamples / stretch_));
     warmUpStretches_ = std::max<size_t>(4, windowCapacity_ / 4);
     windowStretches_.reserve(windowCapacity_);
     smoothing_ = static_cast<int>(SamplesIn(kSmoothingSeconds, rate_)) | 1;
@@ -107,7 +106,7 @@ ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
     lookbackSamples_ =
         static_cast<size_t>(SamplesIn(std::max(20.0, 2 * settings.fastMaxRiseSeconds), rate_));
     lookbackSamples_ = std::min<size_t>(lookbackSamples_, size_t{1} << 22);
-    recent_.assign(std::bit_ceil(lookbackSamples_ + kStretch), 0);
+    recent_.assign(std::bit_ceil(lookbackSamples_ + kLongestStretch), 0);
 }
 
 void ChannelEventDetector::feed(const uint8_t* samples, int64_t count, int64_t firstTick) {
@@ -120,18 +119,18 @@ void ChannelEventDetector::feed(const uint8_t* samples, int64_t count, int64_t f
         nextTick_ = firstTick;
     int64_t i = 0;
     while (i < count) {
-        if (pendingCount_ == 0 && count - i >= kStretch) {
-            takeStretch(samples + i, kStretch);
-            i += kStretch;
+        if (pendingCount_ == 0 && count - i >= stretch_) {
+            takeStretch(samples + i, stretch_);
+            i += stretch_;
             continue;
         }
-        const int take = static_cast<int>(std::min<int64_t>(kStretch - pendingCount_, count - i));
+        const int take = static_cast<int>(std::min<int64_t>(stretch_ - pendingCount_, count - i));
         std::memcpy(pending_ + pendingCount_, samples + i, static_cast<size_t>(take));
         pendingCount_ += take;
         i += take;
-        if (pendingCount_ == kStretch) {
+        if (pendingCount_ == stretch_) {
             pendingCount_ = 0;
-            takeStretch(pending_, kStretch);
+            takeStretch(pending_, stretch_);
         }
     }
 }
@@ -157,12 +156,12 @@ std::vector<DetectedEvent> ChannelEventDetector::takeEvents() {
 }
 
 void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
-    const StretchFigures figures = FiguresOf(samples);
+    const StretchFigures figures = FiguresOf(samples, count);
     if (!open_ && ready() && figures.high - baseline_ <= threshold_ &&
         baseline_ - figures.low <= threshold_) {
         remember(samples, count);
         nextTick_ += count;
-        addToWindow(samples, figures.sum);
+        addToWindow(samples, count, figures.sum);
         return;
     }
     if (open_ && belowSince_ < 0) {
@@ -186,20 +185,38 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
     followSamples(samples, count);
     // A stretch the trace left the baseline in is not the baseline's.
     if (wasQuiet && !open_ && found_.size() == eventsBefore)
-        addToWindow(samples, figures.sum);
-    else
-        dropEntry();
-}
-
-void ChannelEventDetector::dropEntry() {
-    entryStretches_ = 0;
-    entrySum_ = 0;
-    entryDeviationSum_ = 0;
+        addToWindow(samples, count, figures.sum);
 }
 
 void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
-    for (int i = 0; i < count; ++i)
-        followSample(samples[i]);
+    // Between events, a run of 16 that stays within the threshold after
+    // another such run cannot move the smoothed trace beyond it: passed
+    // over whole.
+    constexpr int kRun = 16;
+    bool quietBefore = false;
+    int i = 0;
+    while (i < count) {
+        if (!open_ && ready() && count - i >= kRun) {
+            int low = 255, high = 0;
+            for (int j = i; j < i + kRun; ++j) {
+                low = std::min<int>(low, samples[j]);
+                high = std::max<int>(high, samples[j]);
+            }
+            const bool quiet = high - baseline_ <= threshold_ && baseline_ - low <= threshold_;
+            if (quiet && quietBefore) {
+                remember(samples + i, kRun);
+                nextTick_ += kRun;
+                i += kRun;
+                continue;
+            }
+            quietBefore = quiet;
+            for (const int end = i + kRun; i < end; ++i)
+                followSample(samples[i]);
+            continue;
+        }
+        quietBefore = false;
+        followSample(samples[i++]);
+    }
 }
 
 void ChannelEventDetector::followSample(uint8_t sample) {
@@ -256,18 +273,13 @@ double ChannelEventDetector::smoothedEnd(const std::vector<uint8_t>& samples) co
     return static_cast<double>(sum) / static_cast<double>(count);
 }
 
-void ChannelEventDetector::addToWindow(const uint8_t* samples, int sum) {
-    const int centre = (sum + kStretch / 2) / kStretch;
-    entrySum_ += sum;
-    entryDeviationSum_ += AbsoluteDeviationSum(samples, static_cast<uint8_t>(centre));
-    if (++entryStretches_ < stretchesPerEntry_)
-        return;
-    const int entrySamples = kStretch * stretchesPerEntry_;
+void ChannelEventDetector::addToWindow(const uint8_t* samples, int count, int sum) {
+    const int centre = (sum + count / 2) / count;
+    const int deviationSum = AbsoluteDeviationSum(samples, count, static_cast<uint8_t>(centre));
     Stretch stretch;
-    stretch.mean = static_cast<uint16_t>((entrySum_ * 4 + entrySamples / 2) / entrySamples);
-    stretch.deviation = static_cast<uint16_t>(
-        std::min<int64_t>(1023, (entryDeviationSum_ * 16 + entrySamples / 2) / entrySamples));
-    dropEntry();
+    stretch.mean = static_cast<uint16_t>((sum * 4 + count / 2) / count);
+    stretch.deviation =
+        static_cast<uint16_t>(std::min(1023, (deviationSum * 16 + count / 2) / count));
     if (windowStretches_.size() < windowCapacity_) {
         windowStretches_.push_back(stretch);
     } else {
@@ -293,7 +305,6 @@ void ChannelEventDetector::refreshLevels() {
 }
 
 void ChannelEventDetector::restartBaseline() {
-    dropEntry();
     windowStretches_.clear();
     windowOldest_ = 0;
     means_.clear();

@@ -13,8 +13,9 @@ namespace virelo {
 //
 // The baseline is the running median of the samples before each one, over
 // the settings' window, and the noise the median, over the same window, of
-// each 64-sample stretch's mean absolute deviation from its own mean (scaled
-// to a standard deviation): both robust to the events themselves. Stretches
+// each stretch's mean absolute deviation from its own mean (scaled
+// to a standard deviation): both robust to the events themselves. A stretch
+// is a twelfth of the window or less (64 to 512 samples). Stretches
 // that lie within the threshold are passed over whole; only where a sample
 // may cross is the trace followed sample by sample. An event opens where the
 // smoothed trace leaves the baseline by more than the threshold and closes
@@ -38,8 +39,10 @@ class ChannelEventDetector {
     // The events found since the last call, in onset order.
     std::vector<DetectedEvent> takeEvents();
 
-    // The samples of one stretch.
-    static constexpr int kStretch = 64;
+    // The samples of one stretch: a power of two, a twelfth of the
+    // baseline's window or less, within these.
+    static constexpr int kShortestStretch = 64;
+    static constexpr int kLongestStretch = 512;
 
   private:
     struct Stretch {
@@ -53,8 +56,7 @@ class ChannelEventDetector {
     void remember(const uint8_t* samples, int count);
     double smoothedEnd(const std::vector<uint8_t>& samples) const;
     double smoothedRecent() const;
-    void addToWindow(const uint8_t* samples, int sum);
-    void dropEntry();
+    void addToWindow(const uint8_t* samples, int count, int sum);
     void refreshLevels();
     void restartBaseline();
     void openEvent(int polarity);
@@ -67,13 +69,8 @@ class ChannelEventDetector {
     DetectorSettings settings_;
     double stepVolts_;
 
-    // The window's entries: the mean and the deviation of a few quiet
-    // stretches in a row, gathered here.
-    int stretchesPerEntry_ = 1;
-    int entryStretches_ = 0;
-    int64_t entrySum_ = 0;
-    int64_t entryDeviationSum_ = 0;
-    // Window of entries before the current stretch.
+    int stretch_ = kShortestStretch;
+    // Window of stretches before the current one.
     size_t windowCapacity_ = 0;
     size_t warmUpStretches_ = 0;
     std::vector<Stretch> windowStretches_;  // a ring once full
@@ -84,7 +81,7 @@ class ChannelEventDetector {
     double threshold_ = 0;  // in steps from the baseline
 
     // The stretch being gathered.
-    uint8_t pending_[kStretch] = {};
+    uint8_t pending_[kLongestStretch] = {};
     int pendingCount_ = 0;
     int64_t nextTick_ = 0;  // of the next sample
 
