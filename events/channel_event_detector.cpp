@@ -174,7 +174,7 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
                                     static_cast<size_t>(longestSamples_) + lookbackSamples_) {
             remember(samples, count);
             nextTick_ += count;
-            eventSamples_.insert(eventSamples_.end(), samples, samples + count);
+            appendToEvent(samples, count);
             const double mean = static_cast<double>(figures.sum) / count;
             eventPeak_ = std::max(eventPeak_, polarity_ * (mean - eventBaseline_));
             return;
@@ -196,6 +196,32 @@ void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
     bool quietBefore = false;
     int i = 0;
     while (i < count) {
+        if (open_ && belowSince_ < 0 && count - i >= kRun &&
+            eventSamples_.size() + kRun <=
+                static_cast<size_t>(longestSamples_) + lookbackSamples_) {
+            // Within an event far from its end: a run that stays beyond the
+            // end's level keeps every smoothed sample beyond it.
+            int low = 255, high = 0, sum = 0;
+            for (int j = i; j < i + kRun; ++j) {
+                low = std::min<int>(low, samples[j]);
+                high = std::max<int>(high, samples[j]);
+                sum += samples[j];
+            }
+            const double level = std::min(eventThreshold_, eventPeak_ / 2);
+            const double nearest = polarity_ > 0 ? low - eventBaseline_ : eventBaseline_ - high;
+            if (nearest >= level) {
+                remember(samples + i, kRun);
+                nextTick_ += kRun;
+                appendToEvent(samples + i, kRun);
+                eventPeak_ = std::max(
+                    eventPeak_, polarity_ * (static_cast<double>(sum) / kRun - eventBaseline_));
+                i += kRun;
+                continue;
+            }
+            for (const int end = i + kRun; i < end; ++i)
+                followSample(samples[i]);
+            continue;
+        }
         if (!open_ && ready() && count - i >= kRun) {
             int low = 255, high = 0;
             for (int j = i; j < i + kRun; ++j) {
@@ -230,9 +256,9 @@ void ChannelEventDetector::followSample(uint8_t sample) {
             openEvent(deviation > 0 ? 1 : -1);
         return;
     }
-    eventSamples_.push_back(sample);
+    appendToEvent(&sample, 1);
     const int64_t index = static_cast<int64_t>(eventSamples_.size()) - 1;
-    const double deviation = polarity_ * (smoothedEnd(eventSamples_) - eventBaseline_);
+    const double deviation = polarity_ * (eventRecentSum_ / eventRecentCount_ - eventBaseline_);
     eventPeak_ = std::max(eventPeak_, deviation);
     if (deviation >= std::min(eventThreshold_, eventPeak_ / 2)) {
         belowSince_ = -1;
@@ -265,12 +291,17 @@ double ChannelEventDetector::smoothedRecent() const {
     return static_cast<double>(sum) / static_cast<double>(count);
 }
 
-double ChannelEventDetector::smoothedEnd(const std::vector<uint8_t>& samples) const {
-    const size_t count = std::min<size_t>(static_cast<size_t>(smoothing_), samples.size());
-    int sum = 0;
-    for (size_t i = samples.size() - count; i < samples.size(); ++i)
-        sum += samples[i];
-    return static_cast<double>(sum) / static_cast<double>(count);
+void ChannelEventDetector::appendToEvent(const uint8_t* samples, int count) {
+    eventSamples_.insert(eventSamples_.end(), samples, samples + count);
+    const size_t size = eventSamples_.size();
+    if (count == 1 && eventRecentCount_ == smoothing_) {
+        eventRecentSum_ += samples[0] - eventSamples_[size - 1 - static_cast<size_t>(smoothing_)];
+        return;
+    }
+    eventRecentCount_ = static_cast<int>(std::min<size_t>(static_cast<size_t>(smoothing_), size));
+    eventRecentSum_ = 0;
+    for (size_t i = size - static_cast<size_t>(eventRecentCount_); i < size; ++i)
+        eventRecentSum_ += eventSamples_[i];
 }
 
 void ChannelEventDetector::addToWindow(const uint8_t* samples, int count, int sum) {
@@ -326,7 +357,9 @@ void ChannelEventDetector::openEvent(int polarity) {
         eventSamples_.push_back(recent_[(recentEnd_ - i) & mask]);
     eventFirstTick_ = nextTick_ - static_cast<int64_t>(back);
     eventCrossing_ = static_cast<int64_t>(eventSamples_.size()) - 1;
-    eventPeak_ = polarity_ * (smoothedEnd(eventSamples_) - eventBaseline_);
+    eventRecentCount_ = 0;
+    appendToEvent(nullptr, 0);
+    eventPeak_ = polarity_ * (eventRecentSum_ / eventRecentCount_ - eventBaseline_);
 }
 
 void ChannelEventDetector::closeEvent(int64_t lastIndex) {

@@ -54,7 +54,8 @@ class ChannelEventDetector {
     void followSamples(const uint8_t* samples, int count);
     void followSample(uint8_t sample);
     void remember(const uint8_t* samples, int count);
-    double smoothedEnd(const std::vector<uint8_t>& samples) const;
+    // Adds samples to the open event, keeping the sum of its last few.
+    void appendToEvent(const uint8_t* samples, int count);
     double smoothedRecent() const;
     void addToWindow(const uint8_t* samples, int count, int sum);
     void refreshLevels();
@@ -103,7 +104,9 @@ class ChannelEventDetector {
     double eventBaseline_ = 0;
     double eventThreshold_ = 0;
     double eventPeak_ = 0;
-    int64_t belowSince_ = -1;  // index in eventSamples_ where the trace came back
+    int64_t belowSince_ = -1;
+    double eventRecentSum_ = 0;  // of its last eventRecentCount_ samples (up to smoothing_)
+    int eventRecentCount_ = 0;   // index in eventSamples_ where the trace came back
 
     std::vector<DetectedEvent> found_;
 };

@@ -25,10 +25,16 @@ class Trace {
           baseline_(baseline),
           polarity_(polarity),
           half_(width / 2),
-          size_(static_cast<int64_t>(sums.size()) - 1) {}
+          size_(static_cast<int64_t>(sums.size()) - 1),
+          inverseWidth_(1.0 / static_cast<double>(2 * half_ + 1)) {}
 
     int64_t size() const { return size_; }
     double operator[](int64_t i) const {
+        if (i >= half_ && i + half_ < size_) {
+            const double mean =
+                static_cast<double>(sums_[i + half_ + 1] - sums_[i - half_]) * inverseWidth_;
+            return polarity_ * (mean - baseline_);
+        }
         const int64_t from = std::max<int64_t>(0, i - half_);
         const int64_t to = std::min<int64_t>(size_, i + half_ + 1);
         const double mean =
@@ -77,6 +83,7 @@ class Trace {
     int polarity_;
     int64_t half_;
     int64_t size_;
+    double inverseWidth_;
 };
 
 int64_t PeakOf(const Trace& trace, int64_t from) {
