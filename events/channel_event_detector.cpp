@@ -94,7 +94,7 @@ ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
     // The window holds a dozen stretches or more, each of 64 to 512 samples.
     const int64_t windowSamples = SamplesIn(settings.baselineSeconds, rate_);
     stretch_ = static_cast<int>(std::clamp<uint64_t>(
-        std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 12))),
+        std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 8))),
         kShortestStretch, kLongestStretch));
     windowCapacity_ = static_cast<size_t>(std::max<int64_t>(4, windowSamples / stretch_));
     warmUpStretches_ = std::max<size_t>(4, windowCapacity_ / 4);
@@ -189,11 +189,7 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
 }
 
 void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
-    // Between events, a run of 16 that stays within the threshold after
-    // another such run cannot move the smoothed trace beyond it: passed
-    // over whole.
     constexpr int kRun = 16;
-    bool quietBefore = false;
     int i = 0;
     while (i < count) {
         if (open_ && belowSince_ < 0 && count - i >= kRun &&
@@ -222,27 +218,46 @@ void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
                 followSample(samples[i]);
             continue;
         }
-        if (!open_ && ready() && count - i >= kRun) {
-            int low = 255, high = 0;
-            for (int j = i; j < i + kRun; ++j) {
-                low = std::min<int>(low, samples[j]);
-                high = std::max<int>(high, samples[j]);
-            }
-            const bool quiet = high - baseline_ <= threshold_ && baseline_ - low <= threshold_;
-            if (quiet && quietBefore) {
-                remember(samples + i, kRun);
-                nextTick_ += kRun;
-                i += kRun;
-                continue;
-            }
-            quietBefore = quiet;
-            for (const int end = i + kRun; i < end; ++i)
-                followSample(samples[i]);
+        if (!open_ && ready()) {
+            // Between events: up to where the smoothed trace first leaves
+            // the baseline by more than the threshold, in one pass.
+            const int crossing = firstCrossing(samples + i, count - i);
+            const int quiet = crossing < 0 ? count - i : crossing;
+            remember(samples + i, quiet);
+            nextTick_ += quiet;
+            i += quiet;
+            if (i < count)
+                followSample(samples[i++]);  // opens the event
             continue;
         }
-        quietBefore = false;
         followSample(samples[i++]);
     }
+}
+
+int ChannelEventDetector::firstCrossing(const uint8_t* samples, int count) const {
+    // The smoothing's window reaches back into the samples remembered.
+    const size_t mask = recent_.size() - 1;
+    const int back =
+        static_cast<int>(std::min<size_t>(static_cast<size_t>(smoothing_) - 1, recentEnd_));
+    int sum = 0;
+    for (int k = back; k >= 1; --k)
+        sum += recent_[(recentEnd_ - static_cast<size_t>(k)) & mask];
+    int inWindow = back;
+    const double high = (baseline_ + threshold_), low = (baseline_ - threshold_);
+    for (int j = 0; j < count; ++j) {
+        sum += samples[j];
+        if (inWindow == smoothing_) {
+            const int leaving = j - smoothing_;
+            sum -= leaving >= 0 ? samples[leaving]
+                                : recent_[(recentEnd_ - static_cast<size_t>(-leaving)) & mask];
+        } else {
+            ++inWindow;
+        }
+        const double mean = static_cast<double>(sum) / inWindow;
+        if (mean > high || mean < low)
+            return j;
+    }
+    return -1;
 }
 
 void ChannelEventDetector::followSample(uint8_t sample) {

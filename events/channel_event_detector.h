@@ -53,6 +53,9 @@ class ChannelEventDetector {
     void takeStretch(const uint8_t* samples, int count);
     void followSamples(const uint8_t* samples, int count);
     void followSample(uint8_t sample);
+    // The first of the samples (following those remembered) where the
+    // smoothed trace lies beyond the threshold; -1 for none.
+    int firstCrossing(const uint8_t* samples, int count) const;
     void remember(const uint8_t* samples, int count);
     // Adds samples to the open event, keeping the sum of its last few.
     void appendToEvent(const uint8_t* samples, int count);
