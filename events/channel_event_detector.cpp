@@ -242,19 +242,25 @@ int ChannelEventDetector::firstCrossing(const uint8_t* samples, int count) const
     int sum = 0;
     for (int k = back; k >= 1; --k)
         sum += recent_[(recentEnd_ - static_cast<size_t>(k)) & mask];
-    int inWindow = back;
-    const double high = (baseline_ + threshold_), low = (baseline_ - threshold_);
-    for (int j = 0; j < count; ++j) {
+    const double high = baseline_ + threshold_, low = baseline_ - threshold_;
+    int j = 0;
+    // While the window fills (at the start of a run of samples).
+    for (int inWindow = back; j < count && inWindow < smoothing_; ++j) {
         sum += samples[j];
-        if (inWindow == smoothing_) {
-            const int leaving = j - smoothing_;
-            sum -= leaving >= 0 ? samples[leaving]
-                                : recent_[(recentEnd_ - static_cast<size_t>(-leaving)) & mask];
-        } else {
-            ++inWindow;
-        }
+        ++inWindow;
         const double mean = static_cast<double>(sum) / inWindow;
         if (mean > high || mean < low)
+            return j;
+    }
+    // A whole window: the sum against the bounds in whole numbers.
+    const int highest = static_cast<int>(std::floor(high * smoothing_));
+    const int lowest = static_cast<int>(std::ceil(low * smoothing_));
+    for (; j < count; ++j) {
+        const int leaving = j - smoothing_;
+        sum += samples[j] - (leaving >= 0
+                                 ? samples[leaving]
+                                 : recent_[(recentEnd_ - static_cast<size_t>(-leaving)) & mask]);
+        if (sum > highest || sum < lowest)
             return j;
     }
     return -1;
