@@ -91,7 +91,7 @@ ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
       rate_(samplesPerSecond),
       settings_(settings),
       stepVolts_(settings.voltRange / 256.0) {
-    // The window holds a dozen stretches or more, each of 64 to 512 samples.
+    // The window holds eight stretches or more, each of 64 to 512 samples.
     const int64_t windowSamples = SamplesIn(settings.baselineSeconds, rate_);
     stretch_ = static_cast<int>(std::clamp<uint64_t>(
         std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 8))),

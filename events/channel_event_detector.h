@@ -11,13 +11,14 @@ namespace virelo {
 // Finds the events of one channel in its samples, fed in order in pieces of
 // any length; memory stays the same however long the recording is.
 //
-// The baseline is the running median of the samples before each one, over
-// the settings' window, and the noise the median, over the same window, of
-// each stretch's mean absolute deviation from its own mean (scaled
-// to a standard deviation): both robust to the events themselves. A stretch
-// is a twelfth of the window or less (64 to 512 samples). Stretches
-// that lie within the threshold are passed over whole; only where a sample
-// may cross is the trace followed sample by sample. An event opens where the
+// The samples are taken in stretches, an eighth of the settings' window or
+// less (64 to 512 samples). The baseline is the running median of the
+// stretches' means over the window before each stretch, and the noise the
+// median, over the same window, of each stretch's mean absolute deviation
+// from its own mean (scaled to a standard deviation): both robust to the
+// events themselves. A stretch that lies within the threshold is passed
+// over whole; where a sample may cross, the smoothed trace is followed to
+// its first crossing, and an event sample by sample. An event opens where the
 // smoothed trace leaves the baseline by more than the threshold and closes
 // where it has stayed back within it (or within half the event's amplitude)
 // for the refractory time, so a double crossing is one event. While it is
@@ -39,7 +40,7 @@ class ChannelEventDetector {
     // The events found since the last call, in onset order.
     std::vector<DetectedEvent> takeEvents();
 
-    // The samples of one stretch: a power of two, a twelfth of the
+    // The samples of one stretch: a power of two, an eighth of the
     // baseline's window or less, within these.
     static constexpr int kShortestStretch = 64;
     static constexpr int kLongestStretch = 512;
