@@ -254,14 +254,15 @@ void MainWindow::showOverview() {
     }
     auto* window = new OverviewWindow(std::move(data.value()), FileTitle(path), *dialogs_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &OverviewWindow::playbackWanted, this,
-            [this](const QString& file, qint64 record) {
-                if (run_.idle())
-                    playback_->playFrom(file.toStdString(), record);
-                else
-                    dialogs_->inform(QStringLiteral("Fermare prima la sessione in corso."));
-            });
+    connect(window, &OverviewWindow::playbackWanted, this, &MainWindow::playFromAnotherWindow);
     window->show();
+}
+
+void MainWindow::playFromAnotherWindow(const QString& file, qint64 record) {
+    if (run_.idle())
+        playback_->playFrom(file.toStdString(), record);
+    else
+        dialogs_->inform(QStringLiteral("Fermare prima la sessione in corso."));
 }
 
 void MainWindow::showEvents() {
@@ -281,13 +282,7 @@ void MainWindow::showEvents() {
     }
     auto* window = new EventsWindow(path, std::move(gaps), db, *dialogs_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &EventsWindow::playbackWanted, this,
-            [this](const QString& file, qint64 record) {
-                if (run_.idle())
-                    playback_->playFrom(file.toStdString(), record);
-                else
-                    dialogs_->inform(QStringLiteral("Fermare prima la sessione in corso."));
-            });
+    connect(window, &EventsWindow::playbackWanted, this, &MainWindow::playFromAnotherWindow);
     window->show();
 }
 

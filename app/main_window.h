@@ -97,6 +97,9 @@ class MainWindow : public QMainWindow {
     // click in it plays the recording from there.
     void showOverview();
     void showEvents();
+    // A window asked to play a recording from a record: only when no
+    // session runs.
+    void playFromAnotherWindow(const QString& file, qint64 record);
     void showConversion();
     void notAvailableYet();
     // A newer version was published and its page opened: the program ends

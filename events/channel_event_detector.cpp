@@ -4,10 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "common/byte_figures.h"
 #include "events/event_shape.h"
 
 namespace virelo {
@@ -20,64 +18,6 @@ constexpr double kDeviationToSigma = 1.2533141373155;
 constexpr double kLeastNoise = 0.5;
 // How long the trace is smoothed over to follow it (and measure its edges).
 constexpr double kSmoothingSeconds = 0.05;
-
-struct StretchFigures {
-    int sum = 0;
-    int low = 255;
-    int high = 0;
-};
-
-StretchFigures FiguresOf(const uint8_t* samples, int count) {
-    StretchFigures figures;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i sums = zero;
-    __m128i lows = _mm_set1_epi8(static_cast<char>(0xFF));
-    __m128i highs = zero;
-    for (int i = 0; i < count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
-        lows = _mm_min_epu8(lows, v);
-        highs = _mm_max_epu8(highs, v);
-    }
-    figures.sum = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 8));
-    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 8));
-    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 4));
-    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 4));
-    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 2));
-    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 2));
-    lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 1));
-    highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 1));
-    figures.low = _mm_cvtsi128_si32(lows) & 0xFF;
-    figures.high = _mm_cvtsi128_si32(highs) & 0xFF;
-#else
-    for (int i = 0; i < count; ++i) {
-        figures.sum += samples[i];
-        figures.low = std::min<int>(figures.low, samples[i]);
-        figures.high = std::max<int>(figures.high, samples[i]);
-    }
-#endif
-    return figures;
-}
-
-// The sum of |sample - centre| over a stretch.
-int AbsoluteDeviationSum(const uint8_t* samples, int count, uint8_t centre) {
-#if defined(__SSE2__)
-    const __m128i c = _mm_set1_epi8(static_cast<char>(centre));
-    __m128i sums = _mm_setzero_si128();
-    for (int i = 0; i < count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, c));
-    }
-    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-#else
-    int sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += std::abs(samples[i] - centre);
-    return sum;
-#endif
-}
 
 int64_t SamplesIn(double seconds, double rate) {
     return std::max<int64_t>(1, std::llround(seconds * rate));
@@ -156,12 +96,12 @@ std::vector<DetectedEvent> ChannelEventDetector::takeEvents() {
 }
 
 void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
-    const StretchFigures figures = FiguresOf(samples, count);
+    const ByteFigures figures = FiguresOfBytes(samples, count);
     if (!open_ && ready() && figures.high - baseline_ <= threshold_ &&
         baseline_ - figures.low <= threshold_) {
         remember(samples, count);
         nextTick_ += count;
-        addToWindow(samples, count, figures.sum);
+        addToWindow(samples, count, static_cast<int>(figures.sum));
         return;
     }
     if (open_ && belowSince_ < 0) {
@@ -185,7 +125,7 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
     followSamples(samples, count);
     // A stretch the trace left the baseline in is not the baseline's.
     if (wasQuiet && !open_ && found_.size() == eventsBefore)
-        addToWindow(samples, count, figures.sum);
+        addToWindow(samples, count, static_cast<int>(figures.sum));
 }
 
 void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
@@ -327,7 +267,8 @@ void ChannelEventDetector::appendToEvent(const uint8_t* samples, int count) {
 
 void ChannelEventDetector::addToWindow(const uint8_t* samples, int count, int sum) {
     const int centre = (sum + count / 2) / count;
-    const int deviationSum = AbsoluteDeviationSum(samples, count, static_cast<uint8_t>(centre));
+    const int deviationSum =
+        static_cast<int>(AbsoluteDeviationSum(samples, count, static_cast<uint8_t>(centre)));
     Stretch stretch;
     stretch.mean = static_cast<uint16_t>((sum * 4 + count / 2) / count);
     stretch.deviation =

@@ -42,14 +42,14 @@ class Trace {
         return polarity_ * (mean - baseline_);
     }
 
-    // The first sample from `from` on where the trace is highest. Where the
-    // window lies whole inside the samples its sum alone decides.
-    int64_t peakFrom(int64_t from) const {
+    // The first sample of from..until - 1 where the trace is highest. Where
+    // the window lies whole inside the samples its sum alone decides.
+    int64_t peakWithin(int64_t from, int64_t until) const {
         int64_t peak = from;
         double highest = (*this)[from];
         const int64_t innerFirst = std::max(from, half_);
-        const int64_t innerLast = size_ - 1 - half_;
-        for (int64_t i = from + 1; i < std::min(innerFirst, size_); ++i)
+        const int64_t innerLast = std::min(until, size_ - half_) - 1;
+        for (int64_t i = from + 1; i < std::min(innerFirst, until); ++i)
             take(i, peak, highest);
         if (innerFirst <= innerLast) {
             int64_t best = innerFirst;
@@ -64,7 +64,7 @@ class Trace {
             }
             take(best, peak, highest);
         }
-        for (int64_t i = std::max(innerLast + 1, from + 1); i < size_; ++i)
+        for (int64_t i = std::max(innerLast + 1, from + 1); i < until; ++i)
             take(i, peak, highest);
         return peak;
     }
@@ -86,8 +86,8 @@ class Trace {
     double inverseWidth_;
 };
 
-int64_t PeakOf(const Trace& trace, int64_t from) {
-    return trace.peakFrom(from);
+int64_t PeakOf(const Trace& trace, int64_t from, int64_t until) {
+    return trace.peakWithin(from, until);
 }
 
 // Where the trace last rose through level before `peak`, between samples;
@@ -214,7 +214,7 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
         return std::nullopt;
     const std::vector<int64_t> sums = RunningSums(samples);
     const Trace trace(sums, baseline, polarity, smoothing);
-    const int64_t roughPeak = PeakOf(trace, crossing);
+    const int64_t roughPeak = PeakOf(trace, crossing, n);
     const double roughAmplitude = trace[roughPeak];
     if (!(roughAmplitude > 0))
         return std::nullopt;
@@ -228,7 +228,12 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     const int wide = std::max(smoothing, static_cast<int>(roughWidth / 6) | 1);
     const Trace wideTrace(sums, baseline, polarity, wide);
     EventShape shape;
-    shape.peak = PeakOf(wideTrace, crossing);
+    // Every peak lies above half the amplitude, so within a half width of
+    // the rough one.
+    const int64_t span = static_cast<int64_t>(std::ceil(roughWidth)) + wide;
+    const int64_t nearFrom = std::max(crossing, roughPeak - span);
+    const int64_t nearUntil = std::min(n, roughPeak + span + 1);
+    shape.peak = PeakOf(wideTrace, nearFrom, nearUntil);
     shape.amplitude = wideTrace[shape.peak];
     if (!(shape.amplitude > 0))
         return std::nullopt;
@@ -241,7 +246,7 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     const int timing =
         std::max(smoothing, static_cast<int>(std::min(roughWidth / 6, roughRise / 4)) | 1);
     const Trace timingTrace(sums, baseline, polarity, timing);
-    const int64_t peak = PeakOf(timingTrace, crossing);
+    const int64_t peak = PeakOf(timingTrace, nearFrom, nearUntil);
     // The leading edge is the one that first reached 90 %: of a double
     // event held as one, the first.
     int64_t high = crossing;

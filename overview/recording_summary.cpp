@@ -9,10 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "common/byte_figures.h"
 #include "export/sample_timeline.h"
 #include "recording/file_io.h"
 #include "recording/recording_file.h"
@@ -59,38 +57,10 @@ struct Stored {
     RecordingSummary summary;
 };
 
-// The lowest and highest of n bytes, sixteen at a time where the processor
-// can.
+// The lowest and highest of n bytes.
 ValueRange RangeOf(const uint8_t* bytes, int64_t n) {
-    uint8_t low = 255, high = 0;
-    int64_t i = 0;
-#if defined(__SSE2__)
-    if (n >= 16) {
-        __m128i lows = _mm_set1_epi8(static_cast<char>(0xFF));
-        __m128i highs = _mm_setzero_si128();
-        for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            lows = _mm_min_epu8(lows, v);
-            highs = _mm_max_epu8(highs, v);
-        }
-        // Folded in halves down to one byte.
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 8));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 8));
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 4));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 4));
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 2));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 2));
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 1));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 1));
-        low = static_cast<uint8_t>(_mm_cvtsi128_si32(lows) & 0xFF);
-        high = static_cast<uint8_t>(_mm_cvtsi128_si32(highs) & 0xFF);
-    }
-#endif
-    for (; i < n; ++i) {
-        low = std::min(low, bytes[i]);
-        high = std::max(high, bytes[i]);
-    }
-    return ValueRange{low, high};
+    const ByteFigures figures = FiguresOfBytes(bytes, n);
+    return ValueRange{figures.low, figures.high};
 }
 
 // Adds samples to the per-second ranges at their ticks.

@@ -18,7 +18,7 @@ mode=$1 build=$2 bindir=$3 libdir=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/virelo-install-XXXXXX")
 block="virelo-install-$$"
 cleanup() {
-  rm -f "/dev/shm/$block" "/dev/shm/$block.server"
+  rm -f "/dev/shm/$block" "/dev/shm/$block.server" "/dev/shm/$block.program"
   rm -rf "$work"
 }
 trap cleanup EXIT

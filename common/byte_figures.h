@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace virelo {
+
+// The sum, the lowest and the highest of a run of bytes (stored samples).
+struct ByteFigures {
+    int64_t sum = 0;
+    uint8_t low = 255;  // 255 and 0 for no bytes
+    uint8_t high = 0;
+};
+
+// The figures of n bytes, sixteen at a time where the processor can.
+ByteFigures FiguresOfBytes(const uint8_t* bytes, int64_t n);
+
+// The sum of |byte - centre| over n bytes, sixteen at a time where the
+// processor can.
+int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre);
+
+}  // namespace virelo
