@@ -236,6 +236,10 @@ void ChannelEventDetector::followSample(uint8_t sample) {
 }
 
 void ChannelEventDetector::remember(const uint8_t* samples, int count) {
+    if (count == 1) {
+        recent_[recentEnd_++ & (recent_.size() - 1)] = samples[0];
+        return;
+    }
     const size_t at = recentEnd_ & (recent_.size() - 1);
     const size_t first = std::min(static_cast<size_t>(count), recent_.size() - at);
     std::memcpy(recent_.data() + at, samples, first);
@@ -253,12 +257,14 @@ double ChannelEventDetector::smoothedRecent() const {
 }
 
 void ChannelEventDetector::appendToEvent(const uint8_t* samples, int count) {
-    eventSamples_.insert(eventSamples_.end(), samples, samples + count);
-    const size_t size = eventSamples_.size();
     if (count == 1 && eventRecentCount_ == smoothing_) {
-        eventRecentSum_ += samples[0] - eventSamples_[size - 1 - static_cast<size_t>(smoothing_)];
+        eventSamples_.push_back(samples[0]);
+        eventRecentSum_ +=
+            samples[0] - eventSamples_[eventSamples_.size() - 1 - static_cast<size_t>(smoothing_)];
         return;
     }
+    eventSamples_.insert(eventSamples_.end(), samples, samples + count);
+    const size_t size = eventSamples_.size();
     eventRecentCount_ = static_cast<int>(std::min<size_t>(static_cast<size_t>(smoothing_), size));
     eventRecentSum_ = 0;
     for (size_t i = size - static_cast<size_t>(eventRecentCount_); i < size; ++i)

@@ -90,16 +90,28 @@ int64_t PeakOf(const Trace& trace, int64_t from, int64_t until) {
     return trace.peakWithin(from, until);
 }
 
-// Where the trace last rose through level before `peak`, between samples;
-// nothing when it was above level from the first sample.
-std::optional<double> RiseThrough(const Trace& trace, int64_t peak, double level) {
-    for (int64_t j = peak - 1; j >= 0; --j) {
-        if (trace[j] < level) {
-            const double step = trace[j + 1] - trace[j];
-            return j + (step > 0 ? (level - trace[j]) / step : 0.0);
+// Where the trace last rose through 10 %, 50 % and 90 % of amplitude before
+// `start`, in one pass back (a lower level is crossed no later than a
+// higher one).
+struct LeadingEdge {
+    std::optional<double> at10, at50, at90;
+};
+LeadingEdge LeadingEdgeOf(const Trace& trace, int64_t start, double amplitude) {
+    LeadingEdge edge;
+    const double levels[3] = {0.9 * amplitude, 0.5 * amplitude, 0.1 * amplitude};
+    std::optional<double>* found[3] = {&edge.at90, &edge.at50, &edge.at10};
+    int next = 0;
+    double after = trace[start];
+    for (int64_t j = start - 1; j >= 0 && next < 3; --j) {
+        const double value = trace[j];
+        while (next < 3 && value < levels[next]) {
+            const double step = after - value;
+            *found[next] = j + (step > 0 ? (levels[next] - value) / step : 0.0);
+            ++next;
         }
+        after = value;
     }
-    return std::nullopt;
+    return edge;
 }
 
 // Where the trace first fell through level after the peak; the last sample
@@ -218,10 +230,10 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     const double roughAmplitude = trace[roughPeak];
     if (!(roughAmplitude > 0))
         return std::nullopt;
-    const auto roughUp = RiseThrough(trace, roughPeak, roughAmplitude / 2);
-    if (!roughUp)
+    const LeadingEdge rough = LeadingEdgeOf(trace, roughPeak, roughAmplitude);
+    if (!rough.at50)
         return std::nullopt;
-    const double roughWidth = FallThrough(trace, roughPeak, roughAmplitude / 2) - *roughUp;
+    const double roughWidth = FallThrough(trace, roughPeak, roughAmplitude / 2) - *rough.at50;
 
     // The amplitude from a trace smoothed over a share of the event's own
     // width: the noise averages out, the peak's shape stays.
@@ -240,9 +252,7 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
 
     // The times from a trace smoothed less, over a quarter of the rise at
     // most, so that the edges keep their place.
-    const auto roughTen = RiseThrough(trace, roughPeak, 0.1 * roughAmplitude);
-    const auto roughNinety = RiseThrough(trace, roughPeak, 0.9 * roughAmplitude);
-    const double roughRise = roughTen && roughNinety ? *roughNinety - *roughTen : 0;
+    const double roughRise = rough.at10 && rough.at90 ? *rough.at90 - *rough.at10 : 0;
     const int timing =
         std::max(smoothing, static_cast<int>(std::min(roughWidth / 6, roughRise / 4)) | 1);
     const Trace timingTrace(sums, baseline, polarity, timing);
@@ -252,11 +262,12 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     int64_t high = crossing;
     while (high < peak && timingTrace[high] < 0.9 * shape.amplitude)
         ++high;
-    const auto at10 = RiseThrough(timingTrace, high, 0.1 * shape.amplitude);
-    const auto at50 = RiseThrough(timingTrace, high, 0.5 * shape.amplitude);
-    const auto at90 = RiseThrough(timingTrace, high, 0.9 * shape.amplitude);
-    if (!at10 || !at50 || !at90)
+    const LeadingEdge edgeAt = LeadingEdgeOf(timingTrace, high, shape.amplitude);
+    if (!edgeAt.at10 || !edgeAt.at50 || !edgeAt.at90)
         return std::nullopt;
+    const auto& at10 = edgeAt.at10;
+    const auto& at50 = edgeAt.at50;
+    const auto& at90 = edgeAt.at90;
     shape.rise = std::max(0.0, *at90 - *at10);
     shape.halfWidth = FallThrough(timingTrace, peak, 0.5 * shape.amplitude) - *at50;
 
