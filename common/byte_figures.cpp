@@ -64,4 +64,31 @@ int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre) {
     return sum;
 }
 
+int64_t FirstOutside(const uint8_t* bytes, int64_t from, int64_t n, int firstAbove, int lastBelow) {
+    const bool above = firstAbove <= 255;
+    const bool below = lastBelow >= 0;
+    if (!above && !below)
+        return n;
+    int64_t i = from;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi8(static_cast<char>(above ? firstAbove : 255));
+    const __m128i low = _mm_set1_epi8(static_cast<char>(below ? lastBelow : 0));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        __m128i outside = _mm_setzero_si128();
+        if (above)
+            outside = _mm_or_si128(outside, _mm_cmpeq_epi8(_mm_max_epu8(v, high), v));
+        if (below)
+            outside = _mm_or_si128(outside, _mm_cmpeq_epi8(_mm_min_epu8(v, low), v));
+        if (const int bits = _mm_movemask_epi8(outside))
+            return i + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    for (; i < n; ++i) {
+        if ((above && bytes[i] >= firstAbove) || (below && bytes[i] <= lastBelow))
+            return i;
+    }
+    return n;
+}
+
 }  // namespace virelo

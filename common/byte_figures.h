@@ -18,4 +18,8 @@ ByteFigures FiguresOfBytes(const uint8_t* bytes, int64_t n);
 // processor can.
 int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre);
 
+// The first of bytes from..n - 1 that is at least firstAbove or at most
+// lastBelow; n when none is.
+int64_t FirstOutside(const uint8_t* bytes, int64_t from, int64_t n, int firstAbove, int lastBelow);
+
 }  // namespace virelo

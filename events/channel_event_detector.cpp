@@ -175,35 +175,34 @@ void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
 }
 
 int ChannelEventDetector::firstCrossing(const uint8_t* samples, int count) const {
-    // The smoothing's window reaches back into the samples remembered.
-    const size_t mask = recent_.size() - 1;
-    const int back =
-        static_cast<int>(std::min<size_t>(static_cast<size_t>(smoothing_) - 1, recentEnd_));
-    int sum = 0;
-    for (int k = back; k >= 1; --k)
-        sum += recent_[(recentEnd_ - static_cast<size_t>(k)) & mask];
+    // A smoothed sample beyond the threshold needs a sample beyond it in its
+    // window: only the windows around those are summed.
     const double high = baseline_ + threshold_, low = baseline_ - threshold_;
-    int j = 0;
-    // While the window fills (at the start of a run of samples).
-    for (int inWindow = back; j < count && inWindow < smoothing_; ++j) {
-        sum += samples[j];
-        ++inWindow;
-        const double mean = static_cast<double>(sum) / inWindow;
-        if (mean > high || mean < low)
-            return j;
+    const int firstAbove = static_cast<int>(std::floor(high)) + 1;  // a whole x > high
+    const int lastBelow = static_cast<int>(std::ceil(low)) - 1;     // a whole x < low
+    const size_t mask = recent_.size() - 1;
+    auto at = [&](int k) {  // k < 0: the samples remembered before these
+        return k >= 0 ? samples[k] : recent_[(recentEnd_ - static_cast<size_t>(-k)) & mask];
+    };
+    int best = -1;
+    for (int p = 0;; ++p) {
+        p = static_cast<int>(FirstOutside(samples, p, count, firstAbove, lastBelow));
+        if (p >= count || (best >= 0 && p >= best))
+            break;
+        for (int q = p; q < count && q < p + smoothing_ && (best < 0 || q < best); ++q) {
+            const int inWindow = static_cast<int>(std::min<size_t>(
+                static_cast<size_t>(smoothing_), recentEnd_ + static_cast<size_t>(q) + 1));
+            int sum = 0;
+            for (int k = q - inWindow + 1; k <= q; ++k)
+                sum += at(k);
+            const double mean = static_cast<double>(sum) / inWindow;
+            if (mean > high || mean < low) {
+                best = q;
+                break;
+            }
+        }
     }
-    // A whole window: the sum against the bounds in whole numbers.
-    const int highest = static_cast<int>(std::floor(high * smoothing_));
-    const int lowest = static_cast<int>(std::ceil(low * smoothing_));
-    for (; j < count; ++j) {
-        const int leaving = j - smoothing_;
-        sum += samples[j] - (leaving >= 0
-                                 ? samples[leaving]
-                                 : recent_[(recentEnd_ - static_cast<size_t>(-leaving)) & mask]);
-        if (sum > highest || sum < lowest)
-            return j;
-    }
-    return -1;
+    return best;
 }
 
 void ChannelEventDetector::followSample(uint8_t sample) {

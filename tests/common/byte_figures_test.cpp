@@ -1,0 +1,62 @@
+// The SIMD figures of a run of bytes against a plain loop over the same
+// bytes, at every length and offset around the sixteen-byte steps.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "common/byte_figures.h"
+
+namespace virelo {
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<uint8_t>(100 + (i * 37 + i * i) % 41);
+    return bytes;
+}
+
+TEST(ByteFigures, AgreeWithAPlainLoop) {
+    const std::vector<uint8_t> bytes = Bytes(70);
+    for (int64_t n = 0; n <= 70; ++n) {
+        int64_t sum = 0, deviations = 0;
+        uint8_t low = 255, high = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            sum += bytes[i];
+            deviations += std::abs(bytes[i] - 117);
+            low = std::min(low, bytes[i]);
+            high = std::max(high, bytes[i]);
+        }
+        const ByteFigures figures = FiguresOfBytes(bytes.data(), n);
+        EXPECT_EQ(figures.sum, sum) << n;
+        EXPECT_EQ(figures.low, low) << n;
+        EXPECT_EQ(figures.high, high) << n;
+        EXPECT_EQ(AbsoluteDeviationSum(bytes.data(), n, 117), deviations) << n;
+    }
+}
+
+TEST(ByteFigures, FirstOutsideFindsTheFirstByteBeyondEitherBound) {
+    std::vector<uint8_t> bytes(50, 128);
+    bytes[3] = 140;
+    bytes[20] = 110;
+    bytes[47] = 255;
+    const struct {
+        int64_t from;
+        int firstAbove, lastBelow;
+        int64_t first;
+    } cases[] = {
+        {0, 135, 120, 3},  {4, 135, 120, 20}, {21, 135, 120, 47}, {48, 135, 120, 50},
+        {0, 141, 120, 20}, {0, 141, 100, 47}, {0, 256, 110, 20},  {0, 256, -1, 50},
+        {0, 129, -1, 3},   {0, 128, -1, 0},   {17, 256, 128, 17}, {0, 256, 109, 50},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FirstOutside(bytes.data(), c.from, 50, c.firstAbove, c.lastBelow), c.first)
+            << c.from << " " << c.firstAbove << " " << c.lastBelow;
+    }
+}
+
+}  // namespace
+}  // namespace virelo
