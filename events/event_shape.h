@@ -18,14 +18,17 @@ struct EventShape {
 };
 
 // Measures the event whose samples (from well before its leading edge to
-// after its return) are given: the trace smoothed over `smoothing` samples,
-// the deviation from baseline taken in the direction of polarity (+1, -1).
-// The peak is looked for from `crossing` on (where the trace crossed the
-// threshold). The amplitude is the peak of the trace smoothed over a sixth
-// of the half width; the onset is where the line fitted to the leading
-// edge between 10 % and 50 % of the amplitude meets the baseline. Nothing
-// when the samples do not hold the whole leading edge (the event began
-// before them).
+// after its return) are given, its deviation from baseline taken in the
+// direction of polarity (+1, -1), from `crossing` on (where the trace
+// crossed the threshold). The amplitude is the peak of the trace smoothed
+// over a sixth of the half width; rise, half width and the edge's levels
+// come from a trace smoothed over `smoothing` samples or a quarter of the
+// rise, whichever is more; the leading edge is the first to reach 90 % (of
+// a double event held as one, the first's). The onset is where the
+// parabola fitted to the raw edge between 10 % and 90 % comes down to the
+// baseline (a straight line over 10 % to 50 % when the parabola does not
+// hold). Nothing when the samples do not hold the whole leading edge (the
+// event began before them).
 std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double baseline,
                                        int polarity, int64_t crossing, int smoothing);
 
