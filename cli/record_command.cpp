@@ -3,12 +3,9 @@
 // started again continues, its outage kept as a gap); the disk's room and
 // the channels' drift watched on the way.
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -21,12 +18,14 @@
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/disk_room_watch.h"
+#include "cli/ending_signal_notice.h"
 #include "cli/record_options.h"
+#include "cli/session_messages.h"
 #include "common/program_folder.h"
 #include "export/export_annotations.h"
 #include "overview/recording_summary.h"
 #include "recording/channel_wav_files.h"
-#include "recording/disk_room.h"
 #include "recording/recording_path.h"
 #include "recording/recording_series.h"
 #include "recording/recording_tail.h"
@@ -41,21 +40,12 @@ std::string WithoutFinalStop(std::string message) {
     return message;
 }
 
-// The signals that end an unattended recording properly (Ctrl-C, kill, the
-// terminal going away, Ctrl-\): the handler only writes to a pipe that the
-// event loop watches.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 // Whether anything has the name, a dangling link included.
 bool NameTaken(const std::string& path) {
     std::error_code error;
     return std::filesystem::symlink_status(path, error).type() !=
            std::filesystem::file_type::not_found;
 }
-
-// The recording stopped before the disk filled: a restart would not mend
-// it (a recorder's service does not restart on it).
-constexpr int kStoppedForRoom = 3;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -67,12 +57,6 @@ std::string DateTimeText(const LocalDateTime& t) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
     return text;
-}
-
-int signalPipe[2] = {-1, -1};
-void OnSignal(int) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
 }
 
 }  // namespace
@@ -125,26 +109,11 @@ int RunRecord(const Arguments& args) {
     }
 
     // Room on the disk for more than the margin, before anything is made.
-    const std::string folder = FolderOf(firstPath);
-    const double bytesPerSecond = RecordingBytesPerSecond(options->samplesPerSecond, options->wav);
-    auto judgeRoom = [&]() -> std::optional<DiskOutlook> {
-        Result<int64_t> free = FreeBytesAt(folder);
-        if (!free)
-            return std::nullopt;
-        return JudgeDiskRoom(free.value(), bytesPerSecond, options->diskMarginSeconds);
-    };
-    auto roomText = [&](const DiskOutlook& outlook) {
-        return "lo spazio su disco in " + folder + " basta per " +
-               TimeLeftText(outlook.secondsLeft) + " di registrazione";
-    };
-    std::optional<DiskOutlook> room = judgeRoom();
-    if (room && room->verdict == DiskVerdict::Stop) {
-        Tell(roomText(*room) + ", meno del margine di " + TimeLeftText(options->diskMarginSeconds) +
-             ": la registrazione non inizia");
+    DiskRoomWatch room(FolderOf(firstPath),
+                       RecordingBytesPerSecond(options->samplesPerSecond, options->wav),
+                       options->diskMarginSeconds);
+    if (!room.roomToStart())
         return kStoppedForRoom;
-    }
-    if (room && room->verdict == DiskVerdict::RunningLow)
-        Warn(roomText(*room));
 
     // The gaps of the recording go to the annotation database, as the
     // program keeps them; without it they are still told on standard error.
@@ -244,51 +213,13 @@ int RunRecord(const Arguments& args) {
     session.addSink(&drift);
     QObject::connect(&drift, &DriftWatch::driftSeen,
                      [](const DriftWarning& warning) { Warn(DriftWarningText(warning)); });
-    QObject::connect(&session, &LiveSession::recordingFailed, [&](const QString& message) {
-        Tell(message.toStdString());
-        status = 1;
-    });
-    QObject::connect(&session, &LiveSession::framesMissed, [](int64_t count) {
-        std::fprintf(stderr, "virelo-cli: %lld letture perse: la registrazione le salta\n",
-                     static_cast<long long>(count));
-    });
-    QObject::connect(&session, &LiveSession::sourceSlowerThanReads, [&](double perSecond) {
-        std::fprintf(stderr,
-                     "virelo-cli: la scheda manda %.2f campioni al secondo, meno dei %g letti: "
-                     "tra due suoi campioni le letture ripetono l'ultimo; scegliere un --rate "
-                     "più basso\n",
-                     perSecond, options->samplesPerSecond);
-    });
-    QObject::connect(&session, &LiveSession::recorderGone, [&](const QString& message) {
-        Tell(message.toStdString());
-        status = 1;
-    });
-    QObject::connect(&session, &LiveSession::recorderSilent, [](int64_t ms) {
-        std::fprintf(stderr, "virelo-cli: il registratore tace da %lld ms\n",
-                     static_cast<long long>(ms));
-    });
-    QObject::connect(&session, &LiveSession::recorderAnswered, [](int64_t ms, int64_t missing) {
-        std::fprintf(stderr,
-                     "virelo-cli: il registratore risponde di nuovo dopo %lld ms; mancano %lld "
-                     "campioni alla registrazione\n",
-                     static_cast<long long>(ms), static_cast<long long>(missing));
-    });
+    TellSessionEvents(session, options->samplesPerSecond, status);
     QObject::connect(&session, &LiveSession::finished, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    EndingSignalNotice endings;
+    if (!endings.begin([&] { runState.requestStop(); }))
         return Fail("impossibile sorvegliare i segnali");
-    QSocketNotifier signalWatch(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalWatch, &QSocketNotifier::activated, [&] {
-        char drain[16];
-        while (read(signalPipe[0], drain, sizeof drain) > 0) {
-        }
-        runState.requestStop();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    for (int ending : kEndingSignals)
-        sigaction(ending, &action, nullptr);
 
     // What others see of this recorder (virelo-cli recorders), each second;
     // the progress on a terminal each second, in a log (the journal) after
@@ -318,28 +249,6 @@ int RunRecord(const Arguments& args) {
         (void)PublishRecorderStatus(published);
         session.checkLimit();
     });
-    // The disk's room, every few seconds (a look costs a microsecond; other
-    // programs may fill the disk much faster than the recording does).
-    bool roomLowTold = room && room->verdict == DiskVerdict::RunningLow;
-    bool stoppedForRoom = false;
-    QTimer roomWatch;
-    roomWatch.setInterval(5'000);
-    QObject::connect(&roomWatch, &QTimer::timeout, [&] {
-        std::optional<DiskOutlook> now = judgeRoom();
-        if (!now)
-            return;
-        if (now->verdict == DiskVerdict::Stop && !stoppedForRoom) {
-            Tell(roomText(*now) + ", meno del margine di " +
-                 TimeLeftText(options->diskMarginSeconds) +
-                 ": la registrazione si ferma ora, con i file interi");
-            stoppedForRoom = true;
-            runState.requestStop();
-        } else if (now->verdict == DiskVerdict::RunningLow && !roomLowTold) {
-            Warn(roomText(*now));
-        }
-        roomLowTold = now->verdict != DiskVerdict::Enough;
-    });
-
     runState.beginLive();
     if (Status begun = run.begin(options->samplesPerSecond,
                                  static_cast<int64_t>(options->seconds.value_or(0) * 1000));
@@ -356,10 +265,10 @@ int RunRecord(const Arguments& args) {
             storeGap(*outage);
     }
     progress.start();
-    roomWatch.start();
+    room.watch([&] { runState.requestStop(); });
     application.exec();
     progress.stop();
-    roomWatch.stop();
+    room.stopWatching();
 
     // Files deleted or moved under the recording: said, with where their
     // data are, and a failure.
@@ -388,10 +297,6 @@ int RunRecord(const Arguments& args) {
     device->stopDevice();
     summarise(lastPath);
     WithdrawRecorderStatus(recorderName);
-    for (int ending : kEndingSignals)
-        signal(ending, SIG_DFL);
-    close(signalPipe[0]);
-    close(signalPipe[1]);
     // Each file made and its records; the reads after the last.
     for (size_t i = 0; i < files.size(); ++i) {
         std::error_code error;
@@ -402,7 +307,7 @@ int RunRecord(const Arguments& args) {
             std::printf("\n");
     }
     std::printf(", %lld letture\n", static_cast<long long>(session.passes()));
-    if (stoppedForRoom && status == 0)
+    if (room.stoppedForRoom() && status == 0)
         return kStoppedForRoom;
     return status;
 }
