@@ -72,10 +72,11 @@ EventsWindow::EventsWindow(std::string path, std::vector<RecordingGap> gaps, Ann
     form->addRow(QStringLiteral("Linea di base (s)"), baseline_);
     auto* thresholdCaption = new QLabel(QStringLiteral("Soglia (× rumore)"), this);
     form->addRow(thresholdCaption, thresholdRow);
-    connect(thresholdInVolts_, &QCheckBox::toggled, thresholdCaption, [thresholdCaption](bool volts) {
-        thresholdCaption->setText(volts ? QStringLiteral("Soglia (V)")
-                                        : QStringLiteral("Soglia (× rumore)"));
-    });
+    connect(thresholdInVolts_, &QCheckBox::toggled, thresholdCaption,
+            [thresholdCaption](bool volts) {
+                thresholdCaption->setText(volts ? QStringLiteral("Soglia (V)")
+                                                : QStringLiteral("Soglia (× rumore)"));
+            });
     form->addRow(QStringLiteral("Pendenza minima (V/s)"), minSlope_);
     form->addRow(QStringLiteral("Tempo refrattario (s)"), refractory_);
     form->addRow(QStringLiteral("Rapido: salita fino a (s)"), fastRise_);
@@ -177,11 +178,13 @@ void EventsWindow::run() {
     counts_->setText(QStringLiteral("Rilevamento in corso…"));
     progress_->setValue(0);
     setRunning(true);
-    QTimer::singleShot(0, this, &EventsWindow::runSlice);
+    const int run = ++runNumber_;
+    QTimer::singleShot(0, this, [this, run] { runSlice(run); });
 }
 
-void EventsWindow::runSlice() {
-    if (!scan_)
+void EventsWindow::runSlice(int run) {
+    // A slice of a run stopped meanwhile (another may have begun) goes.
+    if (!scan_ || run != runNumber_)
         return;
     if (Status stepped = scan_->step(kRecordsPerSlice); !stepped) {
         scan_.reset();
@@ -195,7 +198,7 @@ void EventsWindow::runSlice() {
         finish();
         return;
     }
-    QTimer::singleShot(0, this, &EventsWindow::runSlice);
+    QTimer::singleShot(0, this, [this, run] { runSlice(run); });
 }
 
 void EventsWindow::stop() {

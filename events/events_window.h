@@ -41,7 +41,7 @@ class EventsWindow : public QWidget {
   private:
     DetectorSettings settings() const;
     void run();
-    void runSlice();
+    void runSlice(int run);
     void stop();
     void finish();
     void saveMarks();
@@ -56,6 +56,7 @@ class EventsWindow : public QWidget {
     AnnotationDb* db_;
     Dialogs& dialogs_;
     std::unique_ptr<RecordingEventScan> scan_;
+    int runNumber_ = 0;  // of the run under way
 
     QDoubleSpinBox* baseline_;
     QDoubleSpinBox* threshold_;

@@ -51,10 +51,15 @@ TEST_F(MainWindowTest, EventsAreFoundListedKeptAsTheirOwnMarksAndPlayedFrom) {
     auto& events = Find<EventsWindow>(*window, "frmEvents");
     ASSERT_TRUE(events.isVisible());
     EXPECT_EQ(events.windowTitle(), "Rileva eventi - eventi.txt");
-    Find<QPushButton>(events, "run").click();
+    auto& run = Find<QPushButton>(events, "run");
     auto& progress = Find<QProgressBar>(events, "progress");
     auto& stop = Find<QPushButton>(events, "stop");
+    // Stopped before its first slice: nothing shown; run again at once.
+    run.click();
     EXPECT_TRUE(stop.isEnabled());  // runs in slices: the window answers meanwhile
+    stop.click();
+    EXPECT_EQ(Find<QLabel>(events, "counts").text(), "Rilevamento fermato: nessun evento mostrato");
+    run.click();
     ASSERT_TRUE(PumpUntil([&] { return !stop.isEnabled(); }));
     EXPECT_EQ(progress.value(), 1000);
 
