@@ -7,10 +7,11 @@
 namespace virelo::cli {
 
 void TellSessionEvents(LiveSession& session, double samplesPerSecond, int& status) {
-    QObject::connect(&session, &LiveSession::recordingFailed, [&status](const QString& message) {
+    auto failure = [&status](const QString& message) {
         Tell(message.toStdString());
         status = 1;
-    });
+    };
+    QObject::connect(&session, &LiveSession::recordingFailed, failure);
     QObject::connect(&session, &LiveSession::framesMissed, [](int64_t count) {
         std::fprintf(stderr, "virelo-cli: %lld letture perse: la registrazione le salta\n",
                      static_cast<long long>(count));
@@ -23,10 +24,7 @@ void TellSessionEvents(LiveSession& session, double samplesPerSecond, int& statu
                                       "ripetono l'ultimo; scegliere un --rate più basso\n",
                                       perSecond, samplesPerSecond);
                      });
-    QObject::connect(&session, &LiveSession::recorderGone, [&status](const QString& message) {
-        Tell(message.toStdString());
-        status = 1;
-    });
+    QObject::connect(&session, &LiveSession::recorderGone, failure);
     QObject::connect(&session, &LiveSession::recorderSilent, [](int64_t ms) {
         std::fprintf(stderr, "virelo-cli: il registratore tace da %lld ms\n",
                      static_cast<long long>(ms));

@@ -104,22 +104,8 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
         addToWindow(samples, count, static_cast<int>(figures.sum));
         return;
     }
-    if (open_ && belowSince_ < 0) {
-        // Far from the event's end: the whole stretch stays beyond its
-        // level, so every smoothed sample does too.
-        const double level = std::min(eventThreshold_, eventPeak_ / 2);
-        const double nearest =
-            polarity_ > 0 ? figures.low - eventBaseline_ : eventBaseline_ - figures.high;
-        if (nearest >= level && eventSamples_.size() + static_cast<size_t>(count) <=
-                                    static_cast<size_t>(longestSamples_) + lookbackSamples_) {
-            remember(samples, count);
-            nextTick_ += count;
-            appendToEvent(samples, count);
-            const double mean = static_cast<double>(figures.sum) / count;
-            eventPeak_ = std::max(eventPeak_, polarity_ * (mean - eventBaseline_));
-            return;
-        }
-    }
+    if (takeEventBody(samples, count, figures))
+        return;
     const bool wasQuiet = !open_;
     const size_t eventsBefore = found_.size();
     followSamples(samples, count);
@@ -132,25 +118,8 @@ void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
     constexpr int kRun = 16;
     int i = 0;
     while (i < count) {
-        if (open_ && belowSince_ < 0 && count - i >= kRun &&
-            eventSamples_.size() + kRun <=
-                static_cast<size_t>(longestSamples_) + lookbackSamples_) {
-            // Within an event far from its end: a run that stays beyond the
-            // end's level keeps every smoothed sample beyond it.
-            int low = 255, high = 0, sum = 0;
-            for (int j = i; j < i + kRun; ++j) {
-                low = std::min<int>(low, samples[j]);
-                high = std::max<int>(high, samples[j]);
-                sum += samples[j];
-            }
-            const double level = std::min(eventThreshold_, eventPeak_ / 2);
-            const double nearest = polarity_ > 0 ? low - eventBaseline_ : eventBaseline_ - high;
-            if (nearest >= level) {
-                remember(samples + i, kRun);
-                nextTick_ += kRun;
-                appendToEvent(samples + i, kRun);
-                eventPeak_ = std::max(
-                    eventPeak_, polarity_ * (static_cast<double>(sum) / kRun - eventBaseline_));
+        if (open_ && belowSince_ < 0 && count - i >= kRun) {
+            if (takeEventBody(samples + i, kRun, FiguresOfBytes(samples + i, kRun))) {
                 i += kRun;
                 continue;
             }
@@ -172,6 +141,27 @@ void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
         }
         followSample(samples[i++]);
     }
+}
+
+bool ChannelEventDetector::takeEventBody(const uint8_t* samples, int count,
+                                         const ByteFigures& figures) {
+    // Within an event far from its end: samples that all stay beyond the
+    // end's level keep every smoothed sample beyond it.
+    if (!open_ || belowSince_ >= 0 ||
+        eventSamples_.size() + static_cast<size_t>(count) >
+            static_cast<size_t>(longestSamples_) + lookbackSamples_)
+        return false;
+    const double level = std::min(eventThreshold_, eventPeak_ / 2);
+    const double nearest =
+        polarity_ > 0 ? figures.low - eventBaseline_ : eventBaseline_ - figures.high;
+    if (nearest < level)
+        return false;
+    remember(samples, count);
+    nextTick_ += count;
+    appendToEvent(samples, count);
+    const double mean = static_cast<double>(figures.sum) / count;
+    eventPeak_ = std::max(eventPeak_, polarity_ * (mean - eventBaseline_));
+    return true;
 }
 
 int ChannelEventDetector::firstCrossing(const uint8_t* samples, int count) const {
@@ -315,7 +305,6 @@ void ChannelEventDetector::openEvent(int polarity) {
     polarity_ = polarity;
     eventBaseline_ = baseline_;
     eventThreshold_ = threshold_;
-    eventPeak_ = 0;
     belowSince_ = -1;
     const size_t mask = recent_.size() - 1;
     const size_t back = std::min(recentEnd_, lookbackSamples_);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/byte_figures.h"
 #include "events/detected_event.h"
 #include "events/running_median.h"
 
@@ -54,6 +55,9 @@ class ChannelEventDetector {
     void takeStretch(const uint8_t* samples, int count);
     void followSamples(const uint8_t* samples, int count);
     void followSample(uint8_t sample);
+    // Takes samples into the open event whole when none of them can bring
+    // it near its end; false (nothing taken) otherwise.
+    bool takeEventBody(const uint8_t* samples, int count, const ByteFigures& figures);
     // The first of the samples (following those remembered) where the
     // smoothed trace lies beyond the threshold; -1 for none.
     int firstCrossing(const uint8_t* samples, int count) const;
