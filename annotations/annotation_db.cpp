@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <utility>
 
 #include "annotations/guarded.h"
@@ -15,6 +16,34 @@ namespace virelo {
 
 AnnotationDb::AnnotationDb(std::string folder, std::chrono::milliseconds busyTimeout)
     : folder_(std::move(folder)), path_(folder_ + "/" + kFileName), busyTimeout_(busyTimeout) {}
+
+bool AnnotationDb::isPresent() const {
+    std::error_code error;
+    return std::filesystem::exists(path_, error);
+}
+
+Result<std::vector<std::string>> AnnotationDb::listTitles() {
+    return Guarded(path_, [&] {
+        std::string tables = "SELECT NomeFile FROM marker UNION ALL SELECT NomeFile FROM RegInfo";
+        if (hasGapTable())
+            tables += " UNION ALL SELECT NomeFile FROM lacune";
+        if (hasEventTable())
+            tables += " UNION ALL SELECT NomeFile FROM eventi";
+        SqliteStatement query(connection(), tables);
+        std::vector<std::string> titles;
+        while (query.step()) {
+            std::optional<std::string> title = query.text("NomeFile");
+            if (!title || title->empty())
+                continue;
+            bool known = false;
+            for (const std::string& seen : titles)
+                known = known || CompareTitles(seen, *title) == 0;
+            if (!known)
+                titles.push_back(std::move(*title));
+        }
+        return titles;
+    });
+}
 
 void AnnotationDb::release() {
     connection_.reset();

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "annotations/knob_dial.h"
 #include "common/current_recording.h"
 #include "common/dialogs.h"
@@ -35,7 +35,7 @@ class KnobWindow : public QWidget {
 
     struct Parts {
         Dialogs& dialogs;
-        AnnotationDb& annotations;
+        AnnotationStore& annotations;
         const CurrentRecording& current;
         AdoptRecording adoptRecording;
     };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/status.h"
 
 namespace virelo {
@@ -18,7 +18,7 @@ namespace virelo {
 // comes back for the caller to tell. No widgets.
 class MarkBook {
   public:
-    explicit MarkBook(AnnotationDb& annotations) : annotations_(annotations) {}
+    explicit MarkBook(AnnotationStore& annotations) : annotations_(annotations) {}
 
     enum class Placed { Added, AlreadyThere };
     // A mark at record of title: added, or found there already.
@@ -50,7 +50,7 @@ class MarkBook {
     auto retried(Step&& step) -> decltype(step());
     Result<std::optional<int32_t>> nearest(bool forward, const std::string& title, int32_t record);
 
-    AnnotationDb& annotations_;
+    AnnotationStore& annotations_;
 };
 
 }  // namespace virelo

@@ -114,7 +114,7 @@ bool IsBlankComment(std::string_view text) {
     return IsBlankNote(text);
 }
 
-Result<LoadedComment> LoadMarkComment(AnnotationDb& db, std::string_view title,
+Result<LoadedComment> LoadMarkComment(AnnotationStore& db, std::string_view title,
                                       std::int32_t record) {
     LoadedComment loaded;
     if (title.empty())
@@ -137,8 +137,8 @@ std::string StoredComment(std::string_view typed) {
     return WithCrLfBreaks(typed);
 }
 
-Result<SaveOutcome> SaveMarkComment(AnnotationDb& db, std::string_view title, std::int32_t record,
-                                    std::string_view typed) {
+Result<SaveOutcome> SaveMarkComment(AnnotationStore& db, std::string_view title,
+                                    std::int32_t record, std::string_view typed) {
     if (IsBlankComment(typed))
         return SaveOutcome::Blank;
     if (title.empty())
@@ -153,7 +153,8 @@ Result<SaveOutcome> SaveMarkComment(AnnotationDb& db, std::string_view title, st
     return SaveOutcome::Saved;
 }
 
-Result<DeleteOutcome> DeleteOneMark(AnnotationDb& db, std::string_view title, std::int32_t record) {
+Result<DeleteOutcome> DeleteOneMark(AnnotationStore& db, std::string_view title,
+                                    std::int32_t record) {
     if (title.empty())
         return DeleteOutcome::NotFound;
     auto rows = db.findMark(title, record);
@@ -217,7 +218,7 @@ std::string EventMarkListText(const std::vector<EventMarkRow>& events) {
     return text;
 }
 
-Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title) {
+Result<std::string> ListMarkComments(AnnotationStore& db, std::string_view title) {
     if (title.empty())
         return std::string(markcomment::kNoMarksListed);
     auto marks = db.listMarks(title);

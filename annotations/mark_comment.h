@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/status.h"
 
 namespace virelo {
@@ -78,20 +78,21 @@ struct LoadedComment {
     State state = State::NoRecording;
     std::string comment;  // for Comment: as CommentForDisplay gives it
 };
-Result<LoadedComment> LoadMarkComment(AnnotationDb& db, std::string_view title,
+Result<LoadedComment> LoadMarkComment(AnnotationStore& db, std::string_view title,
                                       std::int32_t record);
 
 // "Salva": stores the typed comment on the mark, unless it is blank or the
 // mark is not there (no recording current: no mark). The comment is stored with CR LF line breaks.
 enum class SaveOutcome { Blank, NoMark, Saved };
-Result<SaveOutcome> SaveMarkComment(AnnotationDb& db, std::string_view title, std::int32_t record,
-                                    std::string_view typed);
+Result<SaveOutcome> SaveMarkComment(AnnotationStore& db, std::string_view title,
+                                    std::int32_t record, std::string_view typed);
 // The typed comment as SaveMarkComment stores it.
 std::string StoredComment(std::string_view typed);
 
 // "Elimina" once the user said Yes: deletes the mark, when it is there.
 enum class DeleteOutcome { NotFound, Deleted };
-Result<DeleteOutcome> DeleteOneMark(AnnotationDb& db, std::string_view title, std::int32_t record);
+Result<DeleteOutcome> DeleteOneMark(AnnotationStore& db, std::string_view title,
+                                    std::int32_t record);
 
 // "Lista tutti i mark": each mark of the title that has a comment, in the
 // order of ListMarks, as "n° record=10", the comment, and a line break, the
@@ -105,6 +106,6 @@ std::string GapListText(const std::vector<GapRow>& gaps);
 std::string EventMarkListText(const std::vector<EventMarkRow>& events);
 // The mark list, then its event marks and the recording's gaps, each after
 // an empty line.
-Result<std::string> ListMarkComments(AnnotationDb& db, std::string_view title);
+Result<std::string> ListMarkComments(AnnotationStore& db, std::string_view title);
 
 }  // namespace virelo

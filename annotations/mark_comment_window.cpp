@@ -54,8 +54,9 @@ void Colour(QWidget& widget) {
 
 }  // namespace
 
-MarkCommentWindow::MarkCommentWindow(Dialogs& dialogs, AnnotationDb& annotations, std::string title,
-                                     std::int32_t record, Mode mode, QWidget* parent)
+MarkCommentWindow::MarkCommentWindow(Dialogs& dialogs, AnnotationStore& annotations,
+                                     std::string title, std::int32_t record, Mode mode,
+                                     QWidget* parent)
     : QWidget(parent, kFixedWindow),
       dialogs_(dialogs),
       annotations_(annotations),
@@ -126,7 +127,7 @@ MarkCommentWindow::MarkCommentWindow(Dialogs& dialogs, AnnotationDb& annotations
     box_->setFocus();
 }
 
-MarkCommentWindow* MarkCommentWindow::open(Dialogs& dialogs, AnnotationDb& annotations,
+MarkCommentWindow* MarkCommentWindow::open(Dialogs& dialogs, AnnotationStore& annotations,
                                            std::string title, std::int32_t record, Mode mode,
                                            QWidget* parent, bool* created) {
     if (created != nullptr)

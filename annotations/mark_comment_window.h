@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/dialogs.h"
 
 namespace virelo {
@@ -35,7 +35,7 @@ class MarkCommentWindow : public QWidget {
 
     // Loads the mark's comment. An empty title (no recording current)
     // leaves the box empty.
-    MarkCommentWindow(Dialogs& dialogs, AnnotationDb& annotations, std::string title,
+    MarkCommentWindow(Dialogs& dialogs, AnnotationStore& annotations, std::string title,
                       std::int32_t record, Mode mode, QWidget* parent);
 
     // Shows the window for the mark: the one already open for it under the
@@ -43,9 +43,9 @@ class MarkCommentWindow : public QWidget {
     // asked for applies to its buttons); otherwise a new window opens.
     // Windows of other marks stay as they are. created, when given, tells
     // whether the window is new (so that its signals are connected once).
-    static MarkCommentWindow* open(Dialogs& dialogs, AnnotationDb& annotations, std::string title,
-                                   std::int32_t record, Mode mode, QWidget* parent,
-                                   bool* created = nullptr);
+    static MarkCommentWindow* open(Dialogs& dialogs, AnnotationStore& annotations,
+                                   std::string title, std::int32_t record, Mode mode,
+                                   QWidget* parent, bool* created = nullptr);
 
     const std::string& title() const { return title_; }
     std::int32_t record() const { return record_; }
@@ -84,7 +84,7 @@ class MarkCommentWindow : public QWidget {
     void tell(const std::string& text, BoxIcon icon = BoxIcon::None);
 
     Dialogs& dialogs_;
-    AnnotationDb& annotations_;
+    AnnotationStore& annotations_;
     std::string title_;
     std::int32_t record_;
     Mode mode_;

@@ -61,6 +61,29 @@ Status AnnotationDb::setMarkNote(std::string_view title, std::int32_t record,
     });
 }
 
+Result<std::optional<NoteConflict>> AnnotationDb::setMarkNoteIfUnchanged(
+    std::string_view title, std::int32_t record, const std::optional<std::string>& expected,
+    std::string_view text) {
+    return Guarded(path_, [&]() -> std::optional<NoteConflict> {
+        SqliteTransaction transaction(connection());
+        MarkStatement query(connection(), title, "SELECT * FROM marker",
+                            " AND NumeroRecord = :record");
+        query->bind(":record", std::int64_t{record});
+        const std::vector<MarkRow> rows = ReadMarkRows(*query);
+        if (rows.empty())
+            return std::nullopt;
+        if (rows.front().note != expected)
+            return NoteConflict{};  // the file keeps no names nor times
+        MarkStatement update(connection(), title, "UPDATE marker SET MarkNote = :text",
+                             " AND NumeroRecord = :record");
+        update->bind(":text", text);
+        update->bind(":record", std::int64_t{record});
+        update->run();
+        transaction.commit();
+        return std::nullopt;
+    });
+}
+
 Status AnnotationDb::deleteMark(std::string_view title, std::int32_t record) {
     return Guarded(path_, [&] {
         MarkStatement erase(connection(), title, "DELETE FROM marker",

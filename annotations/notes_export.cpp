@@ -15,7 +15,7 @@ constexpr std::string_view kRecordPrefix = "n\xC2\xB0 record=";
 
 }  // namespace
 
-Result<NotesExportContent> LoadNotesExportContent(AnnotationDb& db, std::string_view title,
+Result<NotesExportContent> LoadNotesExportContent(AnnotationStore& db, std::string_view title,
                                                   std::string_view creationText) {
     NotesExportContent content;
     content.title = std::string(title);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/status.h"
 
 namespace virelo {
@@ -20,7 +20,7 @@ struct NotesExportContent {
 };
 
 // The note (of the first RegInfo row) and the marks stored under the title.
-Result<NotesExportContent> LoadNotesExportContent(AnnotationDb& db, std::string_view title,
+Result<NotesExportContent> LoadNotesExportContent(AnnotationStore& db, std::string_view title,
                                                   std::string_view creationText);
 
 // The export file's bytes.

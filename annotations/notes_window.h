@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/current_recording.h"
 #include "common/dialogs.h"
 
@@ -24,7 +24,7 @@ class NotesWindow : public QWidget {
   public:
     struct Parts {
         Dialogs& dialogs;
-        AnnotationDb& annotations;
+        AnnotationStore& annotations;
         const CurrentRecording& current;
     };
 

@@ -32,7 +32,7 @@ std::string WithBreaks(std::string_view text, std::string_view lineBreak) {
 
 }  // namespace
 
-Result<std::optional<std::string>> LoadRecordingNote(AnnotationDb& db, std::string_view title) {
+Result<std::optional<std::string>> LoadRecordingNote(AnnotationStore& db, std::string_view title) {
     auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();
@@ -45,7 +45,7 @@ bool IsBlankNote(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-Status SaveRecordingNote(AnnotationDb& db, std::string_view title, std::string_view text) {
+Status SaveRecordingNote(AnnotationStore& db, std::string_view title, std::string_view text) {
     auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();
@@ -57,7 +57,7 @@ KnobSettings KnobsOfRow(const RecordingInfoRow& row) {
     return {row.g1.value_or(0), row.g2.value_or(0), row.r1.value_or(0), row.r2.value_or(0)};
 }
 
-Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationDb& db, std::string_view title) {
+Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationStore& db, std::string_view title) {
     auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();
@@ -66,7 +66,7 @@ Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationDb& db, std::stri
     return std::optional<KnobSettings>(KnobsOfRow(rows.value().front()));
 }
 
-Status SaveKnobSettings(AnnotationDb& db, std::string_view title, const KnobSettings& knobs) {
+Status SaveKnobSettings(AnnotationStore& db, std::string_view title, const KnobSettings& knobs) {
     auto rows = db.findRecordingInfo(title);
     if (!rows.ok())
         return rows.status();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/status.h"
 
 namespace virelo {
@@ -16,7 +16,7 @@ namespace virelo {
 
 // The note of the recording's first RegInfo row; nothing when it has no row
 // or the row has no note.
-Result<std::optional<std::string>> LoadRecordingNote(AnnotationDb& db, std::string_view title);
+Result<std::optional<std::string>> LoadRecordingNote(AnnotationStore& db, std::string_view title);
 
 // Whether a note holds nothing worth storing: only spaces, tabs and line
 // breaks.
@@ -24,18 +24,18 @@ bool IsBlankNote(std::string_view text);
 
 // Stores the note: in the recording's RegInfo row when it has one (its knob
 // positions stay), else in a new row whose knob columns stay empty.
-Status SaveRecordingNote(AnnotationDb& db, std::string_view title, std::string_view text);
+Status SaveRecordingNote(AnnotationStore& db, std::string_view title, std::string_view text);
 
 // The knob positions of a row; a column left empty counts as 0.
 KnobSettings KnobsOfRow(const RecordingInfoRow& row);
 
 // The knob positions stored for the recording (its first RegInfo row);
 // nothing when it has no row.
-Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationDb& db, std::string_view title);
+Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationStore& db, std::string_view title);
 
 // Stores the four positions: in the recording's RegInfo row when it has one
 // (its note stays), else in a new row whose note stays empty.
-Status SaveKnobSettings(AnnotationDb& db, std::string_view title, const KnobSettings& knobs);
+Status SaveKnobSettings(AnnotationStore& db, std::string_view title, const KnobSettings& knobs);
 
 // Line breaks as the notes are stored (CR LF, as the export writes them)
 // and as a text box holds them (LF). Either accepts CR LF, lone CR and lone

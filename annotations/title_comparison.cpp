@@ -115,6 +115,19 @@ int CompareTitles(std::string_view a, std::string_view b) {
     return CompareTitlesWith(texts, a, b);
 }
 
+std::optional<std::string> FoldedTitle(std::string_view title) {
+    if (IsAscii(title)) {
+        std::string folded(title);
+        for (char& c : folded)
+            c = AsciiLower(c);
+        return folded;
+    }
+    if (!IsValidUtf8(title))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    return text.toCaseFolded().toStdString();
+}
+
 void RegisterTitleCollation(sqlite3* db) {
     // The connection owns the texts: SQLite calls ForgetTitleTexts when it
     // drops the collation (also when registering it fails).

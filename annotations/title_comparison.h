@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -15,6 +17,12 @@ namespace virelo {
 
 // Orders two UTF-8 titles under that rule: negative, zero or positive.
 int CompareTitles(std::string_view a, std::string_view b);
+
+// A title folded as CompareTitles compares it: two UTF-8 titles are equal
+// under the rule exactly when their folded forms are the same bytes. None
+// for a title that is not UTF-8 (a store that keeps text only cannot hold
+// it).
+std::optional<std::string> FoldedTitle(std::string_view title);
 
 // The name of the collation that applies CompareTitles in SQL, as in
 // "NomeFile = :title COLLATE VIRELO_TITLE". It is registered on each

@@ -41,7 +41,7 @@ QString ExportCsvCaption() {
     return QStringLiteral("Esporta CSV") + QChar(0x2026);
 }
 
-ExportActions::ExportActions(Dialogs& dialogs, WaitWindow& wait, AnnotationDb& annotations,
+ExportActions::ExportActions(Dialogs& dialogs, WaitWindow& wait, AnnotationStore& annotations,
                              QObject* parent)
     : QObject(parent), dialogs_(dialogs), wait_(wait), annotations_(annotations) {
     slice_.setSingleShot(true);

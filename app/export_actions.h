@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/dialogs.h"
 #include "common/wait_window.h"
 #include "export/recording_export.h"
@@ -25,7 +25,7 @@ class ExportActions : public QObject {
     // (about 5 ms of work).
     static constexpr int64_t kRecordsPerSlice = 32;
 
-    ExportActions(Dialogs& dialogs, WaitWindow& wait, AnnotationDb& annotations,
+    ExportActions(Dialogs& dialogs, WaitWindow& wait, AnnotationStore& annotations,
                   QObject* parent = nullptr);
     ~ExportActions() override;
 
@@ -60,7 +60,7 @@ class ExportActions : public QObject {
 
     Dialogs& dialogs_;
     WaitWindow& wait_;
-    AnnotationDb& annotations_;
+    AnnotationStore& annotations_;
     double voltRange_ = 6;
     CsvStyle csvStyle_ = CsvStyle::Plain;
     Format format_ = Format::Edf;

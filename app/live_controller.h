@@ -7,7 +7,7 @@
 
 #include "acquisition/drift_watch.h"
 #include "acquisition/recording_run.h"
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "app/elapsed_clock.h"
 #include "common/current_recording.h"
 #include "common/dialogs.h"
@@ -40,7 +40,7 @@ class LiveController : public QObject {
         CurrentRecording& current;
         Dialogs& dialogs;
         DeviceLink& device;
-        AnnotationDb& annotations;
+        AnnotationStore& annotations;
         ElapsedClock& elapsed;
         ScreenPager& pager;
         const Clock& clock;

@@ -14,6 +14,7 @@
 #include "common/widget_style.h"
 #include "events/events_window.h"
 #include "export/export_annotations.h"
+#include "labdb/annotation_store_choice.h"
 #include "overview/overview_window.h"
 #include "recording/recording_path.h"
 #include "recording/recording_series.h"
@@ -44,7 +45,7 @@ MainWindow::MainWindow(Options options)
     bandGraph_ = new BandGraphWindow(this);
     traces_ = std::make_unique<TraceView>(*frames_.trace, *channelsWindow_, frames_.peaks->lamps());
     traces_->setAfterGrid([this] { showScaleLabels(); });
-    annotations_ = std::make_unique<AnnotationDb>(options_.programFolder);
+    annotations_ = ChooseStore(options_.programFolder);
     elapsed_ = new ElapsedClock(*clock_, this);
     wait_ = new WaitWindow(this);
     updateCheck_ = new UpdateCheck(*dialogs_, QString::fromStdString(options_.programFolder),
@@ -70,6 +71,15 @@ MainWindow::MainWindow(Options options)
 }
 
 MainWindow::~MainWindow() = default;
+
+std::unique_ptr<AnnotationStore> MainWindow::ChooseStore(const std::string& programFolder) {
+    Result<DatabaseChoice> choice = ChosenDatabase();
+    if (choice)
+        return MakeAnnotationStore(programFolder, choice.value());
+    storeChoiceProblem_ = choice.message() + ": le annotazioni restano nel file " + programFolder +
+                          "/" + AnnotationDb::kFileName;
+    return std::make_unique<AnnotationDb>(programFolder);
+}
 
 bool MainWindow::startUp() {
     startingUp_ = true;
@@ -105,6 +115,8 @@ bool MainWindow::startUp() {
 
     frames_.peaks->fillLevels();
     bandGraph_->setBarWidth(1);
+    if (!storeChoiceProblem_.empty())
+        report(Status::Failure(storeChoiceProblem_));
     report(annotations_->checkAnnotationDb());
 
     colours_ = ReadColourFile(options_.programFolder);
@@ -245,7 +257,7 @@ void MainWindow::showOverview() {
     const std::string path = chosen.toStdString();
     // The summary is made on the first look at a recording: a wait.
     wait_->showWaiting();
-    AnnotationDb* db = annotations_->openAnnotationDb().ok() ? annotations_.get() : nullptr;
+    AnnotationStore* db = annotations_->openAnnotationDb().ok() ? annotations_.get() : nullptr;
     Result<OverviewData> data = LoadOverviewData(path, db);
     wait_->hideWaiting();
     if (!data) {
@@ -270,7 +282,7 @@ void MainWindow::showEvents() {
     if (chosen.trimmed().isEmpty())
         return;
     const std::string path = chosen.toStdString();
-    AnnotationDb* db = annotations_->openAnnotationDb().ok() ? annotations_.get() : nullptr;
+    AnnotationStore* db = annotations_->openAnnotationDb().ok() ? annotations_.get() : nullptr;
     std::vector<RecordingGap> gaps;
     if (db) {
         Result<std::vector<RecordingGap>> stored = LoadRecordingGaps(*db, FileTitle(path));

@@ -123,7 +123,11 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<TraceView> traces_;
     TraceColours colours_;
     std::unique_ptr<DeviceLink> device_;
-    std::unique_ptr<AnnotationDb> annotations_;
+    // The annotation store the user chose; the SQLite file, and the reason
+    // told at start-up, when the choice cannot be used.
+    std::unique_ptr<AnnotationStore> ChooseStore(const std::string& programFolder);
+    std::unique_ptr<AnnotationStore> annotations_;
+    std::string storeChoiceProblem_;
     std::unique_ptr<MarkBook> markBook_;
     ElapsedClock* elapsed_;
     WaitWindow* wait_;

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "annotations/knob_window.h"
 #include "annotations/notes_window.h"
 #include "common/current_recording.h"
@@ -31,7 +31,7 @@ class NotesActions : public QObject {
         RunState& run;  // the export ends what runs
         CurrentRecording& current;
         Dialogs& dialogs;
-        AnnotationDb& annotations;
+        AnnotationStore& annotations;
         QWidget* mainWindow;  // owner of the two windows; the knob window sits under it
         QWidget* bandGraph;   // `frm_graph`, may be null: the knob window sits right of it
     };

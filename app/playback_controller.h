@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "app/elapsed_clock.h"
 #include "common/current_recording.h"
 #include "common/dialogs.h"
@@ -30,7 +30,7 @@ class PlaybackController : public QObject {
         RunState& run;
         CurrentRecording& current;
         Dialogs& dialogs;
-        AnnotationDb& annotations;
+        AnnotationStore& annotations;
         ElapsedClock& elapsed;
         ScreenPager& pager;
         WaitWindow* wait = nullptr;  // frm_wait, shown by a long search

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "annotations/annotation_db.h"
 #include "app/mark_controller.h"
 #include "app/playback_controller.h"
 #include "bench/bench_recording.h"

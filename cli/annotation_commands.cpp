@@ -1,6 +1,6 @@
-// The commands over the annotation database in the program's folder
-// (VIRELO_HOME when set): marks and info-db read it, mark, note and knobs
-// change it through the operations the windows use. Each runs the start-up
+// The commands over the annotation store the user chose (the database in
+// the program's folder, VIRELO_HOME when set, or the lab's server): marks and info-db read it,
+// mark, note and knobs change it through the operations the windows use. Each runs the start-up
 // check first, so an old file is upgraded as the program would upgrade it.
 // A recording is named by its file title (prova.txt) or by its path, whose
 // file name is the title.
@@ -13,11 +13,12 @@
 #include <optional>
 #include <string>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "annotations/mark_book.h"
 #include "annotations/mark_comment.h"
 #include "annotations/recording_notes.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "common/program_folder.h"
 #include "recording/recording_path.h"
@@ -40,15 +41,17 @@ Result<std::string> ExistingProgramFolder() {
     return folder;
 }
 
-// The database a reading command reads: nothing when it has none (it makes
-// none).
-Result<std::optional<std::string>> ExistingDatabaseFolder() {
-    Result<std::string> folder = ExistingProgramFolder();
-    if (!folder.ok())
+// The store a reading command reads, checked: null when nothing is stored
+// yet (it makes no database).
+Result<std::unique_ptr<AnnotationStore>> ExistingStoreToRead() {
+    if (Result<std::string> folder = ExistingProgramFolder(); !folder.ok())
         return folder.status();
-    if (!std::filesystem::exists(folder.value() + "/" + AnnotationDb::kFileName))
-        return std::optional<std::string>();
-    return std::optional<std::string>(folder.value());
+    Result<std::unique_ptr<AnnotationStore>> store = ChosenStoreToRead();
+    if (store && store.value()) {
+        if (Status checked = store.value()->checkAnnotationDb(); !checked.ok())
+            return checked;
+    }
+    return store;
 }
 
 constexpr const char* kNoTitle = "il titolo è vuoto: serve il nome del file della registrazione";
@@ -66,13 +69,17 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
 
 // The database a command that changes it works on, made when missing as
 // the program makes it; null, the user told why, when it cannot be used.
-std::unique_ptr<AnnotationDb> OpenForChange() {
-    Result<std::string> folder = ExistingProgramFolder();
-    if (!folder.ok()) {
+std::unique_ptr<AnnotationStore> OpenForChange() {
+    if (Result<std::string> folder = ExistingProgramFolder(); !folder.ok()) {
         Fail(folder.message());
         return nullptr;
     }
-    auto db = std::make_unique<AnnotationDb>(folder.value());
+    Result<std::unique_ptr<AnnotationStore>> chosen = ChosenStore();
+    if (!chosen.ok()) {
+        Fail(chosen.message());
+        return nullptr;
+    }
+    std::unique_ptr<AnnotationStore> db = std::move(chosen.value());
     if (Status checked = db->checkAnnotationDb(); !checked.ok()) {
         Fail(checked.message());
         return nullptr;
@@ -88,15 +95,13 @@ int RunMarks(const Arguments& args) {
         return WronglyCalled("marks", parsed.message());
     if (parsed.value().operands.size() != 1)
         return WronglyCalled("marks", "marks vuole il titolo o il percorso di una registrazione");
-    Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
-    if (!folder.ok())
-        return Fail(folder.message());
-    if (!folder.value())
+    Result<std::unique_ptr<AnnotationStore>> db = ExistingStoreToRead();
+    if (!db.ok())
+        return Fail(db.message());
+    if (!db.value())
         return kDone;  // nothing stored
-    AnnotationDb db(*folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked.ok())
-        return Fail(checked.message());
-    Result<std::vector<MarkListRow>> marks = db.listMarks(FileTitle(parsed.value().operands[0]));
+    Result<std::vector<MarkListRow>> marks =
+        db.value()->listMarks(FileTitle(parsed.value().operands[0]));
     if (!marks.ok())
         return Fail(marks.message());
     for (const MarkListRow& mark : marks.value()) {
@@ -114,17 +119,14 @@ int RunInfoDb(const Arguments& args) {
     if (parsed.value().operands.size() != 1)
         return WronglyCalled("info-db",
                              "info-db vuole il titolo o il percorso di una registrazione");
-    Result<std::optional<std::string>> folder = ExistingDatabaseFolder();
-    if (!folder.ok())
-        return Fail(folder.message());
+    Result<std::unique_ptr<AnnotationStore>> db = ExistingStoreToRead();
+    if (!db.ok())
+        return Fail(db.message());
     const std::string title = FileTitle(parsed.value().operands[0]);
     const std::string nothing = "nessuna nota né regolazione salvata per " + title;
-    if (!folder.value())
+    if (!db.value())
         return Fail(nothing);
-    AnnotationDb db(*folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked.ok())
-        return Fail(checked.message());
-    Result<std::vector<RecordingInfoRow>> rows = db.findRecordingInfo(title);
+    Result<std::vector<RecordingInfoRow>> rows = db.value()->findRecordingInfo(title);
     if (!rows.ok())
         return Fail(rows.message());
     if (rows.value().empty())
@@ -158,10 +160,10 @@ int RunMark(const Arguments& args) {
     const std::string title = FileTitle(words[1]);
     if (title.empty())
         return WronglyCalled("mark", kNoTitle);
-    std::unique_ptr<AnnotationDb> opened = OpenForChange();
+    std::unique_ptr<AnnotationStore> opened = OpenForChange();
     if (!opened)
         return kFailed;
-    AnnotationDb& db = *opened;
+    AnnotationStore& db = *opened;
 
     if (remove) {
         Result<DeleteOutcome> deleted = DeleteOneMark(db, title, *record);
@@ -201,7 +203,7 @@ int RunNote(const Arguments& args) {
         if (std::cin.bad())
             return Fail("impossibile leggere lo standard input");
     }
-    std::unique_ptr<AnnotationDb> db = OpenForChange();
+    std::unique_ptr<AnnotationStore> db = OpenForChange();
     if (!db)
         return kFailed;
     if (Status saved = SaveRecordingNote(*db, title, text); !saved)
@@ -229,7 +231,7 @@ int RunKnobs(const Arguments& args) {
         if (!positions[i])
             return WronglyCalled("knobs", "le posizioni vanno da 0 a 11, non '" + word + "'");
     }
-    std::unique_ptr<AnnotationDb> db = OpenForChange();
+    std::unique_ptr<AnnotationStore> db = OpenForChange();
     if (!db)
         return kFailed;
     KnobSettings knobs;

@@ -7,6 +7,7 @@
 
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "common/program_folder.h"
 #include "device/simulated_events.h"
@@ -142,13 +143,13 @@ int RunEvents(const Arguments& args) {
     ExportSource probe;
     if (Status opened = probe.open(path); !opened)
         return Fail(opened.message());
-    std::unique_ptr<AnnotationDb> db;
-    if (Result<std::string> folder = ProgramFolder(); folder) {
-        db = std::make_unique<AnnotationDb>(folder.value());
-        if (!words.has("--save") && !std::filesystem::exists(db->filePath()))
-            db.reset();
+    std::unique_ptr<AnnotationStore> db;
+    if (Result<std::unique_ptr<AnnotationStore>> chosen =
+            words.has("--save") ? ChosenStore() : ChosenStoreToRead();
+        chosen) {
+        db = std::move(chosen.value());
     } else if (words.has("--save")) {
-        return Fail(folder.message());
+        return Fail(chosen.message());
     }
     std::vector<RecordingGap> gaps;
     if (db) {

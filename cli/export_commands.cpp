@@ -9,6 +9,7 @@
 
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "cli/interruptible_export.h"
 #include "cli/stream_file.h"
@@ -29,13 +30,12 @@ Result<ExportAnnotations> LoadAnnotations(const std::string& recording) {
     ExportSource probe;
     if (Status opened = probe.open(recording); !opened.ok())
         return opened;
-    Result<std::string> folder = ProgramFolder();
-    if (!folder)
-        return folder.status();
-    AnnotationDb db(folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked)
+    Result<std::unique_ptr<AnnotationStore>> db = ChosenStore();
+    if (!db)
+        return db.status();
+    if (Status checked = db.value()->checkAnnotationDb(); !checked)
         return checked;
-    return LoadExportAnnotations(db, FileTitle(recording));
+    return LoadExportAnnotations(*db.value(), FileTitle(recording));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "cli/stream_file.h"
 #include "common/printable_text.h"
@@ -59,14 +60,13 @@ int RunInfo(const Arguments& args) {
     if (input.value().standard())
         return kDone;
 
-    Result<std::string> folder = ProgramFolder();
-    if (!folder)
-        return Fail(folder.status().message());
     // Only read: no database is made for it.
-    AnnotationDb db(folder.value());
+    Result<std::unique_ptr<AnnotationStore>> db = ChosenStoreToRead();
+    if (!db)
+        return Fail(db.status().message());
     Result<std::vector<RecordingGap>> gaps = std::vector<RecordingGap>();
-    if (std::filesystem::exists(db.filePath()))
-        gaps = LoadRecordingGaps(db, FileTitle(path));
+    if (db.value())
+        gaps = LoadRecordingGaps(*db.value(), FileTitle(path));
     if (!gaps)
         return Fail(gaps.status().message());
     std::printf("gaps: %zu\n", gaps.value().size());

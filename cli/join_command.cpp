@@ -4,6 +4,7 @@
 
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "common/program_folder.h"
 #include "export/series_join.h"
@@ -22,13 +23,12 @@ int RunJoin(const Arguments& args) {
         return Fail(out + " esiste già: non viene sostituito");
     // The series' gaps and marks come from the database and go back to it
     // under the new title.
-    Result<std::string> folder = ProgramFolder();
-    if (!folder)
-        return Fail(folder.status().message());
-    AnnotationDb db(folder.value());
-    if (Status checked = db.checkAnnotationDb(); !checked)
+    Result<std::unique_ptr<AnnotationStore>> db = ChosenStore();
+    if (!db)
+        return Fail(db.status().message());
+    if (Status checked = db.value()->checkAnnotationDb(); !checked)
         return Fail(checked.message());
-    Result<JoinedSeries> joined = JoinSeries(file, out, &db);
+    Result<JoinedSeries> joined = JoinSeries(file, out, db.value().get());
     if (!joined)
         return Fail(joined.message());
     std::printf("%s: %d file, %lld campioni, %d lacune, %d mark\n", Printable(out).c_str(),

@@ -9,6 +9,7 @@
 
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "cli/stream_file.h"
 #include "common/program_folder.h"
@@ -30,10 +31,10 @@ int RunExportNotes(const Arguments& args) {
     // The recording is checked before the database is touched.
     if (Result<NotesExportSource> source = OpenNotesExportSource(recording); !source.ok())
         return Fail(source.message());
-    Result<std::string> folder = ProgramFolder();
-    if (!folder.ok())
-        return Fail(folder.message());
-    AnnotationDb db(folder.value());
+    Result<std::unique_ptr<AnnotationStore>> chosen = ChosenStore();
+    if (!chosen.ok())
+        return Fail(chosen.message());
+    AnnotationStore& db = *chosen.value();
     if (Status checked = db.checkAnnotationDb(); !checked.ok())
         return Fail(checked.message());
     Result<StreamFile> out = StreamFile::Output(outOperand, "note.txt");

@@ -8,6 +8,7 @@
 
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "common/program_folder.h"
 #include "overview/day_folding.h"
@@ -119,12 +120,9 @@ int RunOverview(const Arguments& args) {
         return Fail(out + " esiste già: non viene sostituito");
 
     // Gaps and marks from the database when there is one; only read.
-    std::unique_ptr<AnnotationDb> db;
-    if (Result<std::string> folder = ProgramFolder(); folder) {
-        db = std::make_unique<AnnotationDb>(folder.value());
-        if (!std::filesystem::exists(db->filePath()))
-            db.reset();
-    }
+    std::unique_ptr<AnnotationStore> db;
+    if (Result<std::unique_ptr<AnnotationStore>> chosen = ChosenStoreToRead(); chosen)
+        db = std::move(chosen.value());
     Result<OverviewData> data = LoadOverviewData(path, db.get());
     if (!data)
         return Fail(data.message());

@@ -17,6 +17,7 @@
 #include "acquisition/recording_run.h"
 #include "annotations/annotation_db.h"
 #include "cli/arguments.h"
+#include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "cli/disk_room_watch.h"
 #include "cli/ending_signal_notice.h"
@@ -117,12 +118,11 @@ int RunRecord(const Arguments& args) {
 
     // The gaps of the recording go to the annotation database, as the
     // program keeps them; without it they are still told on standard error.
-    std::optional<AnnotationDb> annotations;
-    if (Result<std::string> programFolder = ProgramFolder(); !programFolder) {
-        Warn(WithoutFinalStop(programFolder.status().message()) +
-             "; le lacune sono dette solo qui");
+    std::unique_ptr<AnnotationStore> annotations;
+    if (Result<std::unique_ptr<AnnotationStore>> chosen = ChosenStore(); !chosen) {
+        Warn(WithoutFinalStop(chosen.status().message()) + "; le lacune sono dette solo qui");
     } else {
-        annotations.emplace(programFolder.value());
+        annotations = std::move(chosen.value());
         Status ready = annotations->checkAnnotationDb();
         if (ready.ok())
             ready = annotations->deleteGaps(FileTitle(firstPath));

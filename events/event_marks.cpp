@@ -41,7 +41,7 @@ std::vector<DetectedEvent> EventsOfMarks(const std::vector<EventMarkRow>& rows, 
     return events;
 }
 
-Status SaveEventMarks(AnnotationDb& db, std::string_view title,
+Status SaveEventMarks(AnnotationStore& db, std::string_view title,
                       const std::vector<DetectedEvent>& events) {
     return db.replaceEventMarks(title, EventMarkRows(events));
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "events/detected_event.h"
 
 namespace virelo {
@@ -16,7 +16,7 @@ std::vector<DetectedEvent> EventsOfMarks(const std::vector<EventMarkRow>& rows, 
 
 // Keeps the events as the recording's event marks, in place of those kept
 // before; the user's own marks stay as they are.
-Status SaveEventMarks(AnnotationDb& db, std::string_view title,
+Status SaveEventMarks(AnnotationStore& db, std::string_view title,
                       const std::vector<DetectedEvent>& events);
 
 }  // namespace virelo

@@ -38,7 +38,7 @@ QDoubleSpinBox* NumberBox(const char* name, double value, double highest, int de
 
 }  // namespace
 
-EventsWindow::EventsWindow(std::string path, std::vector<RecordingGap> gaps, AnnotationDb* db,
+EventsWindow::EventsWindow(std::string path, std::vector<RecordingGap> gaps, AnnotationStore* db,
                            Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
       path_(std::move(path)),

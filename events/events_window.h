@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "common/dialogs.h"
 #include "events/recording_event_scan.h"
 
@@ -31,7 +31,7 @@ class EventListModel;
 class EventsWindow : public QWidget {
     Q_OBJECT
   public:
-    EventsWindow(std::string path, std::vector<RecordingGap> gaps, AnnotationDb* db,
+    EventsWindow(std::string path, std::vector<RecordingGap> gaps, AnnotationStore* db,
                  Dialogs& dialogs, QWidget* parent = nullptr);
     ~EventsWindow() override;
 
@@ -53,7 +53,7 @@ class EventsWindow : public QWidget {
     std::string path_;
     std::string title_;
     std::vector<RecordingGap> gaps_;
-    AnnotationDb* db_;
+    AnnotationStore* db_;
     Dialogs& dialogs_;
     std::unique_ptr<RecordingEventScan> scan_;
     int runNumber_ = 0;  // of the run under way

@@ -2,7 +2,7 @@
 
 namespace virelo {
 
-Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_view title) {
+Result<ExportAnnotations> LoadExportAnnotations(AnnotationStore& db, std::string_view title) {
     Result<std::vector<MarkListRow>> marks = db.listMarks(title);
     if (!marks)
         return marks.status();
@@ -24,7 +24,7 @@ Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_vi
     return annotations;
 }
 
-Result<std::vector<RecordingGap>> LoadRecordingGaps(AnnotationDb& db, std::string_view title) {
+Result<std::vector<RecordingGap>> LoadRecordingGaps(AnnotationStore& db, std::string_view title) {
     Result<std::vector<GapRow>> rows = db.listGaps(title);
     if (!rows)
         return rows.status();
@@ -34,7 +34,7 @@ Result<std::vector<RecordingGap>> LoadRecordingGaps(AnnotationDb& db, std::strin
     return gaps;
 }
 
-Status StoreRecordingGap(AnnotationDb& db, std::string_view title, const RecordingGap& gap) {
+Status StoreRecordingGap(AnnotationStore& db, std::string_view title, const RecordingGap& gap) {
     return db.addGap(title,
                      GapRow{gap.record, gap.position, gap.missingSamples, gap.start, gap.end});
 }

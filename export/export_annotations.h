@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "recording/recording_gap.h"
 
 namespace virelo {
@@ -20,10 +20,10 @@ struct ExportAnnotations {
 
 // The note, the marks, the gaps and the events stored under the recording's file title
 // (the first RegInfo row's note, as every reader of the note takes it).
-Result<ExportAnnotations> LoadExportAnnotations(AnnotationDb& db, std::string_view title);
+Result<ExportAnnotations> LoadExportAnnotations(AnnotationStore& db, std::string_view title);
 
 // The gaps of a recording, as the database keeps them.
-Result<std::vector<RecordingGap>> LoadRecordingGaps(AnnotationDb& db, std::string_view title);
-Status StoreRecordingGap(AnnotationDb& db, std::string_view title, const RecordingGap& gap);
+Result<std::vector<RecordingGap>> LoadRecordingGaps(AnnotationStore& db, std::string_view title);
+Status StoreRecordingGap(AnnotationStore& db, std::string_view title, const RecordingGap& gap);
 
 }  // namespace virelo

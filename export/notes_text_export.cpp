@@ -33,7 +33,7 @@ Status WriteNotesExportFile(const std::string& outPath, std::string_view bytes,
     return file.commit(policy);
 }
 
-Result<NotesExportText> ExportNotesAndMarks(AnnotationDb& db, const std::string& recordingPath,
+Result<NotesExportText> ExportNotesAndMarks(AnnotationStore& db, const std::string& recordingPath,
                                             const std::string& outPath, ReplacePolicy policy) {
     Result<NotesExportSource> source = OpenNotesExportSource(recordingPath);
     if (!source.ok())

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "annotations/notes_export.h"
 #include "common/status.h"
 #include "export/staged_file.h"
@@ -41,7 +41,7 @@ Status WriteNotesExportFile(const std::string& outPath, std::string_view bytes,
 // The whole export without a window: reads the recording, refuses an export
 // file that would hit it (kExportSameTitleMessage), loads the note and the
 // marks, writes the file.
-Result<NotesExportText> ExportNotesAndMarks(AnnotationDb& db, const std::string& recordingPath,
+Result<NotesExportText> ExportNotesAndMarks(AnnotationStore& db, const std::string& recordingPath,
                                             const std::string& outPath, ReplacePolicy policy);
 
 }  // namespace virelo

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "export/export_annotations.h"
 #include "export/export_source.h"
 #include "export/sample_timeline.h"
@@ -121,7 +121,7 @@ class JoinWriter {
 }  // namespace
 
 Result<JoinedSeries> JoinSeries(const std::string& anyFile, const std::string& outPath,
-                                AnnotationDb* db) {
+                                AnnotationStore* db) {
     std::optional<std::string> base = SeriesBaseOf(anyFile);
     if (!base)
         return Status::Failure(anyFile + " non è un file di una serie (NOME_AAAA-MM-GG_hhmm.txt)");

@@ -7,7 +7,7 @@
 
 namespace virelo {
 
-class AnnotationDb;
+class AnnotationStore;
 
 // What joining a series made.
 struct JoinedSeries {
@@ -28,6 +28,6 @@ struct JoinedSeries {
 // the time between files is known and nothing is stored). The files must
 // have one rate; outPath must be a new name.
 Result<JoinedSeries> JoinSeries(const std::string& anyFile, const std::string& outPath,
-                                AnnotationDb* db);
+                                AnnotationStore* db);
 
 }  // namespace virelo

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "annotations/annotation_db.h"
+#include "annotations/annotation_store.h"
 #include "export/edf_export.h"
 #include "export/export_annotations.h"
 #include "export/sample_timeline.h"
@@ -93,7 +93,7 @@ std::optional<OverviewData::Place> OverviewData::placeOf(int64_t second) const {
     return std::nullopt;
 }
 
-Result<OverviewData> LoadOverviewData(const std::string& path, AnnotationDb* db) {
+Result<OverviewData> LoadOverviewData(const std::string& path, AnnotationStore* db) {
     OverviewData data;
     for (const std::string& file : FilesToShow(path)) {
         OverviewFile shown;

@@ -11,7 +11,7 @@
 
 namespace virelo {
 
-class AnnotationDb;
+class AnnotationStore;
 
 // One file of what the overview shows (a recording, or each file of a
 // series), with its summary, its gaps and its marks on the calendar.
@@ -52,7 +52,7 @@ struct OverviewData {
 // What the overview shows for the recording at path: the recording alone,
 // or every file of its series when it belongs to one; gaps and marks from
 // the annotation database (nothing from it when db is null).
-Result<OverviewData> LoadOverviewData(const std::string& path, AnnotationDb* db);
+Result<OverviewData> LoadOverviewData(const std::string& path, AnnotationStore* db);
 
 // The day-folded rows: row r shows the day from the first day's midnight +
 // r days over 24 hours (48 when double-plotted: the day and the next, so a

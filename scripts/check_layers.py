@@ -31,6 +31,7 @@ ALLOWED = {
     "wav": {"common", "recording"},
     "analysis": {"common", "recording"},
     "annotations": {"common"},
+    "labdb": {"common", "annotations"},
     "acquisition": {"common", "recording", "device"},
     "playback": {"common", "recording", "traces"},
     "export": {"common", "recording", "annotations"},
@@ -39,9 +40,10 @@ ALLOWED = {
     "overview": {"common", "recording", "annotations", "export"},
     "events": {"common", "recording", "annotations", "export", "device"},
     "app": {"common", "recording", "traces", "wav", "analysis", "annotations", "acquisition",
-            "playback", "export", "update", "wavanalyser", "device", "overview", "events"},
+            "playback", "export", "update", "wavanalyser", "device", "overview", "events",
+            "labdb"},
     "cli": {"common", "recording", "wav", "analysis", "annotations", "acquisition", "playback",
-            "export", "device", "overview", "events"},
+            "export", "device", "overview", "events", "labdb"},
 }
 
 # The program side reaches the device only through the library's public face.
@@ -52,7 +54,8 @@ WIDGET_FREE_TARGETS = {
     "virelo_common_core", "virelo_run_state", "virelo_traces_core", "vx310_block", "vx310d", "vx310e_core", "VX310E",
     "virelo_recording", "virelo_wav", "virelo_analysis", "virelo_annotations",
     "virelo_acquisition", "virelo_playback", "virelo_export", "virelo_wavanalyser_core",
-    "virelo_overview", "virelo_events", "vx310_simulated_events",
+    "virelo_overview", "virelo_events", "vx310_simulated_events", "virelo_labdb",
+    "virelo_user_settings",
     "virelo-cli", "virelo_cli_light",
 }
 

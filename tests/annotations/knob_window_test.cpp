@@ -3,6 +3,7 @@
 // box, the place under the main window and the knobs' drawing.
 
 #include "annotations/knob_window.h"
+#include "annotations/annotation_db.h"
 
 #include <gtest/gtest.h>
 

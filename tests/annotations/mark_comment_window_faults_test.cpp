@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "annotations/annotation_db.h"
 #include "tests/annotations/mark_comment_window_fixture.h"
 
 namespace virelo {

@@ -3,6 +3,7 @@
 // The mark comment window `frm_markCommento` on a real database in a
 // temporary folder, with scripted dialogs.
 
+#include "annotations/annotation_db.h"
 #include "annotations/mark_comment_window.h"
 
 #include <gmock/gmock.h>

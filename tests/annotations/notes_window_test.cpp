@@ -2,6 +2,7 @@
 // scripted dialogs.
 
 #include "annotations/notes_window.h"
+#include "annotations/annotation_db.h"
 
 #include <gtest/gtest.h>
 

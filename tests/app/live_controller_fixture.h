@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/annotation_db.h"
 #include "app/live_controller.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_clock.h"

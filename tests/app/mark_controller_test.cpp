@@ -3,6 +3,7 @@
 // annotation database in a temporary folder.
 
 #include "app/mark_controller.h"
+#include "annotations/annotation_db.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "annotations/annotation_db.h"
 #include "app/notes_actions.h"
 #include "tests/playback/recording_fixture.h"
 #include "tests/recording/recording_test_support.h"

@@ -2,6 +2,7 @@
 // navigation, with scripted dialogs and fixture recordings.
 
 #include "app/playback_controller.h"
+#include "annotations/annotation_db.h"
 
 #include <gtest/gtest.h>
 

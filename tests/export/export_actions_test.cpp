@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "annotations/annotation_db.h"
 #include "app/export_actions.h"
 #include "tests/export/edf_test_reader.h"
 #include "tests/export/export_fixture.h"
