@@ -129,6 +129,7 @@ Result<LoadedComment> LoadMarkComment(AnnotationStore& db, std::string_view titl
     } else {
         loaded.state = LoadedComment::State::Comment;
         loaded.comment = CommentForDisplay(*note);
+        loaded.stored = *note;
     }
     return loaded;
 }
@@ -151,6 +152,37 @@ Result<SaveOutcome> SaveMarkComment(AnnotationStore& db, std::string_view title,
     if (Status stored = db.setMarkNote(title, record, StoredComment(typed)); !stored.ok())
         return stored;
     return SaveOutcome::Saved;
+}
+
+Result<SaveOutcome> SaveMarkCommentOver(AnnotationStore& db, std::string_view title,
+                                        std::int32_t record, std::string_view typed,
+                                        const std::optional<std::string>& loaded,
+                                        NoteConflict& conflict) {
+    if (IsBlankComment(typed))
+        return SaveOutcome::Blank;
+    if (title.empty())
+        return SaveOutcome::NoMark;
+    auto rows = db.findMark(title, record);
+    if (!rows.ok())
+        return rows.status();
+    if (rows.value().empty())
+        return SaveOutcome::NoMark;
+    auto stored = db.setMarkNoteIfUnchanged(title, record, loaded, StoredComment(typed));
+    if (!stored.ok())
+        return stored.status();
+    if (!stored.value())
+        return SaveOutcome::Saved;
+    conflict = *stored.value();
+    return SaveOutcome::ChangedByOther;
+}
+
+std::string ChangedByOtherQuestion(const NoteConflict& conflict) {
+    std::string text = "Il commento di questo mark è stato modificato da un altro utente";
+    if (!conflict.changedAt.empty())
+        text += " alle " + conflict.changedAt;
+    if (!conflict.changedBy.empty())
+        text += " (" + conflict.changedBy + ")";
+    return text + ". Sostituirlo con il testo scritto qui?";
 }
 
 Result<DeleteOutcome> DeleteOneMark(AnnotationStore& db, std::string_view title,

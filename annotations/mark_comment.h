@@ -77,15 +77,30 @@ struct LoadedComment {
     };
     State state = State::NoRecording;
     std::string comment;  // for Comment: as CommentForDisplay gives it
+    // The comment as stored (none for NoComment), for a later save to check
+    // that no one changed it meanwhile.
+    std::optional<std::string> stored;
 };
 Result<LoadedComment> LoadMarkComment(AnnotationStore& db, std::string_view title,
                                       std::int32_t record);
 
 // "Salva": stores the typed comment on the mark, unless it is blank or the
 // mark is not there (no recording current: no mark). The comment is stored with CR LF line breaks.
-enum class SaveOutcome { Blank, NoMark, Saved };
+enum class SaveOutcome { Blank, NoMark, Saved, ChangedByOther };
 Result<SaveOutcome> SaveMarkComment(AnnotationStore& db, std::string_view title,
                                     std::int32_t record, std::string_view typed);
+// The same, over the comment as it was loaded (`loaded`, none when the mark
+// had none): when another user or program changed it since, nothing is
+// stored, the outcome is ChangedByOther and `conflict` says who and when.
+Result<SaveOutcome> SaveMarkCommentOver(AnnotationStore& db, std::string_view title,
+                                        std::int32_t record, std::string_view typed,
+                                        const std::optional<std::string>& loaded,
+                                        NoteConflict& conflict);
+// The question before a comment changed by another is replaced: "Il
+// commento di questo mark è stato modificato da un altro utente alle 14:05
+// (anna). Sostituirlo con il testo scritto qui?"; without the time and the
+// name where the store keeps none.
+std::string ChangedByOtherQuestion(const NoteConflict& conflict);
 // The typed comment as SaveMarkComment stores it.
 std::string StoredComment(std::string_view typed);
 

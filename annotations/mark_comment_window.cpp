@@ -170,10 +170,19 @@ void MarkCommentWindow::showHeader(const std::string& text) {
     header_->setVisible(!text.empty());
 }
 
+void MarkCommentWindow::reloadUnlessEdited() {
+    if (closed_ || listShown_ || box_->document()->isModified())
+        return;
+    load();
+}
+
 void MarkCommentWindow::load() {
     box_->clear();
     box_->setPlaceholderText({});
     auto loaded = LoadMarkComment(annotations_, title_, record_);
+    storedComment_.reset();
+    if (loaded.ok())
+        storedComment_ = loaded.value().stored;
     if (!loaded.ok()) {
         loadFailed_ = true;
         showHeader(MarkHeaderLine(record_));
@@ -205,7 +214,14 @@ bool MarkCommentWindow::save() {
     if (!save_->isEnabled())
         return false;
     const std::string typed = box_->toPlainText().toStdString();
-    auto outcome = SaveMarkComment(annotations_, title_, record_, typed);
+    NoteConflict conflict;
+    auto outcome =
+        SaveMarkCommentOver(annotations_, title_, record_, typed, storedComment_, conflict);
+    if (outcome.ok() && outcome.value() == SaveOutcome::ChangedByOther) {
+        if (!dialogs_.askYesNo(Text(ChangedByOtherQuestion(conflict))))
+            return false;
+        outcome = SaveMarkComment(annotations_, title_, record_, typed);
+    }
     if (!outcome.ok()) {
         tell(SaveFailedText(record_, outcome.message()), BoxIcon::Exclamation);
         return false;
@@ -217,8 +233,10 @@ bool MarkCommentWindow::save() {
             tell(std::string(markcomment::kSaveWithoutMark));
             return false;
         case SaveOutcome::Saved:
+        case SaveOutcome::ChangedByOther:
             break;
     }
+    storedComment_ = StoredComment(typed);
     box_->document()->setModified(false);
     box_->setPlaceholderText({});
     showHeader(MarkHeaderLine(record_));

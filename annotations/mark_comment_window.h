@@ -63,6 +63,9 @@ class MarkCommentWindow : public QWidget {
     void listAllMarks();
     // "Clear": empties the box.
     void clear();
+    // The mark's annotations changed elsewhere: the comment is read again,
+    // unless the box holds a text the user is writing or the list.
+    void reloadUnlessEdited();
 
   signals:
     // The mark was deleted; flyNote is what the main window's `tx_flynote`
@@ -91,6 +94,9 @@ class MarkCommentWindow : public QWidget {
     bool listShown_ = false;   // the box holds the list of all marks
     bool loadFailed_ = false;  // the stored comment is unknown: it must not be replaced
     bool closed_ = false;
+    // The comment as stored when last read or saved here (none: it had
+    // none), so that a save notices one changed by another meanwhile.
+    std::optional<std::string> storedComment_;
 
     QLabel* header_;
     QPlainTextEdit* box_;

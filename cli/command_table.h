@@ -113,6 +113,14 @@
      "  --truth SORGENTE  confronta con gli eventi noti della sorgente simulata che ha\n"         \
      "                    registrato (virelo-cli record --source sim:SEME:events)\n",             \
      full(RunEvents)},                                                                             \
+    {"db", "db copy DA A",                                                                         \
+     "copia mark, commenti, note e regolazioni da un archivio delle annotazioni a un altro",      \
+     "  DA, A  un archivio: la cartella che contiene virelo.db (o il file stesso),\n"             \
+     "         un URI postgresql://…, parametri di libpq (dbname=virelo host=…)\n"               \
+     "         o service=NOME; le password stanno nel file ~/.pgpass, mai qui\n"                 \
+     "  Quel che manca in A viene aggiunto, quel che è diverso prende il valore di DA,\n"        \
+     "  quel che A ha in più resta; ripeterlo non cambia nulla.\n",                              \
+     full(RunDb)},                                                                                 \
     {"recorders", "recorders", "i registratori in funzione: nome, sorgente, file, campioni", "",   \
      full(RunRecorders)},                                                                          \
     {"export-edf", "export-edf REGISTRAZIONE OUT",                                                 \

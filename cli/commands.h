@@ -20,6 +20,7 @@ int RunRecord(const Arguments& args);
 int RunRecorders(const Arguments& args);
 int RunOverview(const Arguments& args);
 int RunJoin(const Arguments& args);
+int RunDb(const Arguments& args);
 int RunEvents(const Arguments& args);
 int RunExportEdf(const Arguments& args);
 int RunExportCsv(const Arguments& args);

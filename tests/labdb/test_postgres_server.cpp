@@ -100,6 +100,9 @@ std::unique_ptr<TestPostgresServer> TestPostgresServer::Start(std::string* whyNo
         PgConnection admin(server->connectionTo("postgres"), "", 5);
         admin.run("CREATE ROLE anna LOGIN PASSWORD '" + std::string(kAnnaPassword) + "'");
         admin.run("CREATE ROLE bruno LOGIN");
+        // A lab's databases belong to a group role its people are members of.
+        admin.run("CREATE ROLE lab NOLOGIN");
+        admin.run("GRANT lab TO anna, bruno");
     } catch (const PgError& error) {
         *whyNot = std::string("the server's roles could not be made: ") + error.what();
         return nullptr;
@@ -169,10 +172,7 @@ std::string TestPostgresServer::connectionTo(const std::string& database,
 std::string TestPostgresServer::newDatabase(const std::string& role) {
     const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++databases_);
     PgConnection admin(connectionTo("postgres"), "", 5);
-    admin.execute("CREATE DATABASE " + name);
-    admin.execute("GRANT ALL ON DATABASE " + name + " TO anna, bruno");
-    PgConnection inside(connectionTo(name), "", 5);
-    inside.execute("GRANT ALL ON SCHEMA public TO anna, bruno");
+    admin.execute("CREATE DATABASE " + name + " OWNER lab");
     return connectionTo(name, role);
 }
 

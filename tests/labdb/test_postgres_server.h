@@ -9,7 +9,9 @@ namespace virelo::testing {
 // server listening only on a Unix socket in that folder (no TCP port), run
 // as the `postgres` system user when the tests run as root (the server
 // refuses root). Local connections are trusted, except for role "anna",
-// who must give her password (kAnnaPassword). The tests' role is "virelo".
+// who must give her password (kAnnaPassword). The tests' role is "virelo"
+// (a superuser); "anna" and "bruno" are members of "lab", which owns each
+// new database, as a lab's people would be.
 //
 // ctest starts one server for every test of the suite (a fixture) and
 // writes its folder in the file VIRELO_TEST_PG_FOLDER_FILE names; a test

@@ -1,0 +1,215 @@
+// The annotations a lab shares on the tests' own PostgreSQL server: several
+// people at once, others' changes heard, the server gone and back, copies
+// between stores, passwords kept out of sight.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "annotations/annotation_db.h"
+#include "annotations/mark_book.h"
+#include "annotations/mark_comment.h"
+#include "annotations/recording_notes.h"
+#include "annotations/title_comparison.h"
+#include "labdb/change_listener.h"
+#include "labdb/database_choice.h"
+#include "labdb/postgres_annotation_store.h"
+#include "labdb/store_copy.h"
+#include "tests/labdb/test_postgres_server.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+namespace virelo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+template <typename T>
+T ValueOf(const Result<T>& result) {
+    EXPECT_TRUE(result.ok()) << result.message();
+    return result.ok() ? result.value() : T{};
+}
+
+class SharedStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string whyNot;
+        server_ = TestPostgresServer::Shared(&whyNot);
+        if (!server_)
+            GTEST_SKIP() << whyNot;
+        database_ = server_->newDatabase();
+    }
+    // The same database as another of the lab's people.
+    std::string as(const std::string& role) const {
+        return database_.substr(0, database_.rfind("user=")) + "user=" + role;
+    }
+
+    TestPostgresServer* server_ = nullptr;
+    std::string database_;
+};
+
+TEST_F(SharedStoreTest, PeopleMarkingTheSameRecordsAtOnceMakeOneMarkEach) {
+    constexpr int kPeople = 4;
+    constexpr int kRecords = 60;
+    std::vector<std::thread> people;
+    std::atomic<int> failures = 0;
+    for (int person = 0; person < kPeople; ++person) {
+        people.emplace_back([&, person] {
+            PostgresAnnotationStore store(person % 2 ? as("bruno") : database_, "");
+            MarkBook book(store);
+            for (int record = 1; record <= kRecords; ++record)
+                failures += book.place(person % 2 ? "Prova.txt" : "prova.txt", record).ok() ? 0 : 1;
+        });
+    }
+    for (std::thread& person : people)
+        person.join();
+    EXPECT_EQ(failures, 0);
+    PostgresAnnotationStore store(database_, "");
+    const auto marks = ValueOf(store.listMarks("PROVA.TXT"));
+    ASSERT_EQ(marks.size(), static_cast<std::size_t>(kRecords));
+    for (int record = 1; record <= kRecords; ++record)
+        EXPECT_EQ(marks[static_cast<std::size_t>(record - 1)].record, record);
+}
+
+TEST_F(SharedStoreTest, AStaleCommentSaveNamesWhoChangedItAndWhen) {
+    PostgresAnnotationStore mine(as("anna"), "");
+    PostgresAnnotationStore theirs(as("bruno"), "");
+    // anna needs her password: give it as a user would, in a password file.
+    TempFolder folder;
+    const std::string passwords = folder / "pgpass";
+    std::ofstream(passwords) << "*:*:*:anna:" << TestPostgresServer::kAnnaPassword << "\n";
+    ::chmod(passwords.c_str(), 0600);
+    ScopedEnv passwordFile("PGPASSFILE", QByteArray::fromStdString(passwords));
+
+    ASSERT_TRUE(mine.checkAnnotationDb().ok());
+    ASSERT_TRUE(MarkBook(mine).place("prova.txt", 7).ok());
+    const LoadedComment loaded = ValueOf(LoadMarkComment(mine, "prova.txt", 7));
+    ASSERT_EQ(ValueOf(SaveMarkComment(theirs, "prova.txt", 7, "di Bruno")), SaveOutcome::Saved);
+
+    NoteConflict conflict;
+    EXPECT_EQ(
+        ValueOf(SaveMarkCommentOver(mine, "prova.txt", 7, "di Anna", loaded.stored, conflict)),
+        SaveOutcome::ChangedByOther);
+    EXPECT_EQ(conflict.changedBy, "bruno");
+    ASSERT_EQ(conflict.changedAt.size(), 5u);
+    EXPECT_THAT(ChangedByOtherQuestion(conflict),
+                HasSubstr("modificato da un altro utente alle " + conflict.changedAt));
+    EXPECT_EQ(ValueOf(mine.findMark("prova.txt", 7)).at(0).note, "di Bruno");
+}
+
+TEST_F(SharedStoreTest, AChangeReachesAnotherConnectionWithinASecond) {
+    PostgresAnnotationStore store(database_, "");
+    ASSERT_TRUE(store.checkAnnotationDb().ok());
+    AnnotationChangeListener listener(as("bruno"), "");
+    ASSERT_TRUE(listener.listen().ok());
+
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(MarkBook(store).place("Misura È.txt", 3).ok());
+    ASSERT_TRUE(SaveRecordingNote(store, "altra.txt", "nota").ok());
+    std::vector<std::string> heard;
+    while (heard.size() < 2 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
+        pollfd watch{listener.socket(), POLLIN, 0};
+        ::poll(&watch, 1, 1000);
+        for (const std::string& title : ValueOf(listener.takeChangedTitles()))
+            heard.push_back(title);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{*FoldedTitle("Misura È.txt"), "altra.txt"}));
+}
+
+TEST_F(SharedStoreTest, TheServerGoneMidSessionIsToldAndTheStoreGoesOnWhenItIsBack) {
+    PostgresAnnotationStore store(database_, "");
+    ASSERT_TRUE(MarkBook(store).place("prova.txt", 1).ok());
+    ASSERT_TRUE(server_->stop());
+    const Status refused = store.addMark("prova.txt", 2);
+    const bool restarted = server_->restart();
+    ASSERT_TRUE(restarted);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(store.lastFailureWasUnreachable());
+    EXPECT_THAT(refused.message(), HasSubstr("non risponde"));
+    ASSERT_TRUE(store.addMark("prova.txt", 2).ok());
+    EXPECT_EQ(ValueOf(store.listMarks("prova.txt")).size(), 2u);
+}
+
+TEST_F(SharedStoreTest, CopiesBothWaysTwiceMakeNoDuplicates) {
+    TempFolder first;
+    TempFolder back;
+    {
+        AnnotationDb db(first.path());
+        ASSERT_TRUE(db.checkAnnotationDb().ok());
+        MarkBook book(db);
+        for (int record : {3, 9, 27})
+            ASSERT_TRUE(book.place("Misura È.txt", record).ok());
+        ASSERT_TRUE(db.setMarkNote("Misura È.txt", 9, "foglia\r\nsecca"));
+        ASSERT_TRUE(SaveRecordingNote(db, "Misura È.txt", "al sole").ok());
+        ASSERT_TRUE(SaveKnobSettings(db, "solo manopole.txt", {1, 2, 3, 4}).ok());
+        ASSERT_TRUE(db.addGap("Misura È.txt", {4, 10, 50, "a", "b"}).ok());
+        ASSERT_TRUE(
+            db.replaceEventMarks("Misura È.txt", {{9, 2, "fast", 1.5, 2, 0.01, 0.2, 1}}).ok());
+    }
+    AnnotationDb source(first.path());
+    PostgresAnnotationStore server(database_, "");
+    AnnotationDb target(back.path());
+    for (int round = 0; round < 2; ++round) {
+        const CopyCounts there = ValueOf(CopyAnnotations(source, server));
+        const CopyCounts home = ValueOf(CopyAnnotations(server, target));
+        EXPECT_EQ(there.titles, 2);
+        EXPECT_EQ(home.titles, 2);
+        const int written = round == 0 ? 1 : 0;
+        EXPECT_EQ(there.marks, 3 * written);
+        EXPECT_EQ(home.comments, written);
+        EXPECT_EQ(home.notes + home.knobs + home.gaps + home.events, 4 * written);
+    }
+    for (AnnotationStore* store : std::initializer_list<AnnotationStore*>{&server, &target}) {
+        EXPECT_EQ(ValueOf(store->listMarks("misura è.txt")),
+                  ValueOf(source.listMarks("misura è.txt")));
+        EXPECT_EQ(ValueOf(store->findRecordingInfo("misura è.txt")).size(), 1u);
+        EXPECT_EQ(ValueOf(store->listGaps("misura è.txt")).size(), 1u);
+        EXPECT_EQ(ValueOf(store->listEventMarks("misura è.txt")).size(), 1u);
+        EXPECT_EQ(ValueOf(LoadKnobSettings(*store, "solo manopole.txt")),
+                  (KnobSettings{1, 2, 3, 4}));
+    }
+}
+
+TEST(DatabaseChoice, ASettingOrVariableNamesTheServerAndNeverHoldsAPassword) {
+    struct Case {
+        const char* variable;
+        const char* setting;
+        const char* ssl;
+        const char* connection;  // empty: the SQLite file; "!": refused
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"", "postgresql:///virelo?host=/run/lab", "", "postgresql:///virelo?host=/run/lab"},
+        {"postgresql:///a?host=/x", "postgresql:///b", "", "postgresql:///a?host=/x"},
+        {"", "lab", "require", "service=lab"},
+        {"", "dbname=virelo host=db.lab", "", "dbname=virelo host=db.lab"},
+        {"", "postgresql://anna:segreta@db/virelo", "", "!"},
+        {"dbname=virelo password=segreta", "", "", "!"},
+        {"", "postgresql:///virelo?password=segreta", "", "!"},
+        {"", "lab", "maybe", "!"},
+        {"", "servizio con spazi", "", "!"},
+    };
+    for (const Case& c : cases) {
+        Result<DatabaseChoice> choice = ChooseDatabase(c.variable, c.setting, c.ssl);
+        SCOPED_TRACE(std::string(c.variable) + "|" + c.setting);
+        if (std::string(c.connection) == "!") {
+            ASSERT_FALSE(choice.ok());
+            EXPECT_THAT(choice.message(), Not(HasSubstr("segreta")));
+            continue;
+        }
+        ASSERT_TRUE(choice.ok()) << choice.message();
+        EXPECT_EQ(choice.value().connection, c.connection);
+        EXPECT_EQ(choice.value().kind == DatabaseChoice::Kind::Sqlite, *c.connection == '\0');
+    }
+    EXPECT_EQ(DescribeServer("postgresql://db.lab:5433/virelo"),
+              "il database delle annotazioni virelo su db.lab:5433");
+}
+
+}  // namespace
+}  // namespace virelo::testing
