@@ -97,6 +97,11 @@ void NotesWindow::showInformation() {
     information_->setText(QString::fromStdString(WithLfBreaks(parts_.current.infoText())));
 }
 
+void NotesWindow::reloadUnlessEdited() {
+    if (!note_->document()->isModified())
+        loadNote();
+}
+
 void NotesWindow::loadNote() {
     note_->clear();
     if (!title_.empty()) {

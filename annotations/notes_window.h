@@ -38,6 +38,10 @@ class NotesWindow : public QWidget {
     // The recording whose note the window shows and stores.
     const std::string& title() const { return title_; }
 
+    // The note was changed elsewhere: it is read again, unless the user is
+    // writing one here.
+    void reloadUnlessEdited();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -4,8 +4,11 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include "annotations/mark_comment_window.h"
+#include "annotations/title_comparison.h"
 #include "app/about_window.h"
 #include "app/program_icon.h"
+#include "app/shared_changes_watch.h"
 #include "app/version.h"
 #include "common/qt_dialogs.h"
 #include "common/twips.h"
@@ -68,14 +71,35 @@ MainWindow::MainWindow(Options options)
     connectPlayback();
     connectNotes();
     connectMarks();
+    watchSharedChanges();
 }
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::watchSharedChanges() {
+    if (databaseChoice_.kind != DatabaseChoice::Kind::Postgres)
+        return;
+    sharedChanges_ =
+        new SharedChangesWatch(std::make_unique<AnnotationChangeListener>(
+                                   databaseChoice_.connection, databaseChoice_.sslMode),
+                               this);
+    connect(sharedChanges_, &SharedChangesWatch::annotationsChanged, this,
+            [this](const std::string& foldedTitle) {
+                if (FoldedTitle(current_.title()) == foldedTitle)
+                    marks_->forgetShownNote();
+                notes_->annotationsChangedElsewhere(foldedTitle);
+                for (MarkCommentWindow* window : findChildren<MarkCommentWindow*>())
+                    if (FoldedTitle(window->title()) == foldedTitle)
+                        window->reloadUnlessEdited();
+            });
+}
+
 std::unique_ptr<AnnotationStore> MainWindow::ChooseStore(const std::string& programFolder) {
     Result<DatabaseChoice> choice = ChosenDatabase();
-    if (choice)
+    if (choice) {
+        databaseChoice_ = choice.value();
         return MakeAnnotationStore(programFolder, choice.value());
+    }
     storeChoiceProblem_ = choice.message() + ": le annotazioni restano nel file " + programFolder +
                           "/" + AnnotationDb::kFileName;
     return std::make_unique<AnnotationDb>(programFolder);

@@ -23,6 +23,7 @@
 #include "common/dialogs.h"
 #include "common/run_state.h"
 #include "common/wait_window.h"
+#include "labdb/database_choice.h"
 #include "playback/listing_window.h"
 #include "traces/channels_window.h"
 #include "traces/trace_view.h"
@@ -33,6 +34,7 @@
 namespace virelo {
 
 class AboutWindow;
+class SharedChangesWatch;
 
 // Loads the device link at the program's first call into the device; fails
 // with a message for the user when it cannot.
@@ -126,8 +128,12 @@ class MainWindow : public QMainWindow {
     // The annotation store the user chose; the SQLite file, and the reason
     // told at start-up, when the choice cannot be used.
     std::unique_ptr<AnnotationStore> ChooseStore(const std::string& programFolder);
+    // Others' changes on a lab's server shown in the open windows.
+    void watchSharedChanges();
     std::unique_ptr<AnnotationStore> annotations_;
     std::string storeChoiceProblem_;
+    DatabaseChoice databaseChoice_;
+    SharedChangesWatch* sharedChanges_ = nullptr;
     std::unique_ptr<MarkBook> markBook_;
     ElapsedClock* elapsed_;
     WaitWindow* wait_;

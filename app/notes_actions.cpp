@@ -4,6 +4,7 @@
 
 #include "annotations/notes_export.h"
 #include "annotations/recording_notes.h"
+#include "annotations/title_comparison.h"
 #include "common/dialog_folder.h"
 #include "export/notes_text_export.h"
 
@@ -30,6 +31,11 @@ NotesActions::~NotesActions() {
 
 void NotesActions::warn(const std::string& message) {
     parts_.dialogs.inform(Text(message), BoxIcon::Exclamation);
+}
+
+void NotesActions::annotationsChangedElsewhere(const std::string& foldedTitle) {
+    if (notes_ && FoldedTitle(notes_->title()) == foldedTitle)
+        notes_->reloadUnlessEdited();
 }
 
 void NotesActions::openNotes() {

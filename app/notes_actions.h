@@ -45,6 +45,11 @@ class NotesActions : public QObject {
     // recording is current.
     void openNotes();
 
+    // Another user changed the annotations of the recording of this title:
+    // an open notes window on it shows its note anew (unless one is being
+    // written there).
+    void annotationsChangedElsewhere(const std::string& foldedTitle);
+
     // "Esporta note e mark" (`enote`): asks for a recording and the export
     // file, asks before ending what runs (a recording, a reading, a
     // playback), ends it and writes the recording's note and marks into the

@@ -1,5 +1,6 @@
 #include "tests/labdb/test_postgres_server.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +43,11 @@ bool Run(std::vector<std::string> words) {
         for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        ::chdir("/");
+        if (::chdir("/") != 0)
+            ::_exit(127);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
