@@ -70,6 +70,9 @@ class AnnotationDb : public AnnotationStore {
     // Marks: rows of `marker`.
     Result<std::vector<MarkRow>> findMark(std::string_view title, std::int32_t record) override;
     Status addMark(std::string_view title, std::int32_t record) override;
+    // Looks, then adds (as two steps: another program on the same file may
+    // add the same mark in between).
+    Result<bool> placeMark(std::string_view title, std::int32_t record) override;
     Status setMarkNote(std::string_view title, std::int32_t record, std::string_view text) override;
     Result<std::optional<NoteConflict>> setMarkNoteIfUnchanged(
         std::string_view title, std::int32_t record, const std::optional<std::string>& expected,

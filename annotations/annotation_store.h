@@ -55,6 +55,8 @@ class AnnotationStore {
     // A mark at record; where another user has just placed the same one,
     // there is still one mark.
     virtual Status addMark(std::string_view title, std::int32_t record) = 0;
+    // A mark at record unless one is there: true when this call added it.
+    virtual Result<bool> placeMark(std::string_view title, std::int32_t record) = 0;
     virtual Status setMarkNote(std::string_view title, std::int32_t record,
                                std::string_view text) = 0;
     // Stores text as the comment of the mark when its stored comment is

@@ -13,14 +13,10 @@ auto MarkBook::retried(Step&& step) -> decltype(step()) {
 }
 
 Result<MarkBook::Placed> MarkBook::place(const std::string& title, int32_t record) {
-    auto found = retried([&] { return annotations_.findMark(title, record); });
-    if (!found.ok())
-        return found.status();
-    if (!found.value().empty())
-        return Placed::AlreadyThere;
-    if (Status added = retried([&] { return annotations_.addMark(title, record); }); !added.ok())
-        return added;
-    return Placed::Added;
+    auto added = retried([&] { return annotations_.placeMark(title, record); });
+    if (!added.ok())
+        return added.status();
+    return added.value() ? Placed::Added : Placed::AlreadyThere;
 }
 
 Result<std::optional<int32_t>> MarkBook::previous(const std::string& title, int32_t record) {

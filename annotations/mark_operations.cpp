@@ -50,6 +50,17 @@ Status AnnotationDb::addMark(std::string_view title, std::int32_t record) {
     });
 }
 
+Result<bool> AnnotationDb::placeMark(std::string_view title, std::int32_t record) {
+    Result<std::vector<MarkRow>> found = findMark(title, record);
+    if (!found.ok())
+        return found.status();
+    if (!found.value().empty())
+        return false;
+    if (Status added = addMark(title, record); !added.ok())
+        return added;
+    return true;
+}
+
 Status AnnotationDb::setMarkNote(std::string_view title, std::int32_t record,
                                  std::string_view text) {
     return Guarded(path_, [&] {

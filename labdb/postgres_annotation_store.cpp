@@ -172,6 +172,16 @@ Status PostgresAnnotationStore::addMark(std::string_view title, std::int32_t rec
     });
 }
 
+Result<bool> PostgresAnnotationStore::placeMark(std::string_view title, std::int32_t record) {
+    return guarded([&] {
+        PgRows added = connection().run(
+            "INSERT INTO marker (NomeFile, Chiave, NumeroRecord) VALUES ($1, $2, $3)"
+            " ON CONFLICT DO NOTHING RETURNING 1 AS added",
+            {std::string(title), KeyOf(title), Whole(record)});
+        return added.size() > 0;
+    });
+}
+
 Status PostgresAnnotationStore::setMarkNote(std::string_view title, std::int32_t record,
                                             std::string_view text) {
     return guarded([&] {

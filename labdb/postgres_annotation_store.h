@@ -34,6 +34,8 @@ class PostgresAnnotationStore : public AnnotationStore {
 
     Result<std::vector<MarkRow>> findMark(std::string_view title, std::int32_t record) override;
     Status addMark(std::string_view title, std::int32_t record) override;
+    // One step on the server, whoever places the same mark at once.
+    Result<bool> placeMark(std::string_view title, std::int32_t record) override;
     Status setMarkNote(std::string_view title, std::int32_t record, std::string_view text) override;
     Result<std::optional<NoteConflict>> setMarkNoteIfUnchanged(
         std::string_view title, std::int32_t record, const std::optional<std::string>& expected,
