@@ -82,6 +82,14 @@ PostgresAnnotationStore::PostgresAnnotationStore(std::string connection, std::st
       sslMode_(std::move(sslMode)),
       description_(DescribeServer(connection_)) {}
 
+PostgresAnnotationStore::~PostgresAnnotationStore() = default;
+
+void PostgresAnnotationStore::announce(const std::string& key) {
+    if (!announcer_)
+        announcer_ = std::make_unique<ChangeAnnouncer>(connection_, sslMode_, kChangeChannel);
+    announcer_->announce(key);
+}
+
 template <typename Body>
 auto PostgresAnnotationStore::guarded(Body&& body) {
     using Value = std::invoke_result_t<Body>;
@@ -169,6 +177,7 @@ Status PostgresAnnotationStore::addMark(std::string_view title, std::int32_t rec
             "INSERT INTO marker (NomeFile, Chiave, NumeroRecord) VALUES ($1, $2, $3)"
             " ON CONFLICT DO NOTHING",
             {std::string(title), KeyOf(title), Whole(record)});
+        announce(KeyOf(title));
     });
 }
 
@@ -178,7 +187,10 @@ Result<bool> PostgresAnnotationStore::placeMark(std::string_view title, std::int
             "INSERT INTO marker (NomeFile, Chiave, NumeroRecord) VALUES ($1, $2, $3)"
             " ON CONFLICT DO NOTHING RETURNING 1 AS added",
             {std::string(title), KeyOf(title), Whole(record)});
-        return added.size() > 0;
+        if (added.size() == 0)
+            return false;
+        announce(KeyOf(title));
+        return true;
     });
 }
 
@@ -189,6 +201,7 @@ Status PostgresAnnotationStore::setMarkNote(std::string_view title, std::int32_t
             "UPDATE marker SET MarkNote = $3, ModificatoDa = session_user, ModificatoAlle = now()"
             " WHERE Chiave = $1 AND NumeroRecord = $2",
             {KeyOf(title), Whole(record), std::string(text)});
+        announce(KeyOf(title));
     });
 }
 
@@ -202,8 +215,10 @@ Result<std::optional<NoteConflict>> PostgresAnnotationStore::setMarkNoteIfUnchan
             " WHERE Chiave = $1 AND NumeroRecord = $2 AND MarkNote IS NOT DISTINCT FROM $4"
             " RETURNING 1 AS stored",
             {key, Whole(record), std::string(text), expected});
-        if (stored.size() > 0)
+        if (stored.size() > 0) {
+            announce(key);
             return std::nullopt;
+        }
         PgRows other = connection().run(
             "SELECT ModificatoDa, extract(epoch FROM ModificatoAlle) AS alle FROM marker"
             " WHERE Chiave = $1 AND NumeroRecord = $2",
@@ -219,12 +234,15 @@ Status PostgresAnnotationStore::deleteMark(std::string_view title, std::int32_t 
     return guarded([&] {
         connection().run("DELETE FROM marker WHERE Chiave = $1 AND NumeroRecord = $2",
                          {KeyOf(title), Whole(record)});
+        announce(KeyOf(title));
     });
 }
 
 Status PostgresAnnotationStore::deleteAllMarks(std::string_view title) {
-    return guarded(
-        [&] { connection().run("DELETE FROM marker WHERE Chiave = $1", {KeyOf(title)}); });
+    return guarded([&] {
+        connection().run("DELETE FROM marker WHERE Chiave = $1", {KeyOf(title)});
+        announce(KeyOf(title));
+    });
 }
 
 Result<std::vector<MarkListRow>> PostgresAnnotationStore::listMarks(std::string_view title) {
@@ -267,6 +285,7 @@ Status PostgresAnnotationStore::addGap(std::string_view title, const GapRow& gap
             " Inizio, Fine) VALUES ($1, $2, $3, $4, $5, $6, $7)",
             {std::string(title), KeyOf(title), Whole(gap.record), Whole(gap.position),
              Whole(gap.missingSamples), gap.start, gap.end});
+        announce(KeyOf(title));
     });
 }
 
@@ -290,8 +309,10 @@ Result<std::vector<GapRow>> PostgresAnnotationStore::listGaps(std::string_view t
 }
 
 Status PostgresAnnotationStore::deleteGaps(std::string_view title) {
-    return guarded(
-        [&] { connection().run("DELETE FROM lacune WHERE Chiave = $1", {KeyOf(title)}); });
+    return guarded([&] {
+        connection().run("DELETE FROM lacune WHERE Chiave = $1", {KeyOf(title)});
+        announce(KeyOf(title));
+    });
 }
 
 Status PostgresAnnotationStore::replaceEventMarks(std::string_view title,
@@ -309,6 +330,7 @@ Status PostgresAnnotationStore::replaceEventMarks(std::string_view title,
                  Real(event.onsetSeconds), Real(event.peakSeconds), Real(event.amplitudeVolts),
                  Real(event.riseSeconds), Real(event.halfWidthSeconds)});
         transaction.commit();
+        announce(key);
     });
 }
 
@@ -354,6 +376,7 @@ Status PostgresAnnotationStore::addRecordingNote(std::string_view title, std::st
             " ON CONFLICT (Chiave) DO UPDATE SET RegNote = EXCLUDED.RegNote,"
             " ModificatoDa = session_user, ModificatoAlle = now()",
             {std::string(title), KeyOf(title), std::string(text)});
+        announce(KeyOf(title));
     });
 }
 
@@ -363,6 +386,7 @@ Status PostgresAnnotationStore::setRecordingNote(std::string_view title, std::st
             "UPDATE RegInfo SET RegNote = $2, ModificatoDa = session_user, ModificatoAlle = now()"
             " WHERE Chiave = $1",
             {KeyOf(title), std::string(text)});
+        announce(KeyOf(title));
     });
 }
 
@@ -374,6 +398,7 @@ Status PostgresAnnotationStore::addKnobSettings(std::string_view title, const Kn
             " mG1 = EXCLUDED.mG1, mG2 = EXCLUDED.mG2, mR1 = EXCLUDED.mR1, mR2 = EXCLUDED.mR2,"
             " ModificatoDa = session_user, ModificatoAlle = now()",
             KnobParameters(title, knobs, true));
+        announce(KeyOf(title));
     });
 }
 
@@ -383,6 +408,7 @@ Status PostgresAnnotationStore::setKnobSettings(std::string_view title, const Kn
             "UPDATE RegInfo SET mG1 = $2, mG2 = $3, mR1 = $4, mR2 = $5,"
             " ModificatoDa = session_user, ModificatoAlle = now() WHERE Chiave = $1",
             KnobParameters(title, knobs, false));
+        announce(KeyOf(title));
     });
 }
 

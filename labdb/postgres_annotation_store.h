@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "annotations/annotation_store.h"
+#include "labdb/change_announcer.h"
 #include "labdb/pg_connection.h"
 
 namespace virelo {
@@ -13,8 +15,9 @@ namespace virelo {
 // user is one of its members, so that every member may write them). Titles
 // are kept with their folded form (FoldedTitle), on which a mark is unique
 // per record: two users placing the same mark at once make one row. Every
-// change notifies channel kChangeChannel with the folded title, so that
-// open windows of the recording elsewhere can show it. A title that is not
+// change is announced on channel kChangeChannel with the folded title, so
+// that open windows of the recording elsewhere can show it, once the change
+// is stored, by a ChangeAnnouncer: the writer does not wait for it. A title that is not
 // UTF-8 cannot be stored here and is refused with a message.
 class PostgresAnnotationStore : public AnnotationStore {
   public:
@@ -22,6 +25,8 @@ class PostgresAnnotationStore : public AnnotationStore {
     static constexpr int kConnectTimeoutSeconds = 5;
 
     PostgresAnnotationStore(std::string connection, std::string sslMode);
+    // Sends the announcements still waiting.
+    ~PostgresAnnotationStore() override;
 
     std::string location() const override { return description_; }
     bool isPresent() const override { return true; }
@@ -72,6 +77,9 @@ class PostgresAnnotationStore : public AnnotationStore {
     PgConnection& connection();
     template <typename Body>
     auto guarded(Body&& body);
+    // Tells listeners that the annotations of the title changed; a failure
+    // leaves the change stored and unannounced.
+    void announce(const std::string& key);
     std::vector<MarkRow> markRows(const std::string& condition, std::string_view title,
                                   std::vector<PgConnection::Parameter> more);
 
@@ -79,6 +87,7 @@ class PostgresAnnotationStore : public AnnotationStore {
     std::string sslMode_;
     std::string description_;
     std::optional<PgConnection> open_;
+    std::unique_ptr<ChangeAnnouncer> announcer_;  // made with the first change
     bool schemaReady_ = false;
     bool lastUnreachable_ = false;
 };

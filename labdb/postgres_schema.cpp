@@ -30,21 +30,7 @@ const char* const kVersion1 =
     "  Canale integer NOT NULL, Tipo text NOT NULL, Inizio double precision NOT NULL,"
     "  Picco double precision NOT NULL, Ampiezza double precision NOT NULL,"
     "  Salita double precision NOT NULL, Semiampiezza double precision NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS eventi_chiave ON eventi (Chiave, Inizio);"
-    "CREATE OR REPLACE FUNCTION virelo_avvisa() RETURNS trigger LANGUAGE plpgsql AS $$"
-    " BEGIN"
-    "  IF TG_OP = 'DELETE' THEN PERFORM pg_notify('virelo_annotazioni', OLD.Chiave);"
-    "  ELSE PERFORM pg_notify('virelo_annotazioni', NEW.Chiave); END IF;"
-    "  RETURN NULL;"
-    " END $$;"
-    "CREATE OR REPLACE TRIGGER marker_avvisa AFTER INSERT OR UPDATE OR DELETE ON marker"
-    "  FOR EACH ROW EXECUTE FUNCTION virelo_avvisa();"
-    "CREATE OR REPLACE TRIGGER reginfo_avvisa AFTER INSERT OR UPDATE OR DELETE ON RegInfo"
-    "  FOR EACH ROW EXECUTE FUNCTION virelo_avvisa();"
-    "CREATE OR REPLACE TRIGGER lacune_avvisa AFTER INSERT OR UPDATE OR DELETE ON lacune"
-    "  FOR EACH ROW EXECUTE FUNCTION virelo_avvisa();"
-    "CREATE OR REPLACE TRIGGER eventi_avvisa AFTER INSERT OR UPDATE OR DELETE ON eventi"
-    "  FOR EACH ROW EXECUTE FUNCTION virelo_avvisa();";
+    "CREATE INDEX IF NOT EXISTS eventi_chiave ON eventi (Chiave, Inizio);";
 
 int StoredVersion(PgConnection& connection) {
     PgRows present = connection.run("SELECT to_regclass('virelo_versione') IS NOT NULL AS present");

@@ -11,7 +11,7 @@ constexpr int kPostgresSchemaVersion = 1;
 // program's version, under a lock so that programs starting together do it
 // once: marker, RegInfo, lacune and eventi, each with NomeFile (the title as
 // first stored) and Chiave (its folded form); who changed a mark or a note
-// last and when; and the trigger that notifies every change. When the
+// last and when. When the
 // connecting role is a member of the database's owner, the tables are made
 // as the owner, so every member may use them. Data stay as they are.
 // Throws PgError, also for tables of a newer version than the program's.
