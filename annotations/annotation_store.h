@@ -96,9 +96,19 @@ class AnnotationStore {
     virtual Status setRecordingNote(std::string_view title, std::string_view text) = 0;
     virtual Status addKnobSettings(std::string_view title, const KnobSettings& knobs) = 0;
     virtual Status setKnobSettings(std::string_view title, const KnobSettings& knobs) = 0;
+    // The note, or the knobs, of the recording whatever was stored before:
+    // added, or set in its row (here by a look and then the step).
+    virtual Status saveRecordingNote(std::string_view title, std::string_view text);
+    virtual Status saveKnobSettings(std::string_view title, const KnobSettings& knobs);
 
     // Every title anything is stored for, each once as first stored.
     virtual Result<std::vector<std::string>> listTitles() = 0;
+
+    // Changes kept on this machine while the store could not be reached,
+    // waiting to be sent; none for a store that needs no queue.
+    virtual long waitingChanges() const { return 0; }
+    // Sends what waits, as far as the store can be reached.
+    virtual Status sendWaitingChanges() { return Status(); }
 };
 
 }  // namespace virelo

@@ -46,11 +46,7 @@ bool IsBlankNote(std::string_view text) {
 }
 
 Status SaveRecordingNote(AnnotationStore& db, std::string_view title, std::string_view text) {
-    auto rows = db.findRecordingInfo(title);
-    if (!rows.ok())
-        return rows.status();
-    return rows.value().empty() ? db.addRecordingNote(title, text)
-                                : db.setRecordingNote(title, text);
+    return db.saveRecordingNote(title, text);
 }
 
 KnobSettings KnobsOfRow(const RecordingInfoRow& row) {
@@ -67,11 +63,7 @@ Result<std::optional<KnobSettings>> LoadKnobSettings(AnnotationStore& db, std::s
 }
 
 Status SaveKnobSettings(AnnotationStore& db, std::string_view title, const KnobSettings& knobs) {
-    auto rows = db.findRecordingInfo(title);
-    if (!rows.ok())
-        return rows.status();
-    return rows.value().empty() ? db.addKnobSettings(title, knobs)
-                                : db.setKnobSettings(title, knobs);
+    return db.saveKnobSettings(title, knobs);
 }
 
 std::string WithCrLfBreaks(std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "annotations/mark_comment_window.h"
@@ -18,6 +20,7 @@
 #include "events/events_window.h"
 #include "export/export_annotations.h"
 #include "labdb/annotation_store_choice.h"
+#include "labdb/queued_annotation_store.h"
 #include "overview/overview_window.h"
 #include "recording/recording_path.h"
 #include "recording/recording_series.h"
@@ -79,6 +82,13 @@ MainWindow::~MainWindow() = default;
 void MainWindow::watchSharedChanges() {
     if (databaseChoice_.kind != DatabaseChoice::Kind::Postgres)
         return;
+    // What waits for the server is shown, and sent once it answers.
+    waitingChanges_ = Named(new QLabel(this), "lb_attesa");
+    statusBar()->addWidget(waitingChanges_);
+    auto* sendTimer = new QTimer(this);
+    connect(sendTimer, &QTimer::timeout, this, &MainWindow::showWaitingChanges);
+    sendTimer->start(kWaitingChangesMilliseconds);
+    showWaitingChanges();
     sharedChanges_ =
         new SharedChangesWatch(std::make_unique<AnnotationChangeListener>(
                                    databaseChoice_.connection, databaseChoice_.sslMode),
@@ -92,6 +102,16 @@ void MainWindow::watchSharedChanges() {
                     if (FoldedTitle(window->title()) == foldedTitle)
                         window->reloadUnlessEdited();
             });
+}
+
+void MainWindow::showWaitingChanges() {
+    long waiting = annotations_->waitingChanges();
+    if (waiting > 0) {
+        (void)annotations_->sendWaitingChanges();
+        waiting = annotations_->waitingChanges();
+    }
+    waitingChanges_->setText(waiting == 0 ? QString()
+                                          : QString::fromStdString(WaitingChangesText(waiting)));
 }
 
 std::unique_ptr<AnnotationStore> MainWindow::ChooseStore(const std::string& programFolder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
@@ -130,6 +131,10 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<AnnotationStore> ChooseStore(const std::string& programFolder);
     // Others' changes on a lab's server shown in the open windows.
     void watchSharedChanges();
+    // Sends what waits for the server and says how much still waits.
+    void showWaitingChanges();
+    static constexpr int kWaitingChangesMilliseconds = 1000;
+    QLabel* waitingChanges_ = nullptr;
     std::unique_ptr<AnnotationStore> annotations_;
     std::string storeChoiceProblem_;
     DatabaseChoice databaseChoice_;

@@ -21,6 +21,7 @@
 #include "cli/chosen_store.h"
 #include "cli/commands.h"
 #include "common/program_folder.h"
+#include "labdb/queued_annotation_store.h"
 #include "recording/recording_path.h"
 
 namespace virelo::cli {
@@ -52,6 +53,14 @@ Result<std::unique_ptr<AnnotationStore>> ExistingStoreToRead() {
             return checked;
     }
     return store;
+}
+
+// A change that went to the queue because the lab's server did not answer
+// is kept, not lost: the command succeeds and says so.
+int ToldWhatWaits(const AnnotationStore& db) {
+    if (const long waiting = db.waitingChanges(); waiting > 0)
+        Warn(WaitingChangesText(waiting) + " (al prossimo comando o dal programma)");
+    return kDone;
 }
 
 constexpr const char* kNoTitle = "il titolo è vuoto: serve il nome del file della registrazione";
@@ -181,7 +190,7 @@ int RunMark(const Arguments& args) {
         if (!saved)
             return Fail(saved.message());
     }
-    return kDone;
+    return ToldWhatWaits(db);
 }
 
 // note set TITLE TEXT, TEXT "-" for standard input.
@@ -208,7 +217,7 @@ int RunNote(const Arguments& args) {
         return kFailed;
     if (Status saved = SaveRecordingNote(*db, title, text); !saved)
         return Fail(saved.message());
-    return kDone;
+    return ToldWhatWaits(*db);
 }
 
 // knobs set TITLE G1 R1 G2 R2
@@ -241,7 +250,7 @@ int RunKnobs(const Arguments& args) {
     knobs.r2 = static_cast<std::int16_t>(*positions[3]);
     if (Status saved = SaveKnobSettings(*db, title, knobs); !saved)
         return Fail(saved.message());
-    return kDone;
+    return ToldWhatWaits(*db);
 }
 
 }  // namespace virelo::cli

@@ -13,7 +13,9 @@ namespace virelo {
 // program's folder, or the lab's PostgreSQL server. Nothing is opened yet.
 Result<std::unique_ptr<AnnotationStore>> MakeAnnotationStore(const std::string& programFolder);
 
-// The same for a given choice.
+// The same for a given choice. The server's store keeps the changes made
+// while it is out of reach in a queue in the program's folder (none without
+// a folder).
 std::unique_ptr<AnnotationStore> MakeAnnotationStore(const std::string& programFolder,
                                                      const DatabaseChoice& choice);
 

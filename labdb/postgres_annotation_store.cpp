@@ -412,6 +412,15 @@ Status PostgresAnnotationStore::setKnobSettings(std::string_view title, const Kn
     });
 }
 
+Status PostgresAnnotationStore::saveRecordingNote(std::string_view title, std::string_view text) {
+    return addRecordingNote(title, text);
+}
+
+Status PostgresAnnotationStore::saveKnobSettings(std::string_view title,
+                                                 const KnobSettings& knobs) {
+    return addKnobSettings(title, knobs);
+}
+
 Result<std::vector<std::string>> PostgresAnnotationStore::listTitles() {
     return guarded([&] {
         PgRows rows = connection().run(

@@ -67,6 +67,10 @@ class PostgresAnnotationStore : public AnnotationStore {
     Status addKnobSettings(std::string_view title, const KnobSettings& knobs) override;
     Status setKnobSettings(std::string_view title, const KnobSettings& knobs) override;
 
+    // One step each: the row is added, or set where it is.
+    Status saveRecordingNote(std::string_view title, std::string_view text) override;
+    Status saveKnobSettings(std::string_view title, const KnobSettings& knobs) override;
+
     Result<std::vector<std::string>> listTitles() override;
 
     // Whether the last failure was the server out of reach (so that a change

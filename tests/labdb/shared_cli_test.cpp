@@ -132,5 +132,29 @@ TEST_F(SharedCliTest, APasswordNeverAppearsInAMessageOrASettingsFile) {
                 Not(HasSubstr(password)));
 }
 
+TEST(SharedCliOutage, AMarkAddedWhileTheServerIsAwayWaitsAndIsSentByTheNextCommand) {
+    std::string whyNot;
+    auto server = TestPostgresServer::Start(&whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot;
+    const std::string database = server->newDatabase();
+    TempFolder home;
+    ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database));
+    ASSERT_EQ(Cli(home.path(), {"mark", "add", "serra.txt", "1"}).status, 0);
+    ASSERT_TRUE(server->stop());
+
+    const ProgramRun kept = Cli(home.path(), {"mark", "add", "serra.txt", "2"});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_THAT(kept.err, HasSubstr("1 annotazione in attesa del server"));
+    const ProgramRun read = Cli(home.path(), {"marks", "serra.txt"});
+    EXPECT_NE(read.status, 0);
+    EXPECT_THAT(read.err, HasSubstr("non risponde"));
+
+    ASSERT_TRUE(server->restart());
+    const ProgramRun after = Cli(home.path(), {"marks", "serra.txt"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, "1\t\n2\t\n");
+}
+
 }  // namespace
 }  // namespace virelo::testing

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "labdb/change_listener.h"
 #include "labdb/database_choice.h"
 #include "labdb/postgres_annotation_store.h"
+#include "labdb/queued_annotation_store.h"
 #include "labdb/store_copy.h"
 #include "tests/labdb/test_postgres_server.h"
 #include "tests/support/file_helpers.h"
@@ -122,18 +124,47 @@ TEST_F(SharedStoreTest, AChangeReachesAnotherConnectionWithinASecond) {
     EXPECT_EQ(heard, (std::vector<std::string>{*FoldedTitle("Misura È.txt"), "altra.txt"}));
 }
 
-TEST_F(SharedStoreTest, TheServerGoneMidSessionIsToldAndTheStoreGoesOnWhenItIsBack) {
-    PostgresAnnotationStore store(database_, "");
-    ASSERT_TRUE(MarkBook(store).place("prova.txt", 1).ok());
-    ASSERT_TRUE(server_->stop());
-    const Status refused = store.addMark("prova.txt", 2);
-    const bool restarted = server_->restart();
-    ASSERT_TRUE(restarted);
-    EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(store.lastFailureWasUnreachable());
-    EXPECT_THAT(refused.message(), HasSubstr("non risponde"));
-    ASSERT_TRUE(store.addMark("prova.txt", 2).ok());
-    EXPECT_EQ(ValueOf(store.listMarks("prova.txt")).size(), 2u);
+// Stopping a server mid-test needs one of the test's own: the suite's is
+// shared by tests running beside it.
+TEST(SharedStoreOutage, MarksAndNotesWaitOnThisMachineAndArriveWhenTheServerIsBack) {
+    std::string whyNot;
+    auto server = TestPostgresServer::Start(&whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot;
+    const std::string database = server->newDatabase();
+    TempFolder folder;
+    const std::string queue = folder / ChangeQueue::kFileName;
+    {
+        QueuedAnnotationStore store(std::make_unique<PostgresAnnotationStore>(database, ""), queue);
+        ASSERT_TRUE(MarkBook(store).place("serra.txt", 1).ok());
+        ASSERT_TRUE(server->stop());
+
+        // Out of reach: the changes are kept, the reads say why they fail.
+        EXPECT_EQ(ValueOf(MarkBook(store).place("serra.txt", 2)), MarkBook::Placed::Added);
+        EXPECT_TRUE(SaveRecordingNote(store, "serra.txt", "al buio").ok());
+        EXPECT_TRUE(SaveKnobSettings(store, "serra.txt", {1, 2, 3, 4}).ok());
+        EXPECT_EQ(ValueOf(MarkBook(store).place("serra.txt", 2)), MarkBook::Placed::Added);
+        const auto read = store.listMarks("serra.txt");
+        ASSERT_FALSE(read.ok());
+        EXPECT_THAT(read.message(), HasSubstr("non risponde"));
+        EXPECT_EQ(store.waitingChanges(), 4);
+        EXPECT_FALSE(store.sendWaitingChanges().ok());
+        EXPECT_EQ(store.waitingChanges(), 4);
+    }
+    // The program started again: the queue is still there.
+    QueuedAnnotationStore store(std::make_unique<PostgresAnnotationStore>(database, ""), queue);
+    EXPECT_EQ(store.waitingChanges(), 4);
+    struct stat info {};
+    ASSERT_EQ(::stat(queue.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(store.sendWaitingChanges().ok());
+    EXPECT_EQ(store.waitingChanges(), 0);
+
+    PostgresAnnotationStore direct(database, "");
+    EXPECT_EQ(ValueOf(direct.listMarks("serra.txt")).size(), 2u);
+    EXPECT_EQ(ValueOf(LoadRecordingNote(direct, "serra.txt")), "al buio");
+    EXPECT_EQ(ValueOf(LoadKnobSettings(direct, "serra.txt")), (KnobSettings{1, 2, 3, 4}));
 }
 
 TEST_F(SharedStoreTest, CopiesBothWaysTwiceMakeNoDuplicates) {

@@ -2,12 +2,14 @@
 // comment another user saves shows in the open comment window of that mark.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <chrono>
 
 #include "annotations/mark_book.h"
 #include "annotations/mark_comment_window.h"
 #include "labdb/postgres_annotation_store.h"
+#include "labdb/queued_annotation_store.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/labdb/test_postgres_server.h"
 #include "tests/support/event_pump.h"
@@ -41,6 +43,37 @@ TEST_F(MainWindowTest, ACommentSavedByAnotherUserShowsInTheOpenCommentWindow) {
     ASSERT_TRUE(theirs.setMarkNote("SERRA.txt", 12, "dopo, di Bruno").ok());
     EXPECT_TRUE(PumpUntil([&] { return box->toPlainText() == "dopo, di Bruno"; }, 3000));
     EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::seconds(3));
+}
+
+TEST_F(MainWindowTest, TheWindowShowsWhatWaitsForTheServerAndSendsItWhenItIsBack) {
+    std::string whyNot;
+    auto server = TestPostgresServer::Start(&whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot;
+    const std::string database = server->newDatabase();
+    ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database));
+    auto window = start();
+    ASSERT_TRUE(started_);
+    auto* waiting = window->findChild<QLabel*>("lb_attesa");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->text(), "");
+
+    // A mark placed while the server is away, as the program's own store
+    // (the same queue in the program's folder) places it.
+    ASSERT_TRUE(server->stop());
+    QueuedAnnotationStore elsewhere(std::make_unique<PostgresAnnotationStore>(database, ""),
+                                    folder_ / ChangeQueue::kFileName);
+    ASSERT_TRUE(MarkBook(elsewhere).place("serra.txt", 5).ok());
+    EXPECT_TRUE(
+        PumpUntil([&] { return waiting->text().startsWith("1 annotazione in attesa"); }, 5000));
+    ASSERT_TRUE(server->restart());
+    // Tried again once the pause after the failure is over.
+    EXPECT_TRUE(PumpUntil([&] { return waiting->text().isEmpty(); },
+                          static_cast<int>(QueuedAnnotationStore::kPause.count()) * 1000 + 5000));
+    PostgresAnnotationStore direct(database, "");
+    auto marks = direct.listMarks("serra.txt");
+    ASSERT_TRUE(marks.ok()) << marks.message();
+    EXPECT_EQ(marks.value().size(), 1u);
 }
 
 }  // namespace
