@@ -138,7 +138,11 @@ std::string StoredComment(std::string_view typed) {
     return WithCrLfBreaks(typed);
 }
 
-Result<SaveOutcome> SaveMarkComment(AnnotationStore& db, std::string_view title,
+namespace {
+
+// Whether a typed comment has somewhere to go: none (blank, or no mark),
+// else the mark is there (Saved stands for "go on").
+Result<SaveOutcome> CommentHasAMark(AnnotationStore& db, std::string_view title,
                                     std::int32_t record, std::string_view typed) {
     if (IsBlankComment(typed))
         return SaveOutcome::Blank;
@@ -147,8 +151,16 @@ Result<SaveOutcome> SaveMarkComment(AnnotationStore& db, std::string_view title,
     auto rows = db.findMark(title, record);
     if (!rows.ok())
         return rows.status();
-    if (rows.value().empty())
-        return SaveOutcome::NoMark;
+    return rows.value().empty() ? SaveOutcome::NoMark : SaveOutcome::Saved;
+}
+
+}  // namespace
+
+Result<SaveOutcome> SaveMarkComment(AnnotationStore& db, std::string_view title,
+                                    std::int32_t record, std::string_view typed) {
+    if (auto place = CommentHasAMark(db, title, record, typed);
+        !place.ok() || place.value() != SaveOutcome::Saved)
+        return place;
     if (Status stored = db.setMarkNote(title, record, StoredComment(typed)); !stored.ok())
         return stored;
     return SaveOutcome::Saved;
@@ -158,15 +170,9 @@ Result<SaveOutcome> SaveMarkCommentOver(AnnotationStore& db, std::string_view ti
                                         std::int32_t record, std::string_view typed,
                                         const std::optional<std::string>& loaded,
                                         NoteConflict& conflict) {
-    if (IsBlankComment(typed))
-        return SaveOutcome::Blank;
-    if (title.empty())
-        return SaveOutcome::NoMark;
-    auto rows = db.findMark(title, record);
-    if (!rows.ok())
-        return rows.status();
-    if (rows.value().empty())
-        return SaveOutcome::NoMark;
+    if (auto place = CommentHasAMark(db, title, record, typed);
+        !place.ok() || place.value() != SaveOutcome::Saved)
+        return place;
     auto stored = db.setMarkNoteIfUnchanged(title, record, loaded, StoredComment(typed));
     if (!stored.ok())
         return stored.status();

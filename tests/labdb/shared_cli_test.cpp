@@ -11,6 +11,7 @@
 
 #include "annotations/annotation_db.h"
 #include "annotations/mark_book.h"
+#include "tests/labdb/shared_database_test.h"
 #include "tests/labdb/test_postgres_server.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/scoped_env.h"
@@ -42,21 +43,8 @@ std::string EverythingIn(const std::string& folder) {
     return all;
 }
 
-class SharedCliTest : public ::testing::Test {
+class SharedCliTest : public SharedDatabaseTest {
   protected:
-    void SetUp() override {
-        std::string whyNot;
-        server_ = TestPostgresServer::Shared(&whyNot);
-        if (!server_)
-            GTEST_SKIP() << whyNot;
-        database_ = server_->newDatabase();
-    }
-    std::string as(const std::string& role) const {
-        return database_.substr(0, database_.rfind("user=")) + "user=" + role;
-    }
-
-    TestPostgresServer* server_ = nullptr;
-    std::string database_;
     TempFolder home_;
     TempFolder config_;
     ScopedEnv configHome_{"XDG_CONFIG_HOME", QByteArray::fromStdString(config_.path())};

@@ -21,6 +21,7 @@
 #include "labdb/postgres_annotation_store.h"
 #include "labdb/queued_annotation_store.h"
 #include "labdb/store_copy.h"
+#include "tests/labdb/shared_database_test.h"
 #include "tests/labdb/test_postgres_server.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/scoped_env.h"
@@ -38,23 +39,7 @@ T ValueOf(const Result<T>& result) {
     return result.ok() ? result.value() : T{};
 }
 
-class SharedStoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string whyNot;
-        server_ = TestPostgresServer::Shared(&whyNot);
-        if (!server_)
-            GTEST_SKIP() << whyNot;
-        database_ = server_->newDatabase();
-    }
-    // The same database as another of the lab's people.
-    std::string as(const std::string& role) const {
-        return database_.substr(0, database_.rfind("user=")) + "user=" + role;
-    }
-
-    TestPostgresServer* server_ = nullptr;
-    std::string database_;
-};
+using SharedStoreTest = SharedDatabaseTest;
 
 TEST_F(SharedStoreTest, PeopleMarkingTheSameRecordsAtOnceMakeOneMarkEach) {
     constexpr int kPeople = 4;

@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, ACommentSavedByAnotherUserShowsInTheOpenCommentWindow) {
     ASSERT_TRUE(started_);
 
     // Another user on another machine.
-    PostgresAnnotationStore theirs(database.substr(0, database.rfind("user=")) + "user=bruno", "");
+    PostgresAnnotationStore theirs(TestPostgresServer::AsRole(database, "bruno"), "");
     ASSERT_TRUE(MarkBook(theirs).place("serra.txt", 12).ok());
     ASSERT_TRUE(theirs.setMarkNote("serra.txt", 12, "prima").ok());
 

@@ -174,6 +174,10 @@ std::string TestPostgresServer::connectionTo(const std::string& database,
     return "host=" + folder_ + " dbname=" + database + " user=" + role;
 }
 
+std::string TestPostgresServer::AsRole(const std::string& connection, const std::string& role) {
+    return connection.substr(0, connection.rfind("user=")) + "user=" + role;
+}
+
 std::string TestPostgresServer::newDatabase(const std::string& role) {
     const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++databases_);
     PgConnection admin(connectionTo("postgres"), "", 5);

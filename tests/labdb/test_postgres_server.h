@@ -36,6 +36,8 @@ class TestPostgresServer {
     // tests' role, or as another role).
     std::string newDatabase(const std::string& role = "virelo");
     std::string connectionTo(const std::string& database, const std::string& role = "virelo") const;
+    // The same database as another role.
+    static std::string AsRole(const std::string& connection, const std::string& role);
 
     // Stops the server mid-test and starts it again (same data).
     bool stop();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/labdb/test_postgres_server.h"
+
+namespace virelo::testing {
+
+// A test on a fresh database of the suite's server (skipped, saying why,
+// where there is none).
+class SharedDatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string whyNot;
+        server_ = TestPostgresServer::Shared(&whyNot);
+        if (!server_)
+            GTEST_SKIP() << whyNot;
+        database_ = server_->newDatabase();
+    }
+    // The same database as another of the lab's people.
+    std::string as(const std::string& role) const {
+        return TestPostgresServer::AsRole(database_, role);
+    }
+
+    TestPostgresServer* server_ = nullptr;
+    std::string database_;
+};
+
+}  // namespace virelo::testing
