@@ -18,9 +18,9 @@ const Status& StatusOf(const Result<T>& outcome) {
 }  // namespace
 
 std::string WaitingChangesText(long waiting) {
-    return std::to_string(waiting) +
-           (waiting == 1 ? " annotazione in attesa" : " annotazioni in attesa") +
-           " del server: saranno inviate appena risponde";
+    return waiting == 1 ? "1 annotazione in attesa del server: sarà inviata appena risponde"
+                        : std::to_string(waiting) +
+                              " annotazioni in attesa del server: saranno inviate appena risponde";
 }
 
 QueuedAnnotationStore::QueuedAnnotationStore(std::unique_ptr<PostgresAnnotationStore> server,
