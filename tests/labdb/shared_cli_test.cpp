@@ -123,8 +123,11 @@ TEST_F(SharedCliTest, APasswordNeverAppearsInAMessageOrASettingsFile) {
 TEST(SharedCliOutage, AMarkAddedWhileTheServerIsAwayWaitsAndIsSentByTheNextCommand) {
     std::string whyNot;
     auto server = TestPostgresServer::Start(&whyNot);
-    if (!server)
+    if (!server) {
+        // Only missing programs skip; a server that fails to start fails.
+        ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
         GTEST_SKIP() << whyNot;
+    }
     const std::string database = server->newDatabase();
     TempFolder home;
     ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database));

@@ -15,8 +15,11 @@ class SharedDatabaseTest : public ::testing::Test {
     void SetUp() override {
         std::string whyNot;
         server_ = TestPostgresServer::Shared(&whyNot);
-        if (!server_)
+        if (!server_) {
+            // Only missing programs skip; a server that fails to start fails.
+            ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
             GTEST_SKIP() << whyNot;
+        }
         database_ = server_->newDatabase();
     }
     // The same database as another of the lab's people.

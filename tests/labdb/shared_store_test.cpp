@@ -90,6 +90,20 @@ TEST_F(SharedStoreTest, AStaleCommentSaveNamesWhoChangedItAndWhen) {
     EXPECT_EQ(ValueOf(mine.findMark("prova.txt", 7)).at(0).note, "di Bruno");
 }
 
+TEST_F(SharedStoreTest, TablesOfANewerProgramAreLeftAloneWithAMessage) {
+    PostgresAnnotationStore store(database_, "");
+    ASSERT_TRUE(MarkBook(store).place("serra.txt", 1).ok());
+    PgConnection admin(database_, "", 5);
+    admin.execute("UPDATE virelo_versione SET versione = 99");
+
+    PostgresAnnotationStore older(database_, "");
+    const Status checked = older.checkAnnotationDb();
+    ASSERT_FALSE(checked.ok());
+    EXPECT_THAT(checked.message(), HasSubstr("versione più recente"));
+    EXPECT_FALSE(older.listMarks("serra.txt").ok());
+    EXPECT_EQ(admin.run("SELECT count(*) AS n FROM marker").integer(0, "n"), 1);
+}
+
 TEST_F(SharedStoreTest, AChangeReachesAnotherConnectionWithinASecond) {
     PostgresAnnotationStore store(database_, "");
     ASSERT_TRUE(store.checkAnnotationDb().ok());
@@ -114,8 +128,11 @@ TEST_F(SharedStoreTest, AChangeReachesAnotherConnectionWithinASecond) {
 TEST(SharedStoreOutage, MarksAndNotesWaitOnThisMachineAndArriveWhenTheServerIsBack) {
     std::string whyNot;
     auto server = TestPostgresServer::Start(&whyNot);
-    if (!server)
+    if (!server) {
+        // Only missing programs skip; a server that fails to start fails.
+        ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
         GTEST_SKIP() << whyNot;
+    }
     const std::string database = server->newDatabase();
     TempFolder folder;
     const std::string queue = folder / ChangeQueue::kFileName;

@@ -21,8 +21,11 @@ namespace {
 TEST_F(MainWindowTest, ACommentSavedByAnotherUserShowsInTheOpenCommentWindow) {
     std::string whyNot;
     TestPostgresServer* server = TestPostgresServer::Shared(&whyNot);
-    if (!server)
+    if (!server) {
+        // Only missing programs skip; a server that fails to start fails.
+        ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
         GTEST_SKIP() << whyNot;
+    }
     const std::string database = server->newDatabase();
     ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database));
     auto window = start();
@@ -48,8 +51,11 @@ TEST_F(MainWindowTest, ACommentSavedByAnotherUserShowsInTheOpenCommentWindow) {
 TEST_F(MainWindowTest, TheWindowShowsWhatWaitsForTheServerAndSendsItWhenItIsBack) {
     std::string whyNot;
     auto server = TestPostgresServer::Start(&whyNot);
-    if (!server)
+    if (!server) {
+        // Only missing programs skip; a server that fails to start fails.
+        ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
         GTEST_SKIP() << whyNot;
+    }
     const std::string database = server->newDatabase();
     ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database));
     auto window = start();

@@ -44,8 +44,11 @@ class StoreBehaviourTest : public ::testing::TestWithParam<std::string> {
         } else {
             std::string whyNot;
             TestPostgresServer* server = TestPostgresServer::Shared(&whyNot);
-            if (!server)
+            if (!server) {
+                // Only missing programs skip; a server that fails to start fails.
+                ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
                 GTEST_SKIP() << whyNot;
+            }
             store_ = std::make_unique<PostgresAnnotationStore>(server->newDatabase(), "");
         }
         ASSERT_TRUE(store_->checkAnnotationDb().ok());

@@ -62,6 +62,10 @@ void Append(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+bool TestPostgresServer::Installed() {
+    return !ServerBinaries().empty();
+}
+
 std::unique_ptr<TestPostgresServer> TestPostgresServer::Start(std::string* whyNot) {
     const std::string bin = ServerBinaries();
     if (bin.empty()) {

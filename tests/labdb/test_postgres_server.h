@@ -25,6 +25,9 @@ class TestPostgresServer {
     // programs are missing or the server does not start.
     static TestPostgresServer* Shared(std::string* whyNot);
 
+    // Whether PostgreSQL's server programs are here to start one.
+    static bool Installed();
+
     // Starts a server in a new folder (the caller stops it).
     static std::unique_ptr<TestPostgresServer> Start(std::string* whyNot);
     // A running server in folder, started elsewhere.
