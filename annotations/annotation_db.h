@@ -115,6 +115,10 @@ class AnnotationDb : public AnnotationStore {
     Status addKnobSettings(std::string_view title, const KnobSettings& knobs) override;
     Status setKnobSettings(std::string_view title, const KnobSettings& knobs) override;
 
+    Result<std::optional<NoteConflict>> saveRecordingNoteIfUnchanged(
+        std::string_view title, const std::optional<std::string>& expected,
+        std::string_view text) override;
+
     Result<std::vector<std::string>> listTitles() override;
 
   private:

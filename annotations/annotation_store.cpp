@@ -2,6 +2,15 @@
 
 namespace virelo {
 
+std::string ChangedByWhomText(const NoteConflict& conflict) {
+    std::string text = " da un altro utente";
+    if (!conflict.changedAt.empty())
+        text += " alle " + conflict.changedAt;
+    if (!conflict.changedBy.empty())
+        text += " (" + conflict.changedBy + ")";
+    return text;
+}
+
 Status AnnotationStore::saveRecordingNote(std::string_view title, std::string_view text) {
     auto rows = findRecordingInfo(title);
     if (!rows.ok())

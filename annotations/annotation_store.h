@@ -21,6 +21,11 @@ struct NoteConflict {
     bool operator==(const NoteConflict&) const = default;
 };
 
+// Who changed it and when, as questions say it after "modificato" or
+// "modificata": " da un altro utente alle 14:05 (bruno)", or only " da un
+// altro utente" where the store keeps neither.
+std::string ChangedByWhomText(const NoteConflict& conflict);
+
 // The annotations of the recordings as the windows and the command line use
 // them: marks, mark comments, recording notes, knob settings, gaps and event
 // marks, keyed by the recording's file title. Two stores hold them: the
@@ -100,6 +105,11 @@ class AnnotationStore {
     // added, or set in its row (here by a look and then the step).
     virtual Status saveRecordingNote(std::string_view title, std::string_view text);
     virtual Status saveKnobSettings(std::string_view title, const KnobSettings& knobs);
+    // The note, when the stored one is still `expected` (none: there was
+    // none); otherwise leaves it and says who changed it.
+    virtual Result<std::optional<NoteConflict>> saveRecordingNoteIfUnchanged(
+        std::string_view title, const std::optional<std::string>& expected,
+        std::string_view text) = 0;
 
     // Every title anything is stored for, each once as first stored.
     virtual Result<std::vector<std::string>> listTitles() = 0;

@@ -183,12 +183,8 @@ Result<SaveOutcome> SaveMarkCommentOver(AnnotationStore& db, std::string_view ti
 }
 
 std::string ChangedByOtherQuestion(const NoteConflict& conflict) {
-    std::string text = "Il commento di questo mark è stato modificato da un altro utente";
-    if (!conflict.changedAt.empty())
-        text += " alle " + conflict.changedAt;
-    if (!conflict.changedBy.empty())
-        text += " (" + conflict.changedBy + ")";
-    return text + ". Sostituirlo con il testo scritto qui?";
+    return "Il commento di questo mark è stato modificato" + ChangedByWhomText(conflict) +
+           ". Sostituirlo con il testo scritto qui?";
 }
 
 Result<DeleteOutcome> DeleteOneMark(AnnotationStore& db, std::string_view title,

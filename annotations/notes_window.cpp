@@ -104,11 +104,13 @@ void NotesWindow::reloadUnlessEdited() {
 
 void NotesWindow::loadNote() {
     note_->clear();
+    storedNote_.reset();
     if (!title_.empty()) {
         auto stored = LoadRecordingNote(parts_.annotations, title_);
         if (!stored.ok()) {
             parts_.dialogs.inform(QString::fromStdString(stored.message()), BoxIcon::Exclamation);
         } else if (stored.value()) {
+            storedNote_ = stored.value();
             note_->setPlainText(QString::fromStdString(WithLfBreaks(*stored.value())));
         }
     }
@@ -123,11 +125,20 @@ bool NotesWindow::save() {
         parts_.dialogs.inform(kNoRecording);
         return false;
     }
-    Status saved = SaveRecordingNote(parts_.annotations, title_, WithCrLfBreaks(text));
+    const std::string note = WithCrLfBreaks(text);
+    auto checked = SaveRecordingNoteOver(parts_.annotations, title_, storedNote_, note);
+    Status saved = checked.status();
+    if (checked.ok() && checked.value()) {
+        if (!parts_.dialogs.askYesNo(
+                QString::fromStdString(NoteChangedByOtherQuestion(*checked.value()))))
+            return false;
+        saved = SaveRecordingNote(parts_.annotations, title_, note);
+    }
     if (!saved.ok()) {
         parts_.dialogs.inform(QString::fromStdString(saved.message()), BoxIcon::Exclamation);
         return false;
     }
+    storedNote_ = note;
     note_->document()->setModified(false);
     parts_.dialogs.inform(kSaved);
     return true;

@@ -58,6 +58,9 @@ class NotesWindow : public QWidget {
 
     Parts parts_;
     std::string title_;
+    // The note as stored when last read or saved here (none: there was
+    // none), so that a save notices one changed by another meanwhile.
+    std::optional<std::string> storedNote_;
     QLabel* information_;
     QPlainTextEdit* note_;
 };

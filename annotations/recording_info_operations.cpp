@@ -5,6 +5,7 @@
 
 #include "annotations/annotation_db.h"
 #include "annotations/guarded.h"
+#include "annotations/sqlite_connection.h"
 #include "annotations/sqlite_statement.h"
 #include "annotations/title_comparison.h"
 
@@ -40,6 +41,28 @@ Status AnnotationDb::addRecordingNote(std::string_view title, std::string_view t
         insert.bind(":title", title);
         insert.bind(":text", text);
         insert.run();
+    });
+}
+
+Result<std::optional<NoteConflict>> AnnotationDb::saveRecordingNoteIfUnchanged(
+    std::string_view title, const std::optional<std::string>& expected, std::string_view text) {
+    return Guarded(path_, [&]() -> std::optional<NoteConflict> {
+        SqliteTransaction transaction(connection());
+        SqliteStatement query(connection(), "SELECT * FROM RegInfo" + WhereTitle());
+        query.bind(":title", title);
+        const std::vector<RecordingInfoRow> rows = ReadRecordingInfoRows(query);
+        const std::optional<std::string> stored = rows.empty() ? std::nullopt : rows.front().note;
+        if (stored != expected)
+            return NoteConflict{};  // the file keeps no names nor times
+        SqliteStatement write(connection(),
+                              rows.empty()
+                                  ? "INSERT INTO RegInfo (NomeFile, RegNote) VALUES (:title, :text)"
+                                  : "UPDATE RegInfo SET RegNote = :text" + WhereTitle());
+        write.bind(":title", title);
+        write.bind(":text", text);
+        write.run();
+        transaction.commit();
+        return std::nullopt;
     });
 }
 

@@ -49,6 +49,18 @@ Status SaveRecordingNote(AnnotationStore& db, std::string_view title, std::strin
     return db.saveRecordingNote(title, text);
 }
 
+Result<std::optional<NoteConflict>> SaveRecordingNoteOver(AnnotationStore& db,
+                                                          std::string_view title,
+                                                          const std::optional<std::string>& loaded,
+                                                          std::string_view text) {
+    return db.saveRecordingNoteIfUnchanged(title, loaded, text);
+}
+
+std::string NoteChangedByOtherQuestion(const NoteConflict& conflict) {
+    return "La nota di questa registrazione è stata modificata" + ChangedByWhomText(conflict) +
+           ". Sostituirla con il testo scritto qui?";
+}
+
 KnobSettings KnobsOfRow(const RecordingInfoRow& row) {
     return {row.g1.value_or(0), row.g2.value_or(0), row.r1.value_or(0), row.r2.value_or(0)};
 }

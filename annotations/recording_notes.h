@@ -25,6 +25,16 @@ bool IsBlankNote(std::string_view text);
 // Stores the note: in the recording's RegInfo row when it has one (its knob
 // positions stay), else in a new row whose knob columns stay empty.
 Status SaveRecordingNote(AnnotationStore& db, std::string_view title, std::string_view text);
+// The same over the note as it was loaded (none: there was none). Nothing
+// is stored when another user or program changed it since: the conflict
+// says who and when.
+Result<std::optional<NoteConflict>> SaveRecordingNoteOver(AnnotationStore& db,
+                                                          std::string_view title,
+                                                          const std::optional<std::string>& loaded,
+                                                          std::string_view text);
+// "La nota di questa registrazione è stata modificata da un altro utente
+// alle 14:05 (bruno). Sostituirla con il testo scritto qui?"
+std::string NoteChangedByOtherQuestion(const NoteConflict& conflict);
 
 // The knob positions of a row; a column left empty counts as 0.
 KnobSettings KnobsOfRow(const RecordingInfoRow& row);

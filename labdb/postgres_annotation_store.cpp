@@ -421,6 +421,33 @@ Status PostgresAnnotationStore::saveKnobSettings(std::string_view title,
     return addKnobSettings(title, knobs);
 }
 
+Result<std::optional<NoteConflict>> PostgresAnnotationStore::saveRecordingNoteIfUnchanged(
+    std::string_view title, const std::optional<std::string>& expected, std::string_view text) {
+    return guarded([&]() -> std::optional<NoteConflict> {
+        const std::string key = KeyOf(title);
+        // A row of knobs alone has no note yet: storing one there is no
+        // conflict.
+        PgRows stored = connection().run(
+            "INSERT INTO RegInfo (NomeFile, Chiave, RegNote) VALUES ($1, $2, $3)"
+            " ON CONFLICT (Chiave) DO UPDATE SET RegNote = EXCLUDED.RegNote,"
+            " ModificatoDa = session_user, ModificatoAlle = now()"
+            " WHERE RegInfo.RegNote IS NOT DISTINCT FROM $4 RETURNING 1 AS stored",
+            {std::string(title), key, std::string(text), expected});
+        if (stored.size() > 0) {
+            announce(key);
+            return std::nullopt;
+        }
+        PgRows other = connection().run(
+            "SELECT ModificatoDa, extract(epoch FROM ModificatoAlle) AS alle FROM RegInfo"
+            " WHERE Chiave = $1",
+            {key});
+        if (other.size() == 0)
+            return NoteConflict{};
+        return NoteConflict{other.text(0, "modificatoda").value_or(""),
+                            LocalClock(other.number(0, "alle"))};
+    });
+}
+
 Result<std::vector<std::string>> PostgresAnnotationStore::listTitles() {
     return guarded([&] {
         PgRows rows = connection().run(

@@ -71,6 +71,10 @@ class PostgresAnnotationStore : public AnnotationStore {
     Status saveRecordingNote(std::string_view title, std::string_view text) override;
     Status saveKnobSettings(std::string_view title, const KnobSettings& knobs) override;
 
+    Result<std::optional<NoteConflict>> saveRecordingNoteIfUnchanged(
+        std::string_view title, const std::optional<std::string>& expected,
+        std::string_view text) override;
+
     Result<std::vector<std::string>> listTitles() override;
 
     // Whether the last failure was the server out of reach (so that a change

@@ -226,6 +226,19 @@ Status QueuedAnnotationStore::saveKnobSettings(std::string_view title, const Kno
     return keepOrSend(change);
 }
 
+Result<std::optional<NoteConflict>> QueuedAnnotationStore::saveRecordingNoteIfUnchanged(
+    std::string_view title, const std::optional<std::string>& expected, std::string_view text) {
+    if (!pausing()) {
+        auto checked =
+            reach([&] { return server_->saveRecordingNoteIfUnchanged(title, expected, text); });
+        if (checked.ok() || !pausing())
+            return checked;
+    }
+    if (Status kept = saveRecordingNote(title, text); !kept.ok())
+        return kept;
+    return std::optional<NoteConflict>();
+}
+
 Result<std::vector<std::string>> QueuedAnnotationStore::listTitles() {
     return reach([&] { return server_->listTitles(); });
 }

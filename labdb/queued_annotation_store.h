@@ -65,6 +65,12 @@ class QueuedAnnotationStore : public AnnotationStore {
     Status saveRecordingNote(std::string_view title, std::string_view text) override;
     Status saveKnobSettings(std::string_view title, const KnobSettings& knobs) override;
 
+    // Checked on the server when it answers; kept in the queue as a plain
+    // save when it does not (the queue cannot ask the user).
+    Result<std::optional<NoteConflict>> saveRecordingNoteIfUnchanged(
+        std::string_view title, const std::optional<std::string>& expected,
+        std::string_view text) override;
+
     Result<std::vector<std::string>> listTitles() override;
 
     long waitingChanges() const override { return queue_.count(); }

@@ -188,3 +188,35 @@ TEST_F(NotesWindowTest, YellowLabelOverALightYellowNote) {
 
 }  // namespace
 }  // namespace virelo
+
+namespace virelo {
+namespace {
+
+TEST_F(NotesWindowTest, ANoteChangedElsewhereSinceItWasOpenedIsReplacedOnlyWhenTheUserSays) {
+    ASSERT_TRUE(db_.addRecordingNote("l'orto.txt", "mia"));
+    open();
+    // Another program writes a note while this window shows the old one.
+    AnnotationDb elsewhere(folder_.path());
+    ASSERT_TRUE(SaveRecordingNote(elsewhere, "l'orto.txt", "dell'altro").ok());
+
+    type("mia, riveduta");
+    dialogs_.answerNo();
+    click("cmd_salva_note");
+    ASSERT_EQ(dialogs_.questions().size(), 1);
+    EXPECT_TRUE(dialogs_.questions().front().startsWith(
+        "La nota di questa registrazione è stata modificata da un altro utente"));
+    EXPECT_EQ(rows("l'orto.txt").at(0).note, "dell'altro");
+    EXPECT_EQ(note().toPlainText(), "mia, riveduta");  // the typed text stays
+
+    dialogs_.answerYes();
+    click("cmd_salva_note");
+    EXPECT_EQ(rows("l'orto.txt").at(0).note, "mia, riveduta");
+    // Saved over its own save: no question.
+    type("terza");
+    click("cmd_salva_note");
+    EXPECT_EQ(dialogs_.questions().size(), 2);
+    EXPECT_EQ(rows("l'orto.txt").at(0).note, "terza");
+}
+
+}  // namespace
+}  // namespace virelo

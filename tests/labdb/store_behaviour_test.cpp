@@ -1,5 +1,6 @@
 // One table of behaviour for both annotation stores: the SQLite file and
 // the PostgreSQL server of the tests' own. Each test runs against each.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -119,6 +120,25 @@ TEST_P(StoreBehaviourTest, ACommentChangedSinceItWasReadIsNotOverwritten) {
     EXPECT_FALSE(
         ValueOf(store_->setMarkNoteIfUnchanged("prova.txt", 9, std::nullopt, "x")).has_value());
     EXPECT_TRUE(ValueOf(store_->findMark("prova.txt", 9)).empty());
+}
+
+TEST_P(StoreBehaviourTest, ANoteChangedSinceItWasReadIsNotOverwritten) {
+    // Knobs alone: no note yet, so a first note is no conflict.
+    ASSERT_TRUE(SaveKnobSettings(*store_, "prova.txt", {1, 2, 3, 4}).ok());
+    EXPECT_EQ(ValueOf(SaveRecordingNoteOver(*store_, "prova.txt", std::nullopt, "mia")),
+              std::nullopt);
+    // Someone else saves over it; a save over what was read before is held.
+    ASSERT_TRUE(SaveRecordingNote(*store_, "PROVA.txt", "sua").ok());
+    const auto held = ValueOf(SaveRecordingNoteOver(*store_, "prova.txt", "mia", "mia, di nuovo"));
+    ASSERT_TRUE(held.has_value());
+    EXPECT_THAT(NoteChangedByOtherQuestion(*held),
+                ::testing::StartsWith(
+                    "La nota di questa registrazione è stata modificata da un altro utente"));
+    EXPECT_EQ(ValueOf(LoadRecordingNote(*store_, "prova.txt")), "sua");
+    EXPECT_EQ(ValueOf(LoadKnobSettings(*store_, "prova.txt")), (KnobSettings{1, 2, 3, 4}));
+    // A first note where another has just written one is held too.
+    ASSERT_TRUE(SaveRecordingNote(*store_, "altra.txt", "prima").ok());
+    EXPECT_TRUE(ValueOf(SaveRecordingNoteOver(*store_, "altra.txt", std::nullopt, "x")));
 }
 
 TEST_P(StoreBehaviourTest, RecordingNotesAndKnobsShareOneRowPerRecording) {
