@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kClients = 20;
 constexpr int kMarksEach = 100;
+constexpr int kRounds = 5;  // each on fresh tables; the figures are the rounds' medians
 constexpr const char* kTitle = "serra_2026-12-18.txt";
 
 struct Outcome {
@@ -77,6 +78,22 @@ Outcome Run(const std::function<std::unique_ptr<AnnotationStore>()>& connect) {
     return outcome;
 }
 
+// The rounds' median latencies; every lost or failed mark of any round.
+Outcome MedianOf(const std::vector<Outcome>& rounds) {
+    std::vector<double> p50;
+    std::vector<double> p99;
+    Outcome all;
+    for (const Outcome& round : rounds) {
+        p50.push_back(round.p50Ms);
+        p99.push_back(round.p99Ms);
+        all.lost += round.lost;
+        all.failed += round.failed;
+    }
+    all.p50Ms = bench::Percentile(p50, 50);
+    all.p99Ms = bench::Percentile(p99, 50);
+    return all;
+}
+
 }  // namespace
 
 int main() {
@@ -86,15 +103,22 @@ int main() {
         std::printf("no PostgreSQL server: %s\n", whyNot.c_str());
         return 1;
     }
-    const std::string database = server->newDatabase();
-    const Outcome shared =
-        Run([&] { return std::make_unique<PostgresAnnotationStore>(database, ""); });
+    std::vector<Outcome> sharedRounds;
+    std::vector<Outcome> fileRounds;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string database = server->newDatabase();
+        sharedRounds.push_back(
+            Run([&] { return std::make_unique<PostgresAnnotationStore>(database, ""); }));
+        testing::TempFolder folder;
+        fileRounds.push_back(Run([&] { return std::make_unique<AnnotationDb>(folder.path()); }));
+    }
+    const Outcome shared = MedianOf(sharedRounds);
+    const Outcome file = MedianOf(fileRounds);
 
-    testing::TempFolder folder;
-    const Outcome file = Run([&] { return std::make_unique<AnnotationDb>(folder.path()); });
-
-    std::printf("%d clients x %d marks, one recording; p50 / p99 of a mark placed (find, add)\n",
-                kClients, kMarksEach);
+    std::printf(
+        "%d clients x %d marks, one recording, %d rounds; medians of the rounds' p50 and "
+        "p99 of a mark placed; lost and failed over all rounds\n",
+        kClients, kMarksEach, kRounds);
     bench::Report("labdb_20clients_p50_ms", shared.p50Ms, "ms");
     bench::Report("labdb_20clients_p99_ms", shared.p99Ms, "ms");
     bench::Report("labdb_20clients_lost", static_cast<double>(shared.lost), "marks");

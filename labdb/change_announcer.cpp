@@ -1,6 +1,7 @@
 #include "labdb/change_announcer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -10,7 +11,11 @@ namespace virelo {
 
 namespace {
 constexpr int kConnectTimeoutSeconds = 5;
-}
+// How long the first change waits for others to go with it: far below what
+// a person notices, and it spares the server a notifying commit per change
+// when many come at once.
+constexpr std::chrono::milliseconds kGathering{100};
+}  // namespace
 
 ChangeAnnouncer::ChangeAnnouncer(std::string connection, std::string sslMode, std::string channel)
     : connection_(std::move(connection)),
@@ -43,6 +48,8 @@ void ChangeAnnouncer::run() {
         wake_.wait(hold, [this] { return ending_ || !waiting_.empty(); });
         if (waiting_.empty())
             return;  // ending, nothing left to send
+        // Changes made together go out together.
+        wake_.wait_for(hold, kGathering, [this] { return ending_; });
         std::deque<std::string> sending;
         sending.swap(waiting_);
         hold.unlock();

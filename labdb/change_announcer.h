@@ -11,8 +11,8 @@ namespace virelo {
 // Announces changes to the listeners of a channel from a thread of its own,
 // over a connection of its own: a change's writer never waits for it, and a
 // NOTIFY never holds the writer's transaction (the server takes one lock for
-// every notifying commit). Titles announced while one is going out are sent
-// together after it, each once. A failure to announce loses only the
+// every notifying commit). The titles announced within a tenth of a second
+// of the first go out together, each once. A failure to announce loses only the
 // announcement: the next one connects again. Going away, it sends what is
 // still waiting.
 class ChangeAnnouncer {
