@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing, benchmarking and
 # running Virelo need. Safe to run again: it returns quickly when all is present.
+#   --full  also the heavy optional outside readers the tests use when they
+#           are there (MNE-Python for the EDF+ export, about 400 MB); without
+#           them those tests are skipped with the reason.
 set -euo pipefail
 
 packages=(
@@ -14,8 +17,10 @@ packages=(
   xvfb xauth fonts-liberation imagemagick sox
   qt6-translations-l10n locales
   desktop-file-utils dpkg-dev xdotool help2man man-db
-  python3-mne
 )
+if [ "${1:-}" = "--full" ]; then
+  packages+=(python3-mne)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
