@@ -209,5 +209,31 @@ TEST_F(MarkCommentWindowTest, ABlankCommentIsNotSaved) {
     EXPECT_TRUE(dialogs_.shown().empty()) << "nothing worth saving: no question";
 }
 
+TEST_F(MarkCommentWindowTest,
+       ACommentChangedElsewhereSinceItWasOpenedIsReplacedOnlyWhenTheUserSays) {
+    ASSERT_TRUE(db_.addMark(kTitle, 7));
+    ASSERT_TRUE(db_.setMarkNote(kTitle, 7, "mio"));
+    open(7);
+    AnnotationDb elsewhere(folder_.path());
+    ASSERT_TRUE(elsewhere.setMarkNote(kTitle, 7, "dell'altro"));
+
+    type("mio, riveduto");
+    dialogs_.answerNo();
+    click("cmd_salva_note");
+    ASSERT_EQ(dialogs_.questions().size(), 1);
+    EXPECT_TRUE(dialogs_.questions().front().startsWith(
+        "Il commento di questo mark è stato modificato da un altro utente"));
+    EXPECT_EQ(stored(7), "dell'altro");
+    EXPECT_EQ(box().toPlainText(), "mio, riveduto");
+
+    dialogs_.answerYes();
+    click("cmd_salva_note");
+    EXPECT_EQ(stored(7), "mio, riveduto");
+    type("terzo");
+    click("cmd_salva_note");  // over its own save: no question
+    EXPECT_EQ(dialogs_.questions().size(), 2);
+    EXPECT_EQ(stored(7), "terzo");
+}
+
 }  // namespace
 }  // namespace virelo
