@@ -17,11 +17,26 @@ SharedChangesWatch::SharedChangesWatch(std::unique_ptr<AnnotationChangeListener>
     listen();
 }
 
-SharedChangesWatch::~SharedChangesWatch() = default;
+SharedChangesWatch::~SharedChangesWatch() {
+    if (connecting_.joinable())
+        connecting_.join();
+}
 
 void SharedChangesWatch::listen() {
     notifier_.reset();
-    if (!listener_->listen().ok()) {
+    if (connecting_.joinable())
+        connecting_.join();
+    // The listener is the thread's alone until it reports back.
+    connecting_ = std::thread([this] {
+        const bool ok = listener_->listen().ok();
+        QMetaObject::invokeMethod(
+            this, [this, ok] { listened(ok); }, Qt::QueuedConnection);
+    });
+}
+
+void SharedChangesWatch::listened(bool ok) {
+    connecting_.join();
+    if (!ok) {
         retry_.start();
         return;
     }

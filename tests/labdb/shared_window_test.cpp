@@ -8,6 +8,7 @@
 
 #include "annotations/mark_book.h"
 #include "annotations/mark_comment_window.h"
+#include "app/shared_changes_watch.h"
 #include "labdb/postgres_annotation_store.h"
 #include "labdb/queued_annotation_store.h"
 #include "tests/app/main_window_fixture.h"
@@ -30,6 +31,10 @@ TEST_F(MainWindowTest, ACommentSavedByAnotherUserShowsInTheOpenCommentWindow) {
     ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database));
     auto window = start();
     ASSERT_TRUE(started_);
+    // The window connects its listener in the background.
+    auto* watch = window->findChild<SharedChangesWatch*>();
+    ASSERT_NE(watch, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return watch->isListening(); }, 10000));
 
     // Another user on another machine.
     PostgresAnnotationStore theirs(TestPostgresServer::AsRole(database, "bruno"), "");
