@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 // A store named on the command line: a server's connection (a URI, libpq
 // keywords, service=NAME), else a folder holding virelo.db or that file.
 Result<std::unique_ptr<AnnotationStore>> NamedStore(const std::string& name) {
-    const bool server = name.rfind("postgresql://", 0) == 0 || name.rfind("postgres://", 0) == 0 ||
-                        name.find('=') != std::string::npos;
-    if (server) {
+    if (IsServerConnection(name)) {
         Result<DatabaseChoice> choice = ChooseDatabase(name, "", "");
         if (!choice)
             return choice.status();

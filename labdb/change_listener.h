@@ -19,7 +19,6 @@ class AnnotationChangeListener {
 
     // Connects and listens (again, after the connection was lost).
     Status listen();
-    bool isListening() const { return open_.has_value(); }
     // The socket to watch; -1 when not listening.
     int socket() const { return open_ ? open_->socket() : -1; }
     // The folded titles changed since last asked, each once, in the order

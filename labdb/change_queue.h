@@ -31,7 +31,6 @@ class ChangeQueue {
     static constexpr const char* kFileName = "virelo-attesa.db";
 
     explicit ChangeQueue(std::string path) : path_(std::move(path)) {}
-    const std::string& path() const { return path_; }
 
     Status add(const WaitingChange& change);
     // Every waiting change, oldest first.

@@ -21,10 +21,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool StartsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
 // libpq's reading of a connection: keyword to value, those given only.
 Result<std::map<std::string, std::string>> Parsed(const std::string& connection) {
     char* error = nullptr;
@@ -48,6 +44,14 @@ Result<std::map<std::string, std::string>> Parsed(const std::string& connection)
 
 }  // namespace
 
+bool IsServerConnection(std::string_view text) {
+    const auto startsWith = [&](std::string_view start) {
+        return text.substr(0, start.size()) == start;
+    };
+    return startsWith("postgresql://") || startsWith("postgres://") ||
+           text.find('=') != std::string_view::npos;
+}
+
 Result<DatabaseChoice> ChooseDatabase(std::string_view variable, std::string_view setting,
                                       std::string_view sslSetting) {
     DatabaseChoice choice;
@@ -55,8 +59,7 @@ Result<DatabaseChoice> ChooseDatabase(std::string_view variable, std::string_vie
     if (text.empty())
         return choice;
     choice.kind = DatabaseChoice::Kind::Postgres;
-    const bool uri = StartsWith(text, "postgresql://") || StartsWith(text, "postgres://");
-    if (uri || text.find('=') != std::string::npos)
+    if (IsServerConnection(text))
         choice.connection = text;
     else if (text.find_first_of(" \t'\\") == std::string::npos)
         choice.connection = "service=" + text;

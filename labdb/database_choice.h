@@ -35,6 +35,10 @@ constexpr const char* kDatabaseSslSetting = "database-sslmode";
 Result<DatabaseChoice> ChooseDatabase(std::string_view variable, std::string_view setting,
                                       std::string_view sslSetting);
 
+// Whether text is written as a server's connection (a URI, or libpq
+// keywords such as service=NAME) rather than a plain word.
+bool IsServerConnection(std::string_view text);
+
 // The same, from the environment and the user's settings file.
 Result<DatabaseChoice> ChosenDatabase();
 

@@ -30,8 +30,6 @@ class PostgresAnnotationStore : public AnnotationStore {
 
     std::string location() const override { return description_; }
     bool isPresent() const override { return true; }
-    const std::string& connectionText() const { return connection_; }
-    const std::string& sslMode() const { return sslMode_; }
 
     Status openAnnotationDb() override;
     Status checkAnnotationDb() override;

@@ -120,19 +120,13 @@ TEST_F(SharedCliTest, APasswordNeverAppearsInAMessageOrASettingsFile) {
                 Not(HasSubstr(password)));
 }
 
-TEST(SharedCliOutage, AMarkAddedWhileTheServerIsAwayWaitsAndIsSentByTheNextCommand) {
-    std::string whyNot;
-    auto server = TestPostgresServer::Start(&whyNot);
-    if (!server) {
-        // Only missing programs skip; a server that fails to start fails.
-        ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
-        GTEST_SKIP() << whyNot;
-    }
-    const std::string database = server->newDatabase();
+using SharedCliOutage = OwnServerTest;
+
+TEST_F(SharedCliOutage, AMarkAddedWhileTheServerIsAwayWaitsAndIsSentByTheNextCommand) {
     TempFolder home;
-    ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database));
+    ScopedEnv shared("VIRELO_DATABASE", QByteArray::fromStdString(database_));
     ASSERT_EQ(Cli(home.path(), {"mark", "add", "serra.txt", "1"}).status, 0);
-    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(server_->stop());
 
     const ProgramRun kept = Cli(home.path(), {"mark", "add", "serra.txt", "2"});
     EXPECT_EQ(kept.status, 0) << kept.err;
@@ -141,7 +135,7 @@ TEST(SharedCliOutage, AMarkAddedWhileTheServerIsAwayWaitsAndIsSentByTheNextComma
     EXPECT_NE(read.status, 0);
     EXPECT_THAT(read.err, HasSubstr("non risponde"));
 
-    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(server_->restart());
     const ProgramRun after = Cli(home.path(), {"marks", "serra.txt"});
     EXPECT_EQ(after.status, 0) << after.err;
     EXPECT_EQ(after.out, "1\t\n2\t\n");

@@ -125,21 +125,16 @@ TEST_F(SharedStoreTest, AChangeReachesAnotherConnectionWithinASecond) {
 
 // Stopping a server mid-test needs one of the test's own: the suite's is
 // shared by tests running beside it.
-TEST(SharedStoreOutage, MarksAndNotesWaitOnThisMachineAndArriveWhenTheServerIsBack) {
-    std::string whyNot;
-    auto server = TestPostgresServer::Start(&whyNot);
-    if (!server) {
-        // Only missing programs skip; a server that fails to start fails.
-        ASSERT_FALSE(TestPostgresServer::Installed()) << whyNot;
-        GTEST_SKIP() << whyNot;
-    }
-    const std::string database = server->newDatabase();
+using SharedStoreOutage = OwnServerTest;
+
+TEST_F(SharedStoreOutage, MarksAndNotesWaitOnThisMachineAndArriveWhenTheServerIsBack) {
     TempFolder folder;
     const std::string queue = folder / ChangeQueue::kFileName;
     {
-        QueuedAnnotationStore store(std::make_unique<PostgresAnnotationStore>(database, ""), queue);
+        QueuedAnnotationStore store(std::make_unique<PostgresAnnotationStore>(database_, ""),
+                                    queue);
         ASSERT_TRUE(MarkBook(store).place("serra.txt", 1).ok());
-        ASSERT_TRUE(server->stop());
+        ASSERT_TRUE(server_->stop());
 
         // Out of reach: the changes are kept, the reads say why they fail.
         EXPECT_EQ(ValueOf(MarkBook(store).place("serra.txt", 2)), MarkBook::Placed::Added);
@@ -154,16 +149,16 @@ TEST(SharedStoreOutage, MarksAndNotesWaitOnThisMachineAndArriveWhenTheServerIsBa
         EXPECT_EQ(store.waitingChanges(), 4);
     }
     // The program started again: the queue is still there.
-    QueuedAnnotationStore store(std::make_unique<PostgresAnnotationStore>(database, ""), queue);
+    QueuedAnnotationStore store(std::make_unique<PostgresAnnotationStore>(database_, ""), queue);
     EXPECT_EQ(store.waitingChanges(), 4);
     struct stat info {};
     ASSERT_EQ(::stat(queue.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(server_->restart());
     ASSERT_TRUE(store.sendWaitingChanges().ok());
     EXPECT_EQ(store.waitingChanges(), 0);
 
-    PostgresAnnotationStore direct(database, "");
+    PostgresAnnotationStore direct(database_, "");
     EXPECT_EQ(ValueOf(direct.listMarks("serra.txt")).size(), 2u);
     EXPECT_EQ(ValueOf(LoadRecordingNote(direct, "serra.txt")), "al buio");
     EXPECT_EQ(ValueOf(LoadKnobSettings(direct, "serra.txt")), (KnobSettings{1, 2, 3, 4}));
