@@ -22,8 +22,11 @@ template <typename Function>
 Status Resolve(void* handle, const char* name, Function& target) {
     target = reinterpret_cast<Function>(dlsym(handle, name));
     if (target == nullptr) {
-        return Status::Failure(std::string("La libreria ") + LibraryDeviceLink::kLibraryFile +
-                               " non contiene la funzione " + name + ".");
+        return Status::Failure(std::string("La libreria ")
+                                   .append(LibraryDeviceLink::kLibraryFile)
+                                   .append(" non contiene la funzione ")
+                                   .append(name)
+                                   .append("."));
     }
     return {};
 }
@@ -110,8 +113,12 @@ Result<std::unique_ptr<LibraryDeviceLink>> LibraryDeviceLink::Load(const std::st
     }
     if (handle == nullptr) {
         const char* why = dlerror();
-        return Status::Failure(std::string("Impossibile caricare la libreria del registratore ") +
-                               kLibraryFile + (why ? std::string(": ") + why : std::string()));
+        std::string message = "Impossibile caricare la libreria del registratore ";
+        message.append(kLibraryFile);
+        if (why != nullptr) {
+            message.append(": ").append(why);
+        }
+        return Status::Failure(message);
     }
     auto exports = std::make_unique<Exports>();
     for (Status resolved :

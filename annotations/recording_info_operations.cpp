@@ -14,7 +14,7 @@ namespace virelo {
 namespace {
 
 std::string WhereTitle() {
-    return std::string(" WHERE NomeFile = :title COLLATE ") + kTitleCollation;
+    return std::string(" WHERE NomeFile = :title COLLATE ").append(kTitleCollation);
 }
 
 void BindKnobs(SqliteStatement& statement, const KnobSettings& knobs) {

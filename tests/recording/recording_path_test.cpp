@@ -96,9 +96,9 @@ TEST(RecordingPath, TitlesOfMoreThanFortyFiveCharactersAreRejected) {
         bool accepted;
     };
     const Case cases[] = {
-        {std::string(41, 'a') + ".txt", true},        // 45
-        {std::string(42, 'a') + ".txt", false},       // 46
-        {"è" + std::string(40, 'a') + ".txt", true},  // 45 characters, 46 bytes
+        {std::string(41, 'a').append(".txt"), true},          // 45
+        {std::string(42, 'a').append(".txt"), false},         // 46
+        {("è" + std::string(40, 'a')).append(".txt"), true},  // 45 characters, 46 bytes
     };
     for (const Case& c : cases) {
         RecordingPathChoice choice = ResolveRecordingPath(longFolder + c.title, today);

@@ -1,0 +1,1 @@
+// Nothing to compile: the library exists to hold its precompiled header.
