@@ -1,2 +1,2 @@
-virelo_add_bench(readdata SOURCES readdata_bench.cpp LIBS virelo_acquisition vx310_block)
+virelo_add_bench(readdata SOURCES readdata_bench.cpp LIBS virelo_acquisition vx310_block virelo_bench_anchors)
 add_dependencies(bench_readdata vx310d VX310E)

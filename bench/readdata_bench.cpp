@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "acquisition/library_device_link.h"
+#include "bench/anchor_peers.h"
 #include "bench/bench_report.h"
 #include "device/handshake.h"
 #include "device/shared_block.h"
@@ -35,123 +36,18 @@
 namespace {
 
 using namespace virelo;
+using bench::AnchorPeer;
+using bench::CpuSecondsOf;
+using bench::ProcessGone;
+using bench::SleepForPeriod;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kServerStarts = 5;
 constexpr int kBackToBackReads = 100000;
 
-double CpuSecondsOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name, which is in parentheses.
-    std::string rest = line.substr(line.rfind(')') + 2);
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (start < rest.size()) {
-        size_t end = rest.find(' ', start);
-        if (end == std::string::npos)
-            end = rest.size();
-        fields.push_back(rest.substr(start, end - start));
-        start = end + 1;
-    }
-    // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
-    double ticks = std::stod(fields.at(11)) + std::stod(fields.at(12));
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-bool ProcessGone(pid_t pid) {
-    if (kill(pid, 0) != 0)
-        return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidText, name, state;
-    stat >> pidText >> name >> state;
-    return !stat || state == "Z" || state == "X";
-}
-
 double MicrosecondsOf(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
-
-void AddNs(timespec& t, long ns) {
-    t.tv_nsec += ns;
-    while (t.tv_nsec >= 1000000000) {
-        t.tv_nsec -= 1000000000;
-        ++t.tv_sec;
-    }
-}
-
-void SleepUntil(const timespec& deadline) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
-    }
-}
-
-// A child process that answers on a shared word: spinning, or asleep on a
-// futex until it is woken. The fastest exchanges this machine allows with a
-// peer that spins and with one that sleeps.
-class AnchorPeer {
-  public:
-    enum class Mode { Spinning, Sleeping };
-
-    explicit AnchorPeer(Mode mode) : mode_(mode) {
-        void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED) {
-            std::perror("mmap");
-            std::exit(1);
-        }
-        word_ = static_cast<int32_t*>(page);
-        pid_ = fork();
-        if (pid_ == 0)
-            Serve();  // never returns
-    }
-    ~AnchorPeer() {
-        Word().store(kQuit);
-        Wake();
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        munmap(word_, 4096);
-    }
-    AnchorPeer(const AnchorPeer&) = delete;
-    AnchorPeer& operator=(const AnchorPeer&) = delete;
-
-    // One exchange: ask, wake the peer if it sleeps, spin for its answer.
-    double RoundTripUs() {
-        const auto started = Clock::now();
-        Word().store(kAsk);
-        if (mode_ == Mode::Sleeping)
-            Wake();
-        while (Word().load() != kAnswered)
-            vx310::CpuRelax();
-        return MicrosecondsOf(Clock::now() - started);
-    }
-
-  private:
-    static constexpr int32_t kAnswered = 0;
-    static constexpr int32_t kAsk = 1;
-    static constexpr int32_t kQuit = 2;
-
-    std::atomic_ref<int32_t> Word() { return std::atomic_ref<int32_t>(*word_); }
-    void Wake() { syscall(SYS_futex, word_, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
-
-    [[noreturn]] void Serve() {
-        for (;;) {
-            const int32_t value = Word().load();
-            if (value == kQuit)
-                _exit(0);  // no destructors: the library's block is not ours to release
-            if (value == kAsk) {
-                Word().store(kAnswered);
-            } else if (mode_ == Mode::Sleeping) {
-                syscall(SYS_futex, word_, FUTEX_WAIT, kAnswered, nullptr, nullptr, 0);
-            } else {
-                vx310::CpuRelax();
-            }
-        }
-    }
-
-    Mode mode_;
-    int32_t* word_ = nullptr;
-    pid_t pid_ = -1;
-};
 
 class Bench {
   public:
@@ -216,14 +112,12 @@ class Bench {
         clock_gettime(CLOCK_MONOTONIC, &deadline);
         SampleFrame frame{};
         for (int i = 0; i < rate * seconds; ++i) {
-            AddNs(deadline, anchor != nullptr ? period / 2 : period);
-            SleepUntil(deadline);
+            SleepForPeriod(deadline, anchor != nullptr ? period / 2 : period);
             auto started = Clock::now();
             link_->readData(frame);
             reads.push_back(MicrosecondsOf(Clock::now() - started));
             if (anchor != nullptr) {
-                AddNs(deadline, period - period / 2);
-                SleepUntil(deadline);
+                SleepForPeriod(deadline, period - period / 2);
                 anchorTimes->push_back(anchor->RoundTripUs());
             }
         }

@@ -66,12 +66,29 @@ std::string RecorderSuffix() {
 
 }  // namespace
 
+namespace {
+
+// "$HOME/.vx310", made for the user only when missing; empty without a home.
+std::string PrivateHomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/')
+        return {};
+    const std::string folder = std::string(home) + "/.vx310";
+    mkdir(folder.c_str(), 0700);  // BlockNameSecret checks what is there
+    return folder;
+}
+
+}  // namespace
+
 std::string BlockName() {
     const char* name = std::getenv(kBlockNameVariable);
     if (name == nullptr || *name == '\0') {
         const std::string base = "/ShareVX310Data." + std::to_string(geteuid());
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (std::optional<std::string> secret = BlockNameSecret(runtime != nullptr ? runtime : ""))
+        std::optional<std::string> secret = BlockNameSecret(runtime != nullptr ? runtime : "");
+        if (!secret)
+            secret = BlockNameSecret(PrivateHomeFolder());
+        if (secret)
             return base + "." + *secret + RecorderSuffix();
         return base + RecorderSuffix();
     }

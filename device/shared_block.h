@@ -23,9 +23,10 @@ using virelo::UniqueFd;
 // variable VX310_BLOCK_NAME names (tests run side by side; the library hands
 // its name to the server it starts); else "/ShareVX310Data.<uid>.<secret>",
 // the secret a random text kept in the user's runtime folder
-// ($XDG_RUNTIME_DIR/vx310-block, readable by the user only), so that no
-// other user can take the name before them; else, without a private runtime
-// folder, "/ShareVX310Data.<uid>". A recorder named by the variable
+// ($XDG_RUNTIME_DIR/vx310-block, readable by the user only; without a
+// private runtime folder, in $HOME/.vx310, made for the user only), so that
+// no other user can take the name before them; else, with neither,
+// "/ShareVX310Data.<uid>". A recorder named by the variable
 // VX310_RECORDER (letters, digits, "-" and "_", at most 32) adds "." and its
 // name: each recorder of the user has a block and a server of its own.
 std::string BlockName();

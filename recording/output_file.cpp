@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +83,43 @@ int Exchange(const std::string& a, const std::string& b) {
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
+// The name of the kernel's file system under folder when it is one that
+// shows the system's state (/proc, /sys, ...) and holds no files of users;
+// empty otherwise, and when the folder cannot be looked at (creating the
+// file then tells why).
+std::string SystemFileSystemOf(const std::string& folder) {
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0)
+        return {};
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case PROC_SUPER_MAGIC:
+            return "proc";
+        case SYSFS_MAGIC:
+            return "sysfs";
+        case DEVPTS_SUPER_MAGIC:
+            return "devpts";
+        case DEBUGFS_MAGIC:
+            return "debugfs";
+        case TRACEFS_MAGIC:
+            return "tracefs";
+        case SECURITYFS_MAGIC:
+            return "securityfs";
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+            return "cgroup";
+        case BPF_FS_MAGIC:
+            return "bpf";
+        case PSTOREFS_MAGIC:
+            return "pstore";
+        case EFIVARFS_MAGIC:
+            return "efivarfs";
+        case NSFS_MAGIC:
+            return "nsfs";
+        default:
+            return {};
+    }
+}
+
 bool Unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
@@ -97,6 +136,12 @@ std::string FolderOf(const std::string& path) {
 Status OutputFile::create(const std::string& finalPath) {
     discard();
     finalPath_ = finalPath;
+    if (const std::string system = SystemFileSystemOf(FolderOf(finalPath)); !system.empty()) {
+        return Status::Failure("Impossibile creare il file " + finalPath +
+                                   ": la cartella è nel file system di sistema " + system +
+                                   ", che non contiene file",
+                               ENOTSUP);
+    }
     RemoveLeftovers(finalPath);
     for (int attempt = 0;; ++attempt) {
         std::string name = NameBeside(finalPath, attempt, "part");

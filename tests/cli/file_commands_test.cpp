@@ -166,6 +166,10 @@ TEST(CliCommands, ErrorsGoToStandardErrorWithAFailingStatus) {
         {{"to-wav", folder.file("manca.txt")}, "manca.txt: il file o la cartella non esiste"},
         {{"to-wav", folder.file("ab")}, "troppo corto"},
         {{"to-wav", "/dev/zero"}, "/dev/zero: il percorso indica"},
+        {{"export-csv", path, "/proc/self/uscita.csv"},
+         "Impossibile creare il file /proc/self/uscita.csv: la cartella è nel file system di "
+         "sistema proc, che non contiene file"},
+        {{"export-edf", path, "/sys/kernel/uscita.edf"}, "file system di sistema sysfs"},
         {{"to-wav", path, "--sostituisci"}, "opzione sconosciuta '--sostituisci'", 2},
         {{"spectrum", path, "1"},
          "il record 1 non c'è: i record di dati di " + path + " vanno da 2 a 3"},

@@ -123,11 +123,26 @@ TEST(BlockOwnership, TheDefaultBlockNameIsTheUsersAndUnguessable) {
     TempFolder other;
     setenv("XDG_RUNTIME_DIR", other.path().c_str(), 1);
     EXPECT_NE(BlockName(), name);
-    // A runtime folder others may read, or none: the plain name.
+
+    // A runtime folder others may read, or none: the secret is kept in a
+    // folder of the user's own in the home.
+    TempFolder home;
+    const ScopedEnv homeVariable("HOME", home.path());
     chmod(other.path().c_str(), 0755);
     unlink((other / "vx310-block").c_str());
-    EXPECT_EQ(BlockName(), base);
+    const std::string fromHome = BlockName();
+    EXPECT_EQ(fromHome.size(), base.size() + 1 + 32) << fromHome;
+    EXPECT_NE(fromHome, name);
     unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(BlockName(), fromHome);
+    struct stat kept {};
+    ASSERT_EQ(stat((home / ".vx310").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 0777, 0700u);
+
+    // Nowhere private to keep it: the plain name.
+    chmod((home / ".vx310").c_str(), 0755);
+    EXPECT_EQ(BlockName(), base);
+    unsetenv("HOME");
     EXPECT_EQ(BlockName(), base);
     chmod(other.path().c_str(), 0700);
     // A secret file that others may read is not trusted.
