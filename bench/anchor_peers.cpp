@@ -1,5 +1,6 @@
 #include "bench/anchor_peers.h"
 
+#include <dirent.h>
 #include <linux/futex.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -147,23 +148,24 @@ FutexPairCpu MeasureFutexPair(int exchangesPerSecond, int seconds) {
 }
 
 double CpuSecondsOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command name, which is in parentheses; utime and
-    // stime are the 14th and 15th of the line, the 12th and 13th of these.
-    std::string rest = line.substr(line.rfind(')') + 2);
-    size_t start = 0;
-    double ticks = 0;
-    for (int field = 0; field < 13 && start < rest.size(); ++field) {
-        size_t end = rest.find(' ', start);
-        if (end == std::string::npos)
-            end = rest.size();
-        if (field >= 11)
-            ticks += std::stod(rest.substr(start, end - start));
-        start = end + 1;
+    // The time each thread has run, in nanoseconds, from the scheduler's own
+    // account (the tick counts of /proc/<pid>/stat are a hundredth of a
+    // second coarse).
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (folder == nullptr)
+        return 0;  // gone
+    double seconds = 0;
+    for (dirent* entry = readdir(folder); entry != nullptr; entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double runNs = 0;
+        if (schedstat >> runNs)
+            seconds += runNs / 1e9;
     }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    closedir(folder);
+    return seconds;
 }
 
 bool ProcessGone(pid_t pid) {

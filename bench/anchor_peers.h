@@ -47,8 +47,7 @@ struct FutexPairCpu {
 };
 FutexPairCpu MeasureFutexPair(int exchangesPerSecond, int seconds);
 
-// The processor time a process has used, user and system, in seconds, from
-// /proc/<pid>/stat.
+// The processor time a process has used, all its threads, in seconds.
 double CpuSecondsOf(pid_t pid);
 
 // Whether the process has ended (or is a zombie).

@@ -7,22 +7,14 @@
 // and one that sleeps on a futex and is woken for each exchange (the fastest
 // exchange with a sleeping peer).
 
-#include <linux/futex.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +22,6 @@
 #include "acquisition/library_device_link.h"
 #include "bench/anchor_peers.h"
 #include "bench/bench_report.h"
-#include "device/handshake.h"
 #include "device/shared_block.h"
 
 namespace {

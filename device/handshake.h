@@ -7,6 +7,7 @@
 // waits on the command slot with the raw futex call, without the private
 // flag, so that the other process can wake it.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -71,13 +72,27 @@ inline void SleepOnCommandSlot(SharedBlock& block, int stateSlot, int32_t expect
 constexpr int64_t kAnswerSpinNs = 20'000;
 // The library, for a server it has just woken on another processor: about
 // the time a sleeping processor takes to wake, so that an exchange costs one
-// wake-up and not two; but never more than a hundredth of the time since
-// its previous command, so that a program reading a thousand times a second
-// does not spend a tenth of a processor waiting (it sleeps and is woken).
+// wake-up and not two; but, for a program that paces its reads, never more
+// than a hundredth of the time since its previous command, so that a program
+// reading a thousand times a second does not spend a tenth of a processor
+// waiting (it sleeps and is woken). See WakeSpinNs().
 constexpr int64_t kWakeSpinNs = 100'000;
 constexpr int64_t kWakeSpinShareOfPace = 100;
 // The server, for the next command of a program that comes back at once.
 constexpr int64_t kServerSpinNs = 20'000;
+
+// How long the library spins for a server it has just woken, given the time
+// since its previous command returned. A program that comes back at once
+// (sooner than the server's own spin: it reads back to back) spins the whole
+// kWakeSpinNs: it is busy reading anyway, and an answer caught while spinning
+// leaves both sides awake, so that the next exchanges need no wake-up at
+// all. Sleeping at once instead would make every read of such a program two
+// wake-ups, for as long as it reads.
+inline int64_t WakeSpinNs(int64_t paceNs) {
+    if (paceNs < kServerSpinNs)
+        return kWakeSpinNs;
+    return std::min(kWakeSpinNs, paceNs / kWakeSpinShareOfPace);
+}
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

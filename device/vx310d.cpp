@@ -168,9 +168,8 @@ FrameStatus RunCommandOnBlock(SharedBlock& block, int32_t command, int32_t argum
         }
         return kFrameNotServed;
     }
-    switch (WaitForClearSlot(
-        block, int64_t{kServerWaitBoundMs} * 1'000'000,
-        serverAwake ? kAnswerSpinNs : std::min(kWakeSpinNs, paceNs / kWakeSpinShareOfPace), cpu)) {
+    switch (WaitForClearSlot(block, int64_t{kServerWaitBoundMs} * 1'000'000,
+                             serverAwake ? kAnswerSpinNs : WakeSpinNs(paceNs), cpu)) {
         case Wait::TimedOut:
             serverSilent = true;
             return kFrameLate;

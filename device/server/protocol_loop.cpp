@@ -1,5 +1,6 @@
 #include "device/server/protocol_loop.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -101,6 +102,33 @@ void PublishCpu(SharedBlock& block, int32_t& cpu) {
     }
 }
 
+// A program that reads back to back from the processor the server runs on:
+// the two take turns on it, two context switches a read, and the scheduler
+// keeps them so, since each wakes the other and then sleeps. The server
+// leaves that processor for another it may run on; the mask is narrowed
+// only for the move and put back at once, so the scheduler goes on placing
+// it as it likes (nothing is pinned), and on another processor both sides
+// spin and stay awake. Tried at most once per kMoveAgainAfter, so that a
+// busy machine, where sharing is the scheduler's choice, is not fought.
+constexpr auto kMoveAgainAfter = std::chrono::milliseconds(100);
+
+bool ProgramReadsBackToBackHere(SharedBlock& block, int32_t cpu) {
+    return SameCpu(block.load(kLibraryCpuSlot), cpu) &&
+           block.load(kLibraryPaceSlot) < kServerSpinNs / 1000;
+}
+
+void LeaveProcessor(int32_t cpuTag) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2 ||
+        !CPU_ISSET(cpuTag - 1, &allowed))
+        return;
+    cpu_set_t elsewhere = allowed;
+    CPU_CLR(cpuTag - 1, &elsewhere);
+    if (sched_setaffinity(0, sizeof elsewhere, &elsewhere) == 0)
+        sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 }  // namespace
 
 ServeEnd ServeCommands(SharedBlock& block, FrameSource& source, ServerState& state,
@@ -118,6 +146,7 @@ ServeEnd ServeCommands(SharedBlock& block, FrameSource& source, ServerState& sta
     const auto idleWake = std::chrono::milliseconds(options.idleWakeMs);
     const int64_t idleWakeNs = int64_t{options.idleWakeMs} * 1000000;
     auto nextOwnerCheck = started + idleWake;
+    auto nextMove = started;
     for (;;) {
         if (block.load(kStatusSlot) == kStopRequest) {
             block.store(kServerStateSlot, kPeerUnknown);
@@ -156,6 +185,14 @@ ServeEnd ServeCommands(SharedBlock& block, FrameSource& source, ServerState& sta
         Carry(block, command, source, state, seconds);
         StoreCommandAndWake(block, kNoCommand, kLibraryStateSlot);
         PublishCpu(block, cpu);
+        if (ProgramReadsBackToBackHere(block, cpu)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= nextMove) {
+                nextMove = now + kMoveAgainAfter;
+                LeaveProcessor(cpu);
+                PublishCpu(block, cpu);
+            }
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "device/handshake.h"
 #include "tests/device/device_test_support.h"
 
 namespace virelo::testing {
@@ -93,6 +94,25 @@ TEST_F(LibraryWithoutServer, ASecondProcessSeesTheSameSlots) {
     SampleFrame frame{};
     loaded_.link->readData(frame);
     EXPECT_EQ(frame[3], 77);
+}
+
+// After waking the server, a program that reads back to back spins for the
+// answer (so that both sides stay awake and its next reads need no wake-up);
+// a program that paces its reads spins at most a hundredth of its pace.
+TEST(WakeSpin, ABackToBackReaderSpinsForTheAnswerAPacedOneOnlyBriefly) {
+    const struct {
+        int64_t paceNs;
+        int64_t spinNs;
+    } cases[] = {
+        {0, kWakeSpinNs},                  // the first thing it does again
+        {kServerSpinNs - 1, kWakeSpinNs},  // still sooner than the server waits for it
+        {kServerSpinNs, kServerSpinNs / kWakeSpinShareOfPace},
+        {1'000'000, 10'000},    // a thousand reads a second
+        {10'000'000, 100'000},  // a hundred: the whole spin, a hundredth of the pace
+        {1'000'000'000, kWakeSpinNs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WakeSpinNs(c.paceNs), c.spinNs) << c.paceNs;
 }
 
 TEST(LibraryLifetime, UnloadingReleasesTheBlockAndALeftoverBlockStartsFresh) {

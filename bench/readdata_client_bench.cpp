@@ -78,21 +78,28 @@ double MicrosecondsOf(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// The library starts its server as a child of this process.
-pid_t ServerProcess() {
+// The server the library started for this run: the VX310E process whose
+// environment names this run's block (the library starts it on its own,
+// not as a child of ours).
+pid_t ServerProcess(const std::string& blockName) {
+    const std::string wanted = std::string("VX310_BLOCK_NAME=") + blockName;
     DIR* processes = opendir("/proc");
     pid_t found = 0;
     for (dirent* entry = readdir(processes); entry != nullptr && found == 0;
          entry = readdir(processes)) {
         const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0)
+        if (pid <= 0 || ProcessGone(pid))
             continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string pidText, name, state;
-        pid_t parent = 0;
-        stat >> pidText >> name >> state >> parent;
-        if (stat && parent == getpid() && name == "(VX310E)" && state != "Z")
-            found = pid;
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "VX310E")
+            continue;
+        std::ifstream environment("/proc/" + std::to_string(pid) + "/environ");
+        for (std::string variable; std::getline(environment, variable, '\0');) {
+            if (variable == wanted)
+                found = pid;
+        }
     }
     closedir(processes);
     return found;
@@ -157,7 +164,8 @@ double SpinAnchorP50() {
 int main() {
     // A block of this run's own, so that a program the user runs meanwhile
     // is not disturbed (the library's documented variable).
-    setenv("VX310_BLOCK_NAME", ("/vx310client-" + std::to_string(getpid())).c_str(), 1);
+    const std::string blockName = "/vx310client-" + std::to_string(getpid());
+    setenv("VX310_BLOCK_NAME", blockName.c_str(), 1);
     Recorder recorder;
     if (!Load(recorder))
         return 1;
@@ -170,7 +178,7 @@ int main() {
         spinP50.push_back(SpinAnchorP50());
         if (!Start(recorder))
             return 1;
-        const pid_t server = ServerProcess();
+        const pid_t server = ServerProcess(blockName);
         std::vector<double> times = BackToBack(recorder, kBackToBackReads);
         runP50.push_back(Percentile(times, 50));
         if (start == 0)
@@ -182,7 +190,11 @@ int main() {
     // thousand reads a second beside the futex pair's at the same pace.
     if (!Start(recorder))
         return 1;
-    const pid_t server = ServerProcess();
+    const pid_t server = ServerProcess(blockName);
+    if (server == 0) {
+        std::fprintf(stderr, "the server's process was not found\n");
+        return 1;
+    }
     std::vector<double> paced100 = Paced(recorder, 100, 5);
     const double serverBefore = CpuSecondsOf(server);
     const double ownBefore = OwnCpuSeconds();
