@@ -8,26 +8,20 @@
 #include <random>
 
 #include "analysis/block_fourier.h"
+#include "tests/analysis/analysis_blocks.h"
 
 namespace virelo::testing {
 namespace {
 
-AnalysisBlock Block(const std::function<int(int)>& sampleAt) {
-    AnalysisBlock block;
-    for (int n = 0; n < 512; ++n)
-        block.samples[static_cast<size_t>(n)] = sampleAt(n);
-    return block;
-}
-
 AnalysisBlock TenCycleSine() {
-    return Block([](int n) {
+    return BlockOf([](int n) {
         return static_cast<int>(std::lround(128 + 100 * std::sin(2 * M_PI * 10 * n / 512)));
     });
 }
 
 TEST(BlockSpectrum, BlocksWithoutEnergyBelowTheTopBinGiveZeros) {
-    const AnalysisBlock flat = Block([](int) { return 128; });
-    const AnalysisBlock alternating = Block([](int n) { return n % 2 == 0 ? 129 : 127; });
+    const AnalysisBlock flat = BlockOf([](int) { return 128; });
+    const AnalysisBlock alternating = BlockOf([](int n) { return n % 2 == 0 ? 129 : 127; });
     for (const AnalysisBlock& block : {flat, alternating}) {
         BandSpectrum spectrum;
         spectrum.units.fill(-1);
@@ -39,7 +33,7 @@ TEST(BlockSpectrum, BlocksWithoutEnergyBelowTheTopBinGiveZeros) {
 
 TEST(BlockSpectrum, AnImpulseSpreadsEvenlyAndTheFirstBinIsHalfTheSecond) {
     // Mean 128.1953; the deviation 0.3898 is raised to 1.
-    const AnalysisBlock block = Block([](int n) { return n == 0 ? 228 : 128; });
+    const AnalysisBlock block = BlockOf([](int n) { return n == 0 ? 228 : 128; });
     BandSpectrum spectrum;
     ComputeBlockSpectrum(block, spectrum);
     EXPECT_EQ(spectrum.unitsAt(1), 750000);
@@ -95,7 +89,7 @@ TEST(BlockSpectrum, AgreesWithAPlainFourierTransformOnNoisyBlocks) {
     for (int trial = 0; trial < 5; ++trial) {
         std::uniform_int_distribution<int> spread(0, 10 + 50 * trial);
         const int drift = trial * 3;
-        const AnalysisBlock block = Block([&](int n) {
+        const AnalysisBlock block = BlockOf([&](int n) {
             return std::clamp(128 + (n * drift) % 40 - 20 + spread(random) - 5 * trial, 0, 255);
         });
         BandSpectrum spectrum;

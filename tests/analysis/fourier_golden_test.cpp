@@ -78,7 +78,7 @@ TEST(SpectrumGolden, EveryWrongRuleChangesSomeStoredSpectrum) {
     }
 }
 
-ReferenceSamples Block(const std::function<int(int)>& sampleAt) {
+ReferenceSamples ReferenceBlock(const std::function<int(int)>& sampleAt) {
     ReferenceSamples samples{};
     for (int n = 0; n < 512; ++n)
         samples[static_cast<size_t>(n)] = static_cast<uint8_t>(sampleAt(n));
@@ -91,11 +91,13 @@ TEST(SpectrumReference, GivesTheKnownSpectra) {
     ReferenceBins impulse{};
     impulse.fill(1500000);  // 150 × MAD, with MAD raised to 1
     impulse[0] = 750000;    // half the second bin
-    EXPECT_EQ(ReferenceBlockSpectrum(Block([](int) { return 128; })), zeros);
-    EXPECT_EQ(ReferenceBlockSpectrum(Block([](int n) { return n % 2 == 0 ? 129 : 127; })), zeros);
-    EXPECT_EQ(ReferenceBlockSpectrum(Block([](int n) { return n == 0 ? 228 : 128; })), impulse);
+    EXPECT_EQ(ReferenceBlockSpectrum(ReferenceBlock([](int) { return 128; })), zeros);
+    EXPECT_EQ(ReferenceBlockSpectrum(ReferenceBlock([](int n) { return n % 2 == 0 ? 129 : 127; })),
+              zeros);
+    EXPECT_EQ(ReferenceBlockSpectrum(ReferenceBlock([](int n) { return n == 0 ? 228 : 128; })),
+              impulse);
 
-    const ReferenceBins sine = ReferenceBlockSpectrum(Block([](int n) {
+    const ReferenceBins sine = ReferenceBlockSpectrum(ReferenceBlock([](int n) {
         return static_cast<int>(
             std::lround(128 + 100 * std::sin(2 * std::numbers::pi * 10 * n / 512)));
     }));
@@ -117,7 +119,7 @@ TEST(SpectrumReference, AgreesWithTheProgramOnRandomBlocks) {
     };
     for (int trial = 0; trial < 10; ++trial) {
         for (size_t kind = 0; kind < kinds.size(); ++kind) {
-            const ReferenceSamples samples = Block(kinds[kind]);
+            const ReferenceSamples samples = ReferenceBlock(kinds[kind]);
             EXPECT_EQ(Difference(ProgramSpectrum(samples).units, ReferenceBlockSpectrum(samples)),
                       "")
                 << "kind " << kind << ", trial " << trial;

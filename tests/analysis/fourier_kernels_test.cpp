@@ -17,16 +17,10 @@
 #include "analysis/block_fourier_kernels.h"
 #include "fourier_golden.h"
 #include "fourier_previous.h"
+#include "tests/analysis/analysis_blocks.h"
 
 namespace virelo::testing {
 namespace {
-
-AnalysisBlock Block(const std::function<int(int)>& sampleAt) {
-    AnalysisBlock block;
-    for (int n = 0; n < 512; ++n)
-        block.samples[static_cast<size_t>(n)] = sampleAt(n);
-    return block;
-}
 
 std::vector<SpectrumKernel> AvailableKernels() {
     std::vector<SpectrumKernel> kernels;
@@ -74,7 +68,7 @@ TEST(SpectrumKernels, EveryKernelGivesTheStoredSpectraExactly) {
 }
 
 TEST(SpectrumKernels, TheDefaultIsOneOfTheKernels) {
-    const AnalysisBlock block = Block([](int n) { return (n * 37) % 256; });
+    const AnalysisBlock block = BlockOf([](int n) { return (n * 37) % 256; });
     BandSpectrum chosen, baseline;
     ComputeBlockSpectrum(block, chosen);
     ComputeBlockSpectrumWith(SpectrumKernel::Baseline, block, baseline);
@@ -98,7 +92,7 @@ TEST(SpectrumKernels, ExtremeBlocksGiveThePreviousBits) {
     };
     for (SpectrumKernel kernel : AvailableKernels()) {
         for (size_t shape = 0; shape < shapes.size(); ++shape)
-            EXPECT_EQ(Disagreement(kernel, Block(shapes[shape])), "") << "shape " << shape;
+            EXPECT_EQ(Disagreement(kernel, BlockOf(shapes[shape])), "") << "shape " << shape;
     }
 }
 
@@ -120,7 +114,7 @@ TEST(SpectrumKernels, FreshBlocksOfEveryKindGiveThePreviousBits) {
     const std::vector<SpectrumKernel> kernels = AvailableKernels();
     for (int trial = 0; trial < 600; ++trial) {
         for (size_t kind = 0; kind < kinds.size(); ++kind) {
-            const AnalysisBlock block = Block(kinds[kind]);
+            const AnalysisBlock block = BlockOf(kinds[kind]);
             for (SpectrumKernel kernel : kernels) {
                 ASSERT_EQ(Disagreement(kernel, block), "")
                     << "kind " << kind << ", trial " << trial;

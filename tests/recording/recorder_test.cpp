@@ -16,7 +16,7 @@
 namespace virelo::testing {
 namespace {
 
-const LocalDateTime kStart{2005, 12, 13, 14, 30, 15};
+const LocalDateTime kSessionStart{2005, 12, 13, 14, 30, 15};
 
 ChannelSamples FrameAt(int64_t k) {
     return {FrameValue(k, 1), FrameValue(k, 2), FrameValue(k, 3), FrameValue(k, 4)};
@@ -28,8 +28,8 @@ class RecorderSession {
   public:
     explicit RecorderSession(const std::string& comment = "prova") {
         path = folder.file("prova_13-12-2005@0.txt");
-        Status status =
-            writer.start(path, ReplacePolicy::KeepExisting, comment, RecordingSettings{}, kStart);
+        Status status = writer.start(path, ReplacePolicy::KeepExisting, comment,
+                                     RecordingSettings{}, kSessionStart);
         EXPECT_TRUE(status.ok()) << status.message();
     }
 
@@ -42,7 +42,7 @@ class RecorderSession {
         const RecordingRecord* block = blocks.add(FrameAt(k));
         if (block == nullptr)
             return {};
-        if (Status written = writer.writeBlock(*block, marked, TimeAtFrame(kStart, k), wav);
+        if (Status written = writer.writeBlock(*block, marked, TimeAtFrame(kSessionStart, k), wav);
             !written.ok())
             return {written, 0};
         marked = false;
@@ -225,7 +225,7 @@ TEST(Recorder, WriteFailuresAreReportedAndTheNextBlockTakesTheSameNumber) {
         {
             FileSizeLimit limit(1000);
             status = writer.start(folder.file("piena.txt"), ReplacePolicy::KeepExisting, "",
-                                  RecordingSettings{}, kStart);
+                                  RecordingSettings{}, kSessionStart);
         }
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.systemError(), EFBIG);

@@ -8,11 +8,11 @@
 namespace virelo::testing {
 namespace {
 
-constexpr double kWidth = 10040;
+constexpr double kViewWidth = 10040;
 
 // A whole 8000-frame file of one second, as a viewer shows it after loading.
 SelectionModel LoadedModel(int64_t frames = 8000, double seconds = 1.0) {
-    SelectionModel model(kWidth);
+    SelectionModel model(kViewWidth);
     model.setView({0, frames, seconds, 0});
     model.setSelection({0, static_cast<int64_t>(seconds * 1000), false, 0, 0});
     return model;
@@ -73,7 +73,7 @@ TEST(Selection, LeftDragMovesTheEndOnlyRightOfTheStart) {
     EXPECT_FALSE(model.drag(true, false, 1000)) << "left of the start";
     EXPECT_EQ(model.selection().endMs, 400);
     EXPECT_TRUE(model.drag(true, false, 20000)) << "past the picture: its right edge";
-    EXPECT_EQ(model.strip().right(), kWidth);
+    EXPECT_EQ(model.strip().right(), kViewWidth);
     EXPECT_EQ(model.selection().end, 7999);
     EXPECT_EQ(model.selection().endMs, 1000);
 }
