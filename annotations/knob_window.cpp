@@ -9,13 +9,14 @@
 #include "annotations/recording_notes.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "common/widget_style.h"
 #include "common/window_flags.h"
 
 namespace virelo {
 namespace {
 
 const QString kFilter = QStringLiteral("Text files (*.TXT)|*.txt");
-const QString kSaved = QStringLiteral("Regolazioni salvate");
+const QString kKnobsSaved = QStringLiteral("Regolazioni salvate");
 
 constexpr uint32_t kDarkBlue = 0xC00000;
 constexpr uint32_t kLabelGreen = 0x008000;
@@ -83,11 +84,6 @@ QRect Pixels(const TwipsRect& r) {
             TwipsToPixels(r.height)};
 }
 
-QString Css(uint32_t colour) {
-    QColor c = FromVbColour(colour);
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
-
 QPushButton* Button(const QString& caption, const char* name, const TwipsRect& place,
                     QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -116,7 +112,7 @@ QLineEdit* ValueBox(const KnobLayout& knob, QWidget* parent) {
     box->setTextMargins(0, 0, 0, 0);
     box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; border: none; "
                                       "padding: 0px; }")
-                           .arg(Css(knob.colour), Css(kDarkBlue)));
+                           .arg(ColourCss(knob.colour), ColourCss(kDarkBlue)));
     int side = TwipsToPixels(kBoxTwips);
     int width = std::max(side, QFontMetrics(font).horizontalAdvance(QStringLiteral("11")) + 2);
     box->setGeometry(TwipsToPixels(knob.boxX) - (width - side) / 2, TwipsToPixels(knob.boxY), width,
@@ -131,7 +127,7 @@ QLabel* RangeLabel(const KnobLayout& knob, QWidget* parent) {
     font.setPointSize(8);
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(Css(kLabelGreen)));
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(ColourCss(kLabelGreen)));
     label->adjustSize();
     label->move(TwipsToPixels(knob.labelX), TwipsToPixels(knob.labelY));
     return label;
@@ -215,7 +211,7 @@ void KnobWindow::save() {
         parts_.dialogs.inform(QString::fromStdString(saved.message()), BoxIcon::Exclamation);
         return;
     }
-    parts_.dialogs.inform(kSaved);
+    parts_.dialogs.inform(kKnobsSaved);
 }
 
 void KnobWindow::place() {

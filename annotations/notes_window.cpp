@@ -8,6 +8,7 @@
 #include "annotations/recording_notes.h"
 #include "common/twips.h"
 #include "common/vb_colour.h"
+#include "common/widget_style.h"
 #include "common/window_flags.h"
 
 namespace virelo {
@@ -22,13 +23,8 @@ constexpr uint32_t kLabelText = 0xC00000;  // dark blue
 constexpr uint32_t kNoteBack = 0xC0FFFF;   // light yellow
 constexpr uint32_t kNoteText = 0xFF0000;   // blue
 
-const QString kSaved = QStringLiteral("Note salvate");
+const QString kNotesSaved = QStringLiteral("Note salvate");
 const QString kNoRecording = QStringLiteral("Per inserire le note devi prima aprire un file");
-
-QString Css(uint32_t colour) {
-    QColor c = FromVbColour(colour);
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
 
 QPushButton* Button(const QString& caption, const char* name) {
     auto* button = new QPushButton(caption);
@@ -57,14 +53,14 @@ NotesWindow::NotesWindow(Parts parts, QWidget* owner)
     information_->setFont(bold);
     information_->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid black; }")
-            .arg(Css(kLabelBack), Css(kLabelText)));
+            .arg(ColourCss(kLabelBack), ColourCss(kLabelText)));
     information_->setFixedHeight(TwipsToPixels(kLabelHeightTwips));
 
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("tx_note"));
     note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     note_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; }")
-                             .arg(Css(kNoteBack), Css(kNoteText)));
+                             .arg(ColourCss(kNoteBack), ColourCss(kNoteText)));
     note_->setFixedHeight(TwipsToPixels(kNoteHeightTwips));
 
     auto* save = Button(QStringLiteral("Salva"), "cmd_salva_note");
@@ -140,7 +136,7 @@ bool NotesWindow::save() {
     }
     storedNote_ = note;
     note_->document()->setModified(false);
-    parts_.dialogs.inform(kSaved);
+    parts_.dialogs.inform(kNotesSaved);
     return true;
 }
 

@@ -10,7 +10,7 @@ TitleMatch::TitleMatch(std::string_view title) : title_(title) {
     const std::string key = TitleKeyOf(title);
     const std::size_t stable = StableKeyLength(key);
     const std::string& keyColumn = TitleKeyExpression();
-    const std::string sameTitle = std::string("NomeFile = :title COLLATE ") + kTitleCollation;
+    const std::string sameTitle = std::string("NomeFile = :title COLLATE ").append(kTitleCollation);
     if (stable == key.size()) {
         // Equal titles have exactly this key: one seek in the index.
         keyUse_ = KeyUse::WholeKey;

@@ -14,7 +14,6 @@
 namespace virelo {
 namespace {
 
-const QString kRecordingFilter = QStringLiteral("Text files (*.txt)|*.txt");
 const QString kEdfFilter = QStringLiteral("File EDF+ (*.edf)|*.edf");
 const QString kCsvFilter = QStringLiteral("File CSV (*.csv)|*.csv");
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -70,7 +69,7 @@ void ExportActions::start(Format format) {
                         BoxIcon::Exclamation);
         return;
     }
-    const QString recording = dialogs_.openFile(kRecordingFilter);
+    const QString recording = dialogs_.openFile(RecordingFilter());
     if (recording.isEmpty()) {
         emit finished(false);
         return;

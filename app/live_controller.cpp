@@ -19,7 +19,6 @@ const QString kRecordQuestion = QString::fromUtf8(
 const QString kCommentPrompt =
     QStringLiteral("Inserisci un commento sul file che stai per registrare");
 const QString kWavQuestion = QStringLiteral("Vuoi registrare anche in formato WAV ?");
-const QString kRecordingFilter = QStringLiteral("Text files (*.txt)|*.txt");
 const QString kRecorderSilent =
     QString::fromUtf8("Il registratore non risponde da %1 s: in attesa dei suoi campioni…");
 const QString kRecorderAnswered = QString::fromUtf8(
@@ -158,7 +157,8 @@ void LiveController::start() {
 }
 
 std::optional<RecordingPathChoice> LiveController::chooseRecordingPath() {
-    QString chosen = WithDefaultSuffix(parts_.dialogs.saveFile(kRecordingFilter), kRecordingFilter);
+    QString chosen =
+        WithDefaultSuffix(parts_.dialogs.saveFile(RecordingFilter()), RecordingFilter());
     if (chosen.trimmed().isEmpty())
         return std::nullopt;
     if (splitSeconds_) {

@@ -295,7 +295,7 @@ void MainWindow::showListing() {
 }
 
 void MainWindow::showOverview() {
-    const QString chosen = dialogs_->openFile(QStringLiteral("Text files (*.txt)|*.txt"));
+    const QString chosen = dialogs_->openFile(RecordingFilter());
     if (chosen.trimmed().isEmpty())
         return;
     const std::string path = chosen.toStdString();
@@ -322,7 +322,7 @@ void MainWindow::playFromAnotherWindow(const QString& file, qint64 record) {
 }
 
 void MainWindow::showEvents() {
-    const QString chosen = dialogs_->openFile(QStringLiteral("Text files (*.txt)|*.txt"));
+    const QString chosen = dialogs_->openFile(RecordingFilter());
     if (chosen.trimmed().isEmpty())
         return;
     const std::string path = chosen.toStdString();

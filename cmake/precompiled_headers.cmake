@@ -1,4 +1,5 @@
-# Precompiled headers for the libraries that use Qt: its headers are most of
+# Precompiled headers and unity builds for the libraries. Precompiled
+# headers for the libraries that use Qt: its headers are most of
 # what such a file costs to compile. Two sets, each compiled once: Qt Core for
 # the libraries that use Qt without widgets, Qt Widgets for those with. A
 # library takes the set its own links call for, so a library without widgets
@@ -48,9 +49,13 @@ function(virelo_qt_links_of target variable)
   set(${variable} ${found} PARENT_SCOPE)
 endfunction()
 
-# Gives each static or object library under DIRECTORY that uses Qt the
-# precompiled set it calls for. Libraries with compile options of their own
-# compile their headers themselves: the shared set is built without them.
+# Compiles each static or object library under DIRECTORY four files to a
+# unit, so that what the files share (the inline functions of Qt and of the
+# standard library) is made once per unit: names in a file's anonymous
+# namespace must differ from those of its library's other files. A library
+# that uses Qt also gets the precompiled set it calls for. Libraries with
+# compile options of their own are left alone: the shared set is built
+# without those options.
 function(virelo_use_precompiled_qt_headers directory)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(everyones_options DIRECTORY ${directory} PROPERTY COMPILE_OPTIONS)
@@ -60,6 +65,7 @@ function(virelo_use_precompiled_qt_headers directory)
     if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$" OR NOT "${options}" STREQUAL "${everyones_options}")
       continue()
     endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
     virelo_qt_links_of(${target} qt)
     if("Qt6::Widgets" IN_LIST qt)
       target_precompile_headers(${target} REUSE_FROM virelo_qt_widgets_headers)

@@ -40,6 +40,11 @@ class Dialogs {
     virtual std::optional<QColor> chooseColour(QColor initial) = 0;
 };
 
+// The filter of the file dialogs that choose a recording.
+inline QString RecordingFilter() {
+    return QStringLiteral("Text files (*.txt)|*.txt");
+}
+
 // The title of every box that names none.
 inline QString ProgramTitle() {
     return QStringLiteral("Virelo");

@@ -10,7 +10,7 @@
 namespace virelo {
 namespace {
 
-constexpr int64_t kRecordsPerRead = 64;
+constexpr int64_t kCsvRecordsPerRead = 64;
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Appends ms as seconds, as SecondsText writes them, without a temporary
@@ -203,7 +203,7 @@ Status CsvExport::step(int64_t maxRecords) {
         return Status::Failure("Nessuna esportazione in corso");
     int64_t toDo = std::min(maxRecords, source_.dataRecords() - next_ + 1);
     while (toDo > 0) {
-        const int64_t count = std::min(toDo, kRecordsPerRead);
+        const int64_t count = std::min(toDo, kCsvRecordsPerRead);
         if (Status status = source_.read(next_, count, records_); !status.ok())
             return fail(status);
         chunk_.clear();

@@ -12,7 +12,7 @@ namespace virelo {
 namespace {
 
 // Recording records read at a time (about 256 KiB).
-constexpr int64_t kRecordsPerRead = 64;
+constexpr int64_t kEdfRecordsPerRead = 64;
 
 }  // namespace
 
@@ -199,7 +199,7 @@ Status EdfExport::step(int64_t maxRecords) {
         return Status::Failure("Nessuna esportazione in corso");
     int64_t toDo = std::min(maxRecords, source_.dataRecords() - next_ + 1);
     while (toDo > 0) {
-        const int64_t count = std::min(toDo, kRecordsPerRead);
+        const int64_t count = std::min(toDo, kEdfRecordsPerRead);
         if (Status status = source_.read(next_, count, records_); !status.ok())
             return fail(status);
         chunk_.clear();

@@ -10,7 +10,7 @@ namespace virelo {
 namespace {
 
 // How long the scan works before it lets the event loop run.
-constexpr qint64 kSliceNs = 4'000'000;
+constexpr qint64 kSearchSliceNs = 4'000'000;
 
 }  // namespace
 
@@ -88,7 +88,7 @@ void PeakSearch::runSlice() {
             }
         }
         position_ = kBlockLength;
-        if (slice.nsecsElapsed() >= kSliceNs)
+        if (slice.nsecsElapsed() >= kSearchSliceNs)
             return;  // the next slice goes on
     }
 }

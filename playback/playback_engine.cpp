@@ -14,7 +14,7 @@ namespace {
 
 // At speed 0 steps run back to back in slices this long, with the event
 // loop in between, so that other controls still act at once.
-constexpr qint64 kSliceNs = 2'000'000;
+constexpr qint64 kPlaybackSliceNs = 2'000'000;
 constexpr int kSliceSteps = 4096;
 // The longest sleep between two steps, whatever the speed box says.
 constexpr int kLongestSleepMs = 60'000;
@@ -137,7 +137,7 @@ void PlaybackEngine::runSlice() {
         // The clock is read every few steps only: a step is cheaper than
         // reading it each time.
         if (sleepsBetweenSteps() || n >= kSliceSteps ||
-            ((n & 15) == 15 && slice.nsecsElapsed() >= kSliceNs))
+            ((n & 15) == 15 && slice.nsecsElapsed() >= kPlaybackSliceNs))
             break;
     }
     if (running_)
