@@ -56,7 +56,7 @@ endfunction()
 # that uses Qt also gets the precompiled set it calls for. Libraries with
 # compile options of their own are left alone: the shared set is built
 # without those options.
-function(virelo_use_precompiled_qt_headers directory)
+function(virelo_speed_up_library_builds directory)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(everyones_options DIRECTORY ${directory} PROPERTY COMPILE_OPTIONS)
   foreach(target ${targets})

@@ -64,10 +64,6 @@ std::string RecorderSuffix() {
     return "." + name;
 }
 
-}  // namespace
-
-namespace {
-
 // "$HOME/.vx310", made for the user only when missing; empty without a home.
 std::string PrivateHomeFolder() {
     const char* home = std::getenv("HOME");
