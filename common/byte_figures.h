@@ -18,6 +18,10 @@ ByteFigures FiguresOfBytes(const uint8_t* bytes, int64_t n);
 // processor can.
 int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre);
 
+// The sum of each run of sixteen bytes: sums[k] of bytes 16k .. 16k + 15,
+// for k below blocks.
+void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums);
+
 // The first of bytes from..n - 1 that is at least firstAbove or at most
 // lastBelow; n when none is.
 int64_t FirstOutside(const uint8_t* bytes, int64_t from, int64_t n, int firstAbove, int lastBelow);

@@ -43,20 +43,19 @@ ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
     smoothing_ = std::min(smoothing_, 63);
     refractorySamples_ = SamplesIn(settings.refractorySeconds, rate_);
     longestSamples_ = SamplesIn(settings.longestEventSeconds, rate_);
-    lookbackSamples_ =
-        static_cast<size_t>(SamplesIn(std::max(20.0, 2 * settings.fastMaxRiseSeconds), rate_));
-    lookbackSamples_ = std::min<size_t>(lookbackSamples_, size_t{1} << 22);
-    recent_.assign(std::bit_ceil(lookbackSamples_ + kLongestStretch), 0);
+    lookbackSamples_ = std::min<int64_t>(
+        SamplesIn(std::max(20.0, 2 * settings.fastMaxRiseSeconds), rate_), int64_t{1} << 22);
 }
 
 void ChannelEventDetector::feed(const uint8_t* samples, int64_t count, int64_t firstTick) {
     if (count <= 0)
         return;
-    if (recentEnd_ + static_cast<size_t>(pendingCount_) > 0 &&
-        firstTick != nextTick_ + pendingCount_)
+    const bool fedSinceRestart = !history_.empty() || pendingCount_ > 0;
+    if (fedSinceRestart && firstTick != nextTick_)
         breakAtGap();
-    if (recentEnd_ + static_cast<size_t>(pendingCount_) == 0)
-        nextTick_ = firstTick;
+    if (history_.empty() && pendingCount_ == 0)
+        restartTick_ = firstTick - historyBase_;
+    nextTick_ = firstTick + count;
     int64_t i = 0;
     while (i < count) {
         if (pendingCount_ == 0 && count - i >= stretch_) {
@@ -77,12 +76,12 @@ void ChannelEventDetector::feed(const uint8_t* samples, int64_t count, int64_t f
 
 void ChannelEventDetector::breakAtGap() {
     if (pendingCount_ > 0) {
-        const int count = pendingCount_;
+        append(pending_, pendingCount_);
         pendingCount_ = 0;
-        followSamples(pending_, count);
+        examine();
     }
-    dropEvent();
-    restartBaseline();
+    open_ = false;
+    restartAt(historyBase_ + static_cast<int64_t>(history_.size()));
 }
 
 void ChannelEventDetector::finish() {
@@ -97,95 +96,160 @@ std::vector<DetectedEvent> ChannelEventDetector::takeEvents() {
 
 void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
     const ByteFigures figures = FiguresOfBytes(samples, count);
+    append(samples, count);
     if (!open_ && ready() && figures.high - baseline_ <= threshold_ &&
         baseline_ - figures.low <= threshold_) {
-        remember(samples, count);
-        nextTick_ += count;
+        seen_ += count;
         addToWindow(samples, count, static_cast<int>(figures.sum));
         return;
     }
-    if (takeEventBody(samples, count, figures))
-        return;
     const bool wasQuiet = !open_;
     const size_t eventsBefore = found_.size();
-    followSamples(samples, count);
+    const int64_t restartsBefore = restartTick_;
+    examine();
     // A stretch the trace left the baseline in is not the baseline's.
-    if (wasQuiet && !open_ && found_.size() == eventsBefore)
+    if (wasQuiet && !open_ && found_.size() == eventsBefore && restartTick_ == restartsBefore)
         addToWindow(samples, count, static_cast<int>(figures.sum));
 }
 
-void ChannelEventDetector::followSamples(const uint8_t* samples, int count) {
-    constexpr int kRun = 16;
-    int i = 0;
-    while (i < count) {
-        if (open_ && belowSince_ < 0 && count - i >= kRun) {
-            if (takeEventBody(samples + i, kRun, FiguresOfBytes(samples + i, kRun))) {
-                i += kRun;
-                continue;
-            }
-            for (const int end = i + kRun; i < end; ++i)
-                followSample(samples[i]);
-            continue;
+void ChannelEventDetector::append(const uint8_t* samples, int count) {
+    // Between events only the lookback is kept, dropped now and then in
+    // one move.
+    const size_t keep = static_cast<size_t>(lookbackSamples_ + smoothing_) + kLongestStretch;
+    if (!open_ && history_.size() > keep + (size_t{1} << 16)) {
+        const size_t drop =
+            std::min(history_.size() - keep,
+                     static_cast<size_t>(std::max<int64_t>(0, seen_ - historyBase_)));
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+        historyBase_ += static_cast<int64_t>(drop);
+    }
+    history_.insert(history_.end(), samples, samples + count);
+}
+
+void ChannelEventDetector::examine() {
+    // (A shift of level restarts the count of samples.)
+    auto end = [this] { return historyBase_ + static_cast<int64_t>(history_.size()); };
+    while (seen_ < end()) {
+        if (open_) {
+            followEvent(end());
+        } else if (ready()) {
+            seen_ = firstCrossing(end());
+            if (seen_ < end())
+                openEvent(seen_++);
+        } else {
+            seen_ = end();  // the baseline is still being gathered
         }
-        if (!open_ && ready()) {
-            // Between events: up to where the smoothed trace first leaves
-            // the baseline by more than the threshold, in one pass.
-            const int crossing = firstCrossing(samples + i, count - i);
-            const int quiet = crossing < 0 ? count - i : crossing;
-            remember(samples + i, quiet);
-            nextTick_ += quiet;
-            i += quiet;
-            if (i < count)
-                followSample(samples[i++]);  // opens the event
-            continue;
-        }
-        followSample(samples[i++]);
     }
 }
 
-bool ChannelEventDetector::takeEventBody(const uint8_t* samples, int count,
-                                         const ByteFigures& figures) {
-    // Within an event far from its end: samples that all stay beyond the
-    // end's level keep every smoothed sample beyond it.
-    if (!open_ || belowSince_ >= 0 ||
-        eventSamples_.size() + static_cast<size_t>(count) >
-            static_cast<size_t>(longestSamples_) + lookbackSamples_)
+int64_t ChannelEventDetector::sumOf(int64_t from, int64_t to) const {
+    const uint8_t* first = history_.data() + (from - historyBase_);
+    int64_t sum = 0;
+    for (int64_t k = 0; k < to - from; ++k)
+        sum += first[k];
+    return sum;
+}
+
+void ChannelEventDetector::followEvent(int64_t until) {
+    constexpr int64_t kRun = 16;
+    // A whole stretch is tried at once again only a stretch after it failed.
+    int64_t longRunFrom = seen_;
+    while (open_ && seen_ < until) {
+        if (seen_ >= longRunFrom) {
+            if (takeRun(kLongestStretch, until))
+                continue;
+            longRunFrom = seen_ + kLongestStretch;
+        }
+        if (!takeRun(kRun, until))
+            followSamples(std::min(until, seen_ + kRun));
+    }
+}
+
+bool ChannelEventDetector::takeRun(int64_t length, int64_t until) {
+    const int64_t run = std::min(length, until - seen_) / 16 * 16;
+    const int64_t runEnd = seen_ + run;
+    if (run == 0 || runEnd - eventFirst_ > longestSamples_ + lookbackSamples_)
         return false;
+    // The smoothed values of the run lie on one side of the end's level
+    // when every sample in their windows does.
+    const int64_t first = std::max(eventFirst_, seen_ - smoothing_ + 1);
+    const ByteFigures figures =
+        FiguresOfBytes(&history_[static_cast<size_t>(first - historyBase_)], runEnd - first);
     const double level = std::min(eventThreshold_, eventPeak_ / 2);
-    const double nearest =
-        polarity_ > 0 ? figures.low - eventBaseline_ : eventBaseline_ - figures.high;
-    if (nearest < level)
+    if (belowSince_ < 0) {
+        const double nearest =
+            polarity_ > 0 ? figures.low - eventBaseline_ : eventBaseline_ - figures.high;
+        if (nearest < level)
+            return false;
+        // Far from the end; the peak follows the runs' means.
+        const double mean = static_cast<double>(figures.sum) / static_cast<double>(runEnd - first);
+        eventPeak_ = std::max(eventPeak_, polarity_ * (mean - eventBaseline_));
+        seen_ = runEnd;
+        return true;
+    }
+    const double farthest =
+        polarity_ > 0 ? figures.high - eventBaseline_ : eventBaseline_ - figures.low;
+    if (farthest >= level)
         return false;
-    remember(samples, count);
-    nextTick_ += count;
-    appendToEvent(samples, count);
-    const double mean = static_cast<double>(figures.sum) / count;
-    eventPeak_ = std::max(eventPeak_, polarity_ * (mean - eventBaseline_));
+    // Back within the level all along: the event ends once the refractory
+    // time has passed.
+    const int64_t closing = belowSince_ + refractorySamples_ - 1;
+    if (closing < runEnd) {
+        seen_ = closing + 1;
+        closeEvent(belowSince_);
+    } else {
+        seen_ = runEnd;
+    }
     return true;
 }
 
-int ChannelEventDetector::firstCrossing(const uint8_t* samples, int count) const {
+void ChannelEventDetector::followSamples(int64_t until) {
+    const int64_t longest = longestSamples_ + lookbackSamples_;
+    int64_t windowFirst = std::max(eventFirst_, seen_ - smoothing_ + 1);
+    int64_t sum = sumOf(windowFirst, seen_);
+    for (; seen_ < until; ++seen_) {
+        sum += at(seen_);
+        if (seen_ - windowFirst + 1 > smoothing_)
+            sum -= at(windowFirst++);
+        const double mean = static_cast<double>(sum) / static_cast<double>(seen_ - windowFirst + 1);
+        const double deviation = polarity_ * (mean - eventBaseline_);
+        eventPeak_ = std::max(eventPeak_, deviation);
+        if (deviation >= std::min(eventThreshold_, eventPeak_ / 2)) {
+            belowSince_ = -1;
+        } else if (belowSince_ < 0) {
+            belowSince_ = seen_;
+        }
+        if (belowSince_ >= 0 && seen_ - belowSince_ + 1 >= refractorySamples_) {
+            ++seen_;
+            closeEvent(belowSince_);
+            return;
+        }
+        if (seen_ - eventFirst_ + 1 > longest) {
+            // Not an event: the trace has moved to another level.
+            open_ = false;
+            restartAt(++seen_);
+            return;
+        }
+    }
+}
+
+int64_t ChannelEventDetector::firstCrossing(int64_t until) const {
     // A smoothed sample beyond the threshold needs a sample beyond it in its
     // window: only the windows around those are summed.
     const double high = baseline_ + threshold_, low = baseline_ - threshold_;
     const int firstAbove = static_cast<int>(std::floor(high)) + 1;  // a whole x > high
     const int lastBelow = static_cast<int>(std::ceil(low)) - 1;     // a whole x < low
-    const size_t mask = recent_.size() - 1;
-    auto at = [&](int k) {  // k < 0: the samples remembered before these
-        return k >= 0 ? samples[k] : recent_[(recentEnd_ - static_cast<size_t>(-k)) & mask];
-    };
-    int best = -1;
-    for (int p = 0;; ++p) {
-        p = static_cast<int>(FirstOutside(samples, p, count, firstAbove, lastBelow));
-        if (p >= count || (best >= 0 && p >= best))
+    const uint8_t* samples = history_.data();
+    const int64_t base = historyBase_;
+    int64_t best = until;
+    for (int64_t p = seen_;; ++p) {
+        p = base + FirstOutside(samples, p - base, until - base, firstAbove, lastBelow);
+        if (p >= best)
             break;
-        for (int q = p; q < count && q < p + smoothing_ && (best < 0 || q < best); ++q) {
-            const int inWindow = static_cast<int>(std::min<size_t>(
-                static_cast<size_t>(smoothing_), recentEnd_ + static_cast<size_t>(q) + 1));
-            int sum = 0;
-            for (int k = q - inWindow + 1; k <= q; ++k)
-                sum += at(k);
-            const double mean = static_cast<double>(sum) / inWindow;
+        for (int64_t q = p; q < best && q < p + smoothing_; ++q) {
+            const int64_t from = std::max<int64_t>(0, q - smoothing_ + 1);
+            const double mean =
+                static_cast<double>(sumOf(from, q + 1)) / static_cast<double>(q + 1 - from);
             if (mean > high || mean < low) {
                 best = q;
                 break;
@@ -193,71 +257,6 @@ int ChannelEventDetector::firstCrossing(const uint8_t* samples, int count) const
         }
     }
     return best;
-}
-
-void ChannelEventDetector::followSample(uint8_t sample) {
-    remember(&sample, 1);
-    ++nextTick_;
-    if (!open_) {
-        if (!ready())
-            return;
-        const double deviation = smoothedRecent() - baseline_;
-        if (std::abs(deviation) > threshold_)
-            openEvent(deviation > 0 ? 1 : -1);
-        return;
-    }
-    appendToEvent(&sample, 1);
-    const int64_t index = static_cast<int64_t>(eventSamples_.size()) - 1;
-    const double deviation = polarity_ * (eventRecentSum_ / eventRecentCount_ - eventBaseline_);
-    eventPeak_ = std::max(eventPeak_, deviation);
-    if (deviation >= std::min(eventThreshold_, eventPeak_ / 2)) {
-        belowSince_ = -1;
-    } else if (belowSince_ < 0) {
-        belowSince_ = index;
-    }
-    if (belowSince_ >= 0 && index - belowSince_ + 1 >= refractorySamples_) {
-        closeEvent(belowSince_);
-    } else if (index + 1 > longestSamples_ + static_cast<int64_t>(lookbackSamples_)) {
-        // Not an event: the trace has moved to another level.
-        dropEvent();
-        restartBaseline();
-    }
-}
-
-void ChannelEventDetector::remember(const uint8_t* samples, int count) {
-    if (count == 1) {
-        recent_[recentEnd_++ & (recent_.size() - 1)] = samples[0];
-        return;
-    }
-    const size_t at = recentEnd_ & (recent_.size() - 1);
-    const size_t first = std::min(static_cast<size_t>(count), recent_.size() - at);
-    std::memcpy(recent_.data() + at, samples, first);
-    std::memcpy(recent_.data(), samples + first, static_cast<size_t>(count) - first);
-    recentEnd_ += static_cast<size_t>(count);
-}
-
-double ChannelEventDetector::smoothedRecent() const {
-    const size_t mask = recent_.size() - 1;
-    const size_t count = std::min<size_t>(static_cast<size_t>(smoothing_), recentEnd_);
-    int sum = 0;
-    for (size_t i = 1; i <= count; ++i)
-        sum += recent_[(recentEnd_ - i) & mask];
-    return static_cast<double>(sum) / static_cast<double>(count);
-}
-
-void ChannelEventDetector::appendToEvent(const uint8_t* samples, int count) {
-    if (count == 1 && eventRecentCount_ == smoothing_) {
-        eventSamples_.push_back(samples[0]);
-        eventRecentSum_ +=
-            samples[0] - eventSamples_[eventSamples_.size() - 1 - static_cast<size_t>(smoothing_)];
-        return;
-    }
-    eventSamples_.insert(eventSamples_.end(), samples, samples + count);
-    const size_t size = eventSamples_.size();
-    eventRecentCount_ = static_cast<int>(std::min<size_t>(static_cast<size_t>(smoothing_), size));
-    eventRecentSum_ = 0;
-    for (size_t i = size - static_cast<size_t>(eventRecentCount_); i < size; ++i)
-        eventRecentSum_ += eventSamples_[i];
 }
 
 void ChannelEventDetector::addToWindow(const uint8_t* samples, int count, int sum) {
@@ -292,38 +291,40 @@ void ChannelEventDetector::refreshLevels() {
     }
 }
 
-void ChannelEventDetector::restartBaseline() {
+void ChannelEventDetector::restartAt(int64_t index) {
     windowStretches_.clear();
     windowOldest_ = 0;
     means_.clear();
     deviations_.clear();
-    recentEnd_ = 0;
+    // Sample `index` becomes sample 0.
+    const size_t drop = static_cast<size_t>(index - historyBase_);
+    history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+    restartTick_ += index;
+    historyBase_ = 0;
+    seen_ -= index;
 }
 
-void ChannelEventDetector::openEvent(int polarity) {
+void ChannelEventDetector::openEvent(int64_t crossing) {
     open_ = true;
-    polarity_ = polarity;
     eventBaseline_ = baseline_;
     eventThreshold_ = threshold_;
     belowSince_ = -1;
-    const size_t mask = recent_.size() - 1;
-    const size_t back = std::min(recentEnd_, lookbackSamples_);
-    eventSamples_.clear();
-    for (size_t i = back; i >= 1; --i)
-        eventSamples_.push_back(recent_[(recentEnd_ - i) & mask]);
-    eventFirstTick_ = nextTick_ - static_cast<int64_t>(back);
-    eventCrossing_ = static_cast<int64_t>(eventSamples_.size()) - 1;
-    eventRecentCount_ = 0;
-    appendToEvent(nullptr, 0);
-    eventPeak_ = polarity_ * (eventRecentSum_ / eventRecentCount_ - eventBaseline_);
+    eventFirst_ = std::max(historyBase_, crossing + 1 - lookbackSamples_);
+    eventCrossing_ = crossing;
+    const int64_t from = std::max(eventFirst_, crossing - smoothing_ + 1);
+    const double deviation =
+        static_cast<double>(sumOf(from, crossing + 1)) / static_cast<double>(crossing + 1 - from) -
+        baseline_;
+    polarity_ = deviation > 0 ? 1 : -1;
+    eventPeak_ = polarity_ * deviation;
 }
 
 void ChannelEventDetector::closeEvent(int64_t lastIndex) {
     open_ = false;
-    std::span<const uint8_t> samples(eventSamples_.data(), static_cast<size_t>(lastIndex) + 1);
+    std::span<const uint8_t> samples(&history_[static_cast<size_t>(eventFirst_ - historyBase_)],
+                                     static_cast<size_t>(lastIndex - eventFirst_ + 1));
     const auto shape = MeasureEvent(samples, eventBaseline_, polarity_,
-                                    std::min(eventCrossing_, lastIndex), smoothing_);
-    eventSamples_.clear();
+                                    std::min(eventCrossing_, lastIndex) - eventFirst_, smoothing_);
     if (!shape)
         return;
     const double slopeVoltsPerSecond = shape->slope * stepVolts_ * rate_;
@@ -331,8 +332,8 @@ void ChannelEventDetector::closeEvent(int64_t lastIndex) {
         return;
     DetectedEvent event;
     event.channel = channel_;
-    event.onsetTick = eventFirstTick_ + std::llround(shape->onset);
-    event.peakTick = eventFirstTick_ + shape->peak;
+    event.onsetTick = restartTick_ + eventFirst_ + std::llround(shape->onset);
+    event.peakTick = restartTick_ + eventFirst_ + shape->peak;
     event.onsetSeconds = static_cast<double>(event.onsetTick) / rate_;
     event.peakSeconds = static_cast<double>(event.peakTick) / rate_;
     event.amplitudeVolts = polarity_ * shape->amplitude * stepVolts_;
@@ -343,11 +344,6 @@ void ChannelEventDetector::closeEvent(int64_t lastIndex) {
                      ? EventKind::Fast
                      : EventKind::Slow;
     found_.push_back(event);
-}
-
-void ChannelEventDetector::dropEvent() {
-    open_ = false;
-    eventSamples_.clear();
 }
 
 }  // namespace virelo

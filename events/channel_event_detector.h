@@ -52,25 +52,33 @@ class ChannelEventDetector {
         uint16_t deviation;  // in sixteenths of a step
     };
 
+    // Samples are counted from the last restart of the baseline (the first
+    // sample, a gap, a shift of level): index 0 is the restart's first.
     void takeStretch(const uint8_t* samples, int count);
-    void followSamples(const uint8_t* samples, int count);
-    void followSample(uint8_t sample);
-    // Takes samples into the open event whole when none of them can bring
-    // it near its end; false (nothing taken) otherwise.
-    bool takeEventBody(const uint8_t* samples, int count, const ByteFigures& figures);
-    // The first of the samples (following those remembered) where the
-    // smoothed trace lies beyond the threshold; -1 for none.
-    int firstCrossing(const uint8_t* samples, int count) const;
-    void remember(const uint8_t* samples, int count);
-    // Adds samples to the open event, keeping the sum of its last few.
-    void appendToEvent(const uint8_t* samples, int count);
-    double smoothedRecent() const;
+    void append(const uint8_t* samples, int count);
+    // Examines the samples from seen_ up to the last appended.
+    void examine();
+    // Follows the open event from seen_ to until at most; stops where it
+    // ends (seen_ then after its last sample).
+    void followEvent(int64_t until);
+    // Takes up to `length` samples (a multiple of sixteen) into the open
+    // event at once where their smoothed values all stay on the side of
+    // its end's level they are on; false (nothing taken) otherwise.
+    bool takeRun(int64_t length, int64_t until);
+    // Follows the open event sample by sample up to until at most.
+    void followSamples(int64_t until);
+    // The first of seen_..until - 1 where the smoothed trace lies beyond the
+    // threshold; until for none.
+    int64_t firstCrossing(int64_t until) const;
+    uint8_t at(int64_t index) const { return history_[static_cast<size_t>(index - historyBase_)]; }
+    // The sum of samples from..to - 1.
+    int64_t sumOf(int64_t from, int64_t to) const;
     void addToWindow(const uint8_t* samples, int count, int sum);
     void refreshLevels();
-    void restartBaseline();
-    void openEvent(int polarity);
+    // Starts the baseline anew from sample `index` on.
+    void restartAt(int64_t index);
+    void openEvent(int64_t crossing);
     void closeEvent(int64_t lastIndex);
-    void dropEvent();
     bool ready() const { return windowStretches_.size() >= warmUpStretches_; }
 
     int channel_;
@@ -92,29 +100,29 @@ class ChannelEventDetector {
     // The stretch being gathered.
     uint8_t pending_[kLongestStretch] = {};
     int pendingCount_ = 0;
-    int64_t nextTick_ = 0;  // of the next sample
+    int64_t nextTick_ = 0;  // of the next sample fed
 
-    // The samples just before the current one (the leading edge's lookback).
-    std::vector<uint8_t> recent_;  // a ring, power-of-two size
-    size_t recentEnd_ = 0;         // samples ever remembered since the restart
+    // The samples since the restart from historyBase_ on: at least the
+    // leading edge's lookback, and the open event's.
+    std::vector<uint8_t> history_;
+    int64_t historyBase_ = 0;
+    int64_t seen_ = 0;         // the next sample to examine
+    int64_t restartTick_ = 0;  // of sample 0
 
     int smoothing_ = 1;  // samples in the trace's moving average (odd)
     int64_t refractorySamples_ = 1;
     int64_t longestSamples_ = 1;
-    size_t lookbackSamples_ = 1;
+    int64_t lookbackSamples_ = 1;
 
     // The open event: its samples from the lookback on.
     bool open_ = false;
-    std::vector<uint8_t> eventSamples_;
-    int64_t eventFirstTick_ = 0;
-    int64_t eventCrossing_ = 0;  // index in eventSamples_ of the crossing
+    int64_t eventFirst_ = 0;
+    int64_t eventCrossing_ = 0;
     int polarity_ = 1;
     double eventBaseline_ = 0;
     double eventThreshold_ = 0;
     double eventPeak_ = 0;
-    int64_t belowSince_ = -1;
-    double eventRecentSum_ = 0;  // of its last eventRecentCount_ samples (up to smoothing_)
-    int eventRecentCount_ = 0;   // index in eventSamples_ where the trace came back
+    int64_t belowSince_ = -1;  // where the trace came back
 
     std::vector<DetectedEvent> found_;
 };

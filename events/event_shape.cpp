@@ -2,48 +2,118 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include "common/byte_figures.h"
 
 namespace virelo {
 namespace {
 
-// The running sums of the samples, which every smoothed trace of one event
-// reads.
-std::vector<int64_t> RunningSums(std::span<const uint8_t> samples) {
-    std::vector<int64_t> sums(samples.size() + 1, 0);
-    for (size_t i = 0; i < samples.size(); ++i)
-        sums[i + 1] = sums[i] + samples[i];
-    return sums;
-}
+constexpr int kBlock = 16;
+// An event that goes on this many samples after its crossing is looked
+// over roughly on the means of blocks of sixteen samples.
+constexpr int64_t kLongEvent = 2048;
+// A trace smoothed over this many samples or more is followed on the
+// blocks' means as well: its value moves too little within a block to
+// matter.
+constexpr int kBlockedWidth = 64;
 
-// The deviations from the baseline, averaged over `width` samples centred
+// The running sums of an event's samples, taken one by one or in blocks of
+// sixteen. The samples' sums are worked out a chunk at a time where they are
+// first read, so a look at a few places of a long event does not sum it all.
+class SignalSums {
+  public:
+    SignalSums(std::span<const uint8_t> samples, const std::vector<int32_t>& blockSums,
+               int blockSize)
+        : samples_(samples),
+          blockSize_(blockSize),
+          size_(blockSize == 1 ? static_cast<int64_t>(samples.size())
+                               : static_cast<int64_t>(blockSums.size())) {
+        blockRunning_.resize(blockSums.size() + 1, 0);
+        for (size_t k = 0; k < blockSums.size(); ++k)
+            blockRunning_[k + 1] = blockRunning_[k] + blockSums[k];
+        if (blockSize == 1) {
+            sampleRunning_.reset(new int64_t[samples.size() + 1]);
+            filled_.assign(samples.size() / kChunk + 1, 0);
+        }
+    }
+
+    int blockSize() const { return blockSize_; }
+    // Values: samples, or whole blocks.
+    int64_t size() const { return size_; }
+    // The sum of the values before value i (0..size()).
+    int64_t operator()(int64_t i) const {
+        if (blockSize_ != 1)
+            return blockRunning_[static_cast<size_t>(i)];
+        const size_t chunk = static_cast<size_t>(i) / kChunk;
+        if (!filled_[chunk])
+            fill(chunk);
+        return sampleRunning_[static_cast<size_t>(i)];
+    }
+    // The sample value `index` (or a place between two) stands for: its
+    // block's middle.
+    double sampleOf(double index) const { return index * blockSize_ + (blockSize_ - 1) / 2.0; }
+    // The values that stand for samples from..until - 1, at least one.
+    std::pair<int64_t, int64_t> valuesOf(int64_t from, int64_t until) const {
+        const int64_t first = std::min(from / blockSize_, size_ - 1);
+        return {first,
+                std::clamp<int64_t>((until + blockSize_ - 1) / blockSize_, first + 1, size_)};
+    }
+
+  private:
+    static constexpr size_t kChunk = 256;  // samples, a whole number of blocks
+
+    void fill(size_t chunk) const {
+        const size_t first = chunk * kChunk;
+        const size_t end = std::min(first + kChunk, samples_.size() + 1);
+        int64_t sum = blockRunning_[first / kBlock];
+        for (size_t i = first; i < end; ++i) {
+            sampleRunning_[i] = sum;
+            if (i < samples_.size())
+                sum += samples_[i];
+        }
+        filled_[chunk] = 1;
+    }
+
+    std::span<const uint8_t> samples_;
+    int blockSize_;
+    int64_t size_;
+    std::vector<int64_t> blockRunning_;
+    mutable std::unique_ptr<int64_t[]> sampleRunning_;
+    mutable std::vector<uint8_t> filled_;
+};
+
+// The deviations from the baseline, averaged over `width` values centred
 // on each (fewer at the ends), worked out where they are read.
 class Trace {
   public:
-    Trace(const std::vector<int64_t>& sums, double baseline, int polarity, int width)
+    Trace(const SignalSums& sums, double baseline, int polarity, int width)
         : sums_(sums),
           baseline_(baseline),
           polarity_(polarity),
           half_(width / 2),
-          size_(static_cast<int64_t>(sums.size()) - 1),
-          inverseWidth_(1.0 / static_cast<double>(2 * half_ + 1)) {}
+          size_(sums.size()),
+          inverseWidth_(1.0 / static_cast<double>((2 * half_ + 1) * sums.blockSize())) {}
 
+    const SignalSums& sums() const { return sums_; }
     int64_t size() const { return size_; }
     double operator[](int64_t i) const {
         if (i >= half_ && i + half_ < size_) {
             const double mean =
-                static_cast<double>(sums_[i + half_ + 1] - sums_[i - half_]) * inverseWidth_;
+                static_cast<double>(sums_(i + half_ + 1) - sums_(i - half_)) * inverseWidth_;
             return polarity_ * (mean - baseline_);
         }
         const int64_t from = std::max<int64_t>(0, i - half_);
         const int64_t to = std::min<int64_t>(size_, i + half_ + 1);
-        const double mean =
-            static_cast<double>(sums_[to] - sums_[from]) / static_cast<double>(to - from);
+        const double mean = static_cast<double>(sums_(to) - sums_(from)) /
+                            static_cast<double>((to - from) * sums_.blockSize());
         return polarity_ * (mean - baseline_);
     }
 
-    // The first sample of from..until - 1 where the trace is highest. Where
-    // the window lies whole inside the samples its sum alone decides.
+    // The first value of from..until - 1 where the trace is highest. Where
+    // the window lies whole inside the values its sum alone decides.
     int64_t peakWithin(int64_t from, int64_t until) const {
         int64_t peak = from;
         double highest = (*this)[from];
@@ -54,9 +124,9 @@ class Trace {
         if (innerFirst <= innerLast) {
             int64_t best = innerFirst;
             int64_t bestSum =
-                polarity_ * (sums_[innerFirst + half_ + 1] - sums_[innerFirst - half_]);
+                polarity_ * (sums_(innerFirst + half_ + 1) - sums_(innerFirst - half_));
             for (int64_t i = innerFirst + 1; i <= innerLast; ++i) {
-                const int64_t sum = polarity_ * (sums_[i + half_ + 1] - sums_[i - half_]);
+                const int64_t sum = polarity_ * (sums_(i + half_ + 1) - sums_(i - half_));
                 if (sum > bestSum) {
                     bestSum = sum;
                     best = i;
@@ -78,7 +148,7 @@ class Trace {
         }
     }
 
-    const std::vector<int64_t>& sums_;
+    const SignalSums& sums_;
     double baseline_;
     int polarity_;
     int64_t half_;
@@ -224,68 +294,92 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     const int64_t n = static_cast<int64_t>(samples.size());
     if (n < 3 || crossing < 0 || crossing >= n)
         return std::nullopt;
-    const std::vector<int64_t> sums = RunningSums(samples);
-    const Trace trace(sums, baseline, polarity, smoothing);
-    const int64_t roughPeak = PeakOf(trace, crossing, n);
-    const double roughAmplitude = trace[roughPeak];
+    std::vector<int32_t> blockSums(samples.size() / kBlock);
+    SumsOfSixteens(samples.data(), static_cast<int64_t>(blockSums.size()), blockSums.data());
+    const SignalSums each(samples, blockSums, 1);
+    const SignalSums blocks(samples, blockSums, kBlock);
+    const bool longEvent = n - crossing > kLongEvent;
+    // A trace over `width` samples, on the blocks where it is wide enough.
+    auto traceOver = [&](int width) {
+        if (width < kBlockedWidth || blocks.size() < 8)
+            return Trace(each, baseline, polarity, width);
+        const int blockWidth = std::max(1, static_cast<int>(std::lround(double(width) / kBlock)));
+        return Trace(blocks, baseline, polarity, blockWidth | 1);
+    };
+
+    // A first look, over the samples smoothed a little (over the blocks'
+    // means for a long event), for the event's extent.
+    const Trace trace = longEvent ? Trace(blocks, baseline, polarity, 1)
+                                  : Trace(each, baseline, polarity, smoothing);
+    const SignalSums& roughSums = trace.sums();
+    const int64_t roughPeakAt = PeakOf(trace, roughSums.valuesOf(crossing, n).first, trace.size());
+    const double roughAmplitude = trace[roughPeakAt];
     if (!(roughAmplitude > 0))
         return std::nullopt;
-    const LeadingEdge rough = LeadingEdgeOf(trace, roughPeak, roughAmplitude);
+    const LeadingEdge rough = LeadingEdgeOf(trace, roughPeakAt, roughAmplitude);
     if (!rough.at50)
         return std::nullopt;
-    const double roughWidth = FallThrough(trace, roughPeak, roughAmplitude / 2) - *rough.at50;
+    const double roughWidth =
+        (FallThrough(trace, roughPeakAt, roughAmplitude / 2) - *rough.at50) * roughSums.blockSize();
+    const int64_t roughPeak = std::llround(roughSums.sampleOf(static_cast<double>(roughPeakAt)));
 
     // The amplitude from a trace smoothed over a share of the event's own
     // width: the noise averages out, the peak's shape stays.
     const int wide = std::max(smoothing, static_cast<int>(roughWidth / 6) | 1);
-    const Trace wideTrace(sums, baseline, polarity, wide);
+    const Trace wideTrace = traceOver(wide);
     EventShape shape;
     // Every peak lies above half the amplitude, so within a half width of
     // the rough one.
     const int64_t span = static_cast<int64_t>(std::ceil(roughWidth)) + wide;
     const int64_t nearFrom = std::max(crossing, roughPeak - span);
     const int64_t nearUntil = std::min(n, roughPeak + span + 1);
-    shape.peak = PeakOf(wideTrace, nearFrom, nearUntil);
-    shape.amplitude = wideTrace[shape.peak];
+    const auto [wideFrom, wideUntil] = wideTrace.sums().valuesOf(nearFrom, nearUntil);
+    const int64_t widePeak = PeakOf(wideTrace, wideFrom, wideUntil);
+    shape.peak = std::llround(wideTrace.sums().sampleOf(static_cast<double>(widePeak)));
+    shape.amplitude = wideTrace[widePeak];
     if (!(shape.amplitude > 0))
         return std::nullopt;
 
     // The times from a trace smoothed less, over a quarter of the rise at
     // most, so that the edges keep their place.
-    const double roughRise = rough.at10 && rough.at90 ? *rough.at90 - *rough.at10 : 0;
+    const double roughRise =
+        rough.at10 && rough.at90 ? (*rough.at90 - *rough.at10) * roughSums.blockSize() : 0;
     const int timing =
         std::max(smoothing, static_cast<int>(std::min(roughWidth / 6, roughRise / 4)) | 1);
-    const Trace timingTrace(sums, baseline, polarity, timing);
-    const int64_t peak = PeakOf(timingTrace, nearFrom, nearUntil);
+    const Trace timingTrace = traceOver(timing);
+    const SignalSums& timingSums = timingTrace.sums();
+    const auto [timingFrom, timingUntil] = timingSums.valuesOf(nearFrom, nearUntil);
+    const int64_t peak = PeakOf(timingTrace, timingFrom, timingUntil);
     // The leading edge is the one that first reached 90 %: of a double
     // event held as one, the first.
-    int64_t high = crossing;
+    int64_t high = timingSums.valuesOf(crossing, n).first;
     while (high < peak && timingTrace[high] < 0.9 * shape.amplitude)
         ++high;
     const LeadingEdge edgeAt = LeadingEdgeOf(timingTrace, high, shape.amplitude);
     if (!edgeAt.at10 || !edgeAt.at50 || !edgeAt.at90)
         return std::nullopt;
-    const auto& at10 = edgeAt.at10;
-    const auto& at50 = edgeAt.at50;
-    const auto& at90 = edgeAt.at90;
-    shape.rise = std::max(0.0, *at90 - *at10);
-    shape.halfWidth = FallThrough(timingTrace, peak, 0.5 * shape.amplitude) - *at50;
+    const double at10 = timingSums.sampleOf(*edgeAt.at10);
+    const double at50 = timingSums.sampleOf(*edgeAt.at50);
+    const double at90 = timingSums.sampleOf(*edgeAt.at90);
+    shape.rise = std::max(0.0, at90 - at10);
+    shape.halfWidth =
+        timingSums.sampleOf(FallThrough(timingTrace, peak, 0.5 * shape.amplitude)) - at50;
 
-    const auto edge = FitLine(samples, baseline, polarity, static_cast<int64_t>(std::ceil(*at10)),
-                              static_cast<int64_t>(std::floor(*at50)));
+    const auto edge = FitLine(samples, baseline, polarity, static_cast<int64_t>(std::ceil(at10)),
+                              static_cast<int64_t>(std::floor(at50)));
     const auto foot =
-        ParabolaFoot(samples, baseline, polarity, static_cast<int64_t>(std::ceil(*at10)),
-                     static_cast<int64_t>(std::floor(*at90)));
+        ParabolaFoot(samples, baseline, polarity, static_cast<int64_t>(std::ceil(at10)),
+                     static_cast<int64_t>(std::floor(at90)));
     if (edge && edge->slope > 0) {
         shape.slope = edge->slope;
         // A foot far before the edge is the fit's noise, not the event's.
-        const double earliest = *at10 - 0.3 * (*at90 - *at10) - 1;
-        const bool footHolds = foot && *foot >= earliest && *foot <= *at10;
+        const double earliest = at10 - 0.3 * (at90 - at10) - 1;
+        const bool footHolds = foot && *foot >= earliest && *foot <= at10;
         const double line = -edge->intercept / edge->slope;
-        shape.onset = std::clamp(footHolds ? *foot : line, std::max(0.0, earliest), *at10);
+        shape.onset = std::clamp(footHolds ? *foot : line, std::max(0.0, earliest), at10);
     } else {
-        shape.slope = *at90 > *at10 ? 0.8 * shape.amplitude / (*at90 - *at10) : shape.amplitude;
-        shape.onset = *at10;
+        shape.slope = at90 > at10 ? 0.8 * shape.amplitude / (at90 - at10) : shape.amplitude;
+        shape.onset = at10;
     }
     return shape;
 }

@@ -17,8 +17,10 @@ Status RecordingEventScan::open(const std::string& path, const std::vector<Recor
     }
     std::sort(channels.begin(), channels.end());
     channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    reader_.reset();
     if (Status opened = source_.open(path); !opened)
         return opened;
+    reader_ = std::make_unique<RecordReadAhead>(source_);
     timeline_ = SampleTimeline(gaps, source_.totalSamples());
     channels_ = std::move(channels);
     detectors_.clear();
@@ -44,7 +46,7 @@ Status RecordingEventScan::step(int64_t records) {
         return Status();
     const int64_t count = std::min(records, source_.dataRecords() - nextRecord_ + 1);
     if (count > 0) {
-        if (Status read = source_.read(nextRecord_, count, records_); !read)
+        if (Status read = reader_->take(nextRecord_, count, records_); !read)
             return read;
         for (int64_t r = 0; r < count; ++r) {
             const uint8_t* blocks[kChannelCount];

@@ -9,6 +9,7 @@
 #include "events/channel_event_detector.h"
 #include "events/detected_event.h"
 #include "export/export_source.h"
+#include "export/record_read_ahead.h"
 #include "export/sample_timeline.h"
 #include "recording/recording_gap.h"
 
@@ -17,7 +18,8 @@ namespace virelo {
 // One run of the detector over a recording, a slice at a time, so that a
 // window can show its progress and stop it: the file is read once, a few
 // hundred records at a time, each channel's samples handed to its detector
-// in pieces split at the recording's gaps. A recording still being written
+// in pieces split at the recording's gaps; the next slice is read while
+// this one is examined. A recording still being written
 // is examined up to its last complete record when the scan opened it.
 class RecordingEventScan {
   public:
@@ -41,6 +43,7 @@ class RecordingEventScan {
     void feedBlock(const uint8_t* const* channelSamples, int64_t firstSample, int count);
 
     ExportSource source_;
+    std::unique_ptr<RecordReadAhead> reader_;  // of source_
     SampleTimeline timeline_;
     std::vector<int> channels_;
     std::vector<std::unique_ptr<ChannelEventDetector>> detectors_;
