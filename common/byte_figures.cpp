@@ -89,6 +89,48 @@ void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums) {
     }
 }
 
+SixteenSums MovingSumsOfSixteen(const uint8_t* bytes, int width, int atLeast, int atMost) {
+    SixteenSums result;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i low = zero, high = zero;  // the sums of bytes 0..7 and 8..15
+    for (int j = 0; j < width; ++j) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - j));
+        low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+        high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+    }
+    // The limits clamped to what a sum can be, so that they fit 16 bits.
+    const __m128i least = _mm_set1_epi16(static_cast<int16_t>(std::clamp(atLeast, 0, 32767) - 1));
+    const __m128i most = _mm_set1_epi16(static_cast<int16_t>(std::clamp(atMost, -1, 32766) + 1));
+    result.atLeast = static_cast<uint16_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpgt_epi16(low, least), _mm_cmpgt_epi16(high, least))));
+    result.atMost = static_cast<uint16_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmplt_epi16(low, most), _mm_cmplt_epi16(high, most))));
+    __m128i highest = _mm_max_epi16(low, high), lowest = _mm_min_epi16(low, high);
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 8));
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 8));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 4));
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 4));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 2));
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 2));
+    result.highest = static_cast<int16_t>(_mm_cvtsi128_si32(highest) & 0xFFFF);
+    result.lowest = static_cast<int16_t>(_mm_cvtsi128_si32(lowest) & 0xFFFF);
+#else
+    result.highest = -1;
+    result.lowest = 1 << 30;
+    for (int k = 0; k < 16; ++k) {
+        int sum = 0;
+        for (int j = 0; j < width; ++j)
+            sum += bytes[k - j];
+        result.atLeast |= static_cast<uint16_t>((sum >= atLeast ? 1 : 0) << k);
+        result.atMost |= static_cast<uint16_t>((sum <= atMost ? 1 : 0) << k);
+        result.highest = std::max(result.highest, sum);
+        result.lowest = std::min(result.lowest, sum);
+    }
+#endif
+    return result;
+}
+
 int64_t FirstOutside(const uint8_t* bytes, int64_t from, int64_t n, int firstAbove, int lastBelow) {
     const bool above = firstAbove <= 255;
     const bool below = lastBelow >= 0;

@@ -22,6 +22,18 @@ int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre);
 // for k below blocks.
 void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums);
 
+// Sixteen moving sums: sum k (0..15) of the `width` bytes ending at
+// bytes[k] (bytes[k - width + 1] .. bytes[k], which must all be readable),
+// width 1..64. Bit k of the masks tells whether sum k is at least atLeast,
+// or at most atMost.
+struct SixteenSums {
+    uint16_t atLeast = 0;
+    uint16_t atMost = 0;
+    int highest = 0;
+    int lowest = 0;
+};
+SixteenSums MovingSumsOfSixteen(const uint8_t* bytes, int width, int atLeast, int atMost);
+
 // The first of bytes from..n - 1 that is at least firstAbove or at most
 // lastBelow; n when none is.
 int64_t FirstOutside(const uint8_t* bytes, int64_t from, int64_t n, int firstAbove, int lastBelow);

@@ -151,22 +151,16 @@ int64_t ChannelEventDetector::sumOf(int64_t from, int64_t to) const {
 }
 
 void ChannelEventDetector::followEvent(int64_t until) {
-    constexpr int64_t kRun = 16;
-    // A whole stretch is tried at once again only a stretch after it failed.
-    int64_t longRunFrom = seen_;
+    // A whole stretch is taken at once where it can be; where it cannot,
+    // the samples are followed one by one for a stretch before trying again.
     while (open_ && seen_ < until) {
-        if (seen_ >= longRunFrom) {
-            if (takeRun(kLongestStretch, until))
-                continue;
-            longRunFrom = seen_ + kLongestStretch;
-        }
-        if (!takeRun(kRun, until))
-            followSamples(std::min(until, seen_ + kRun));
+        if (!takeRun(until))
+            followSamples(std::min(until, seen_ + kLongestStretch));
     }
 }
 
-bool ChannelEventDetector::takeRun(int64_t length, int64_t until) {
-    const int64_t run = std::min(length, until - seen_) / 16 * 16;
+bool ChannelEventDetector::takeRun(int64_t until) {
+    const int64_t run = std::min<int64_t>(kLongestStretch, until - seen_) / 16 * 16;
     const int64_t runEnd = seen_ + run;
     if (run == 0 || runEnd - eventFirst_ > longestSamples_ + lookbackSamples_)
         return false;
@@ -204,33 +198,85 @@ bool ChannelEventDetector::takeRun(int64_t length, int64_t until) {
 }
 
 void ChannelEventDetector::followSamples(int64_t until) {
-    const int64_t longest = longestSamples_ + lookbackSamples_;
-    int64_t windowFirst = std::max(eventFirst_, seen_ - smoothing_ + 1);
-    int64_t sum = sumOf(windowFirst, seen_);
-    for (; seen_ < until; ++seen_) {
-        sum += at(seen_);
-        if (seen_ - windowFirst + 1 > smoothing_)
-            sum -= at(windowFirst++);
-        const double mean = static_cast<double>(sum) / static_cast<double>(seen_ - windowFirst + 1);
-        const double deviation = polarity_ * (mean - eventBaseline_);
-        eventPeak_ = std::max(eventPeak_, deviation);
-        if (deviation >= std::min(eventThreshold_, eventPeak_ / 2)) {
-            belowSince_ = -1;
-        } else if (belowSince_ < 0) {
-            belowSince_ = seen_;
+    // Past this the event is no event: the trace has moved to another level.
+    const int64_t last = eventFirst_ + longestSamples_ + lookbackSamples_ - 1;
+    // The smoothed trace as the sum over its window (full after the first
+    // few samples of a restart), the peak and the end's level as sums too.
+    auto levelsFor = [this](double count, double& peakSum, double& endSum) {
+        peakSum = (eventPeak_ + polarity_ * eventBaseline_) * count;
+        endSum = (std::min(eventThreshold_, eventPeak_ / 2) + polarity_ * eventBaseline_) * count;
+    };
+    double peakSum = 0, endSum = 0;
+    levelsFor(smoothing_, peakSum, endSum);
+    // The first sample of the run back within the level that the current
+    // sample ends (one past it when the sample is beyond the level).
+    int64_t backSince = belowSince_ < 0 ? seen_ : belowSince_;
+    // Sixteen samples are taken at once where their windows are full, none
+    // of them raises the peak and the event can neither end among them nor
+    // turn out a shift of level: then only where they lie matters.
+    const bool inSixteens = smoothing_ <= 64 && refractorySamples_ > 16;
+    int64_t windowFirst = -1;  // of the running sum below; -1: to be summed
+    int64_t sum = 0;
+    while (seen_ < until) {
+        if (inSixteens && until - seen_ >= 16 && seen_ - smoothing_ + 1 >= eventFirst_ &&
+            seen_ + 15 < last) {
+            const double limit = std::clamp(polarity_ * endSum, -1e5, 1e5);
+            const SixteenSums sums = MovingSumsOfSixteen(
+                &history_[static_cast<size_t>(seen_ - historyBase_)], smoothing_,
+                polarity_ > 0 ? static_cast<int>(std::ceil(limit)) : 1 << 20,
+                polarity_ > 0 ? -1 : static_cast<int>(std::floor(limit)));
+            const double best = polarity_ > 0 ? sums.highest : -sums.lowest;
+            if (!(best > peakSum)) {
+                const unsigned beyond = polarity_ > 0 ? sums.atLeast : sums.atMost;
+                const int firstBeyond = beyond ? std::countr_zero(beyond) : 16;
+                const int64_t closing = backSince + refractorySamples_ - 1;
+                if (closing < seen_ + firstBeyond) {
+                    seen_ = closing + 1;
+                    belowSince_ = backSince;
+                    closeEvent(belowSince_);
+                    return;
+                }
+                if (beyond)
+                    backSince = seen_ + std::bit_width(beyond);
+                seen_ += 16;
+                windowFirst = -1;
+                continue;
+            }
         }
-        if (belowSince_ >= 0 && seen_ - belowSince_ + 1 >= refractorySamples_) {
+        if (windowFirst < 0) {
+            windowFirst = std::max(eventFirst_, seen_ - smoothing_ + 1);
+            sum = sumOf(windowFirst, seen_);
+        }
+        sum += at(seen_);
+        double count = smoothing_;
+        if (seen_ - windowFirst + 1 > smoothing_) {
+            sum -= at(windowFirst++);
+        } else {
+            count = static_cast<double>(seen_ - windowFirst + 1);
+            levelsFor(count, peakSum, endSum);
+        }
+        const double signedSum = static_cast<double>(polarity_ * sum);
+        if (signedSum > peakSum) {
+            eventPeak_ = signedSum / count - polarity_ * eventBaseline_;
+            levelsFor(count, peakSum, endSum);
+        }
+        backSince = signedSum >= endSum ? seen_ + 1 : backSince;
+        if (count < smoothing_)
+            levelsFor(smoothing_, peakSum, endSum);
+        if (seen_ + 1 - backSince >= refractorySamples_) {
+            belowSince_ = backSince;
             ++seen_;
             closeEvent(belowSince_);
             return;
         }
-        if (seen_ - eventFirst_ + 1 > longest) {
-            // Not an event: the trace has moved to another level.
+        if (seen_ >= last) {
             open_ = false;
             restartAt(++seen_);
             return;
         }
+        ++seen_;
     }
+    belowSince_ = backSince < seen_ ? backSince : -1;
 }
 
 int64_t ChannelEventDetector::firstCrossing(int64_t until) const {

@@ -61,10 +61,10 @@ class ChannelEventDetector {
     // Follows the open event from seen_ to until at most; stops where it
     // ends (seen_ then after its last sample).
     void followEvent(int64_t until);
-    // Takes up to `length` samples (a multiple of sixteen) into the open
-    // event at once where their smoothed values all stay on the side of
-    // its end's level they are on; false (nothing taken) otherwise.
-    bool takeRun(int64_t length, int64_t until);
+    // Takes up to a stretch of samples (a multiple of sixteen) into the
+    // open event at once where their smoothed values all stay on the side
+    // of its end's level they are on; false (nothing taken) otherwise.
+    bool takeRun(int64_t until);
     // Follows the open event sample by sample up to until at most.
     void followSamples(int64_t until);
     // The first of seen_..until - 1 where the smoothed trace lies beyond the

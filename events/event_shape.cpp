@@ -52,6 +52,17 @@ class SignalSums {
             fill(chunk);
         return sampleRunning_[static_cast<size_t>(i)];
     }
+    // The sums of values from..to (0..size()) worked out; all of them.
+    const int64_t* prepared(int64_t from, int64_t to) const {
+        if (blockSize_ != 1)
+            return blockRunning_.data();
+        for (size_t chunk = static_cast<size_t>(from) / kChunk;
+             chunk <= static_cast<size_t>(to) / kChunk; ++chunk) {
+            if (!filled_[chunk])
+                fill(chunk);
+        }
+        return sampleRunning_.get();
+    }
     // The sample value `index` (or a place between two) stands for: its
     // block's middle.
     double sampleOf(double index) const { return index * blockSize_ + (blockSize_ - 1) / 2.0; }
@@ -122,21 +133,50 @@ class Trace {
         for (int64_t i = from + 1; i < std::min(innerFirst, until); ++i)
             take(i, peak, highest);
         if (innerFirst <= innerLast) {
+            const int64_t* sums = sums_.prepared(innerFirst - half_, innerLast + half_ + 1);
+            const int64_t* ends = sums + half_ + 1;
+            const int64_t* starts = sums - half_;
             int64_t best = innerFirst;
-            int64_t bestSum =
-                polarity_ * (sums_(innerFirst + half_ + 1) - sums_(innerFirst - half_));
+            int64_t bestSum = polarity_ * (ends[innerFirst] - starts[innerFirst]);
             for (int64_t i = innerFirst + 1; i <= innerLast; ++i) {
-                const int64_t sum = polarity_ * (sums_(i + half_ + 1) - sums_(i - half_));
-                if (sum > bestSum) {
-                    bestSum = sum;
-                    best = i;
-                }
+                const int64_t sum = polarity_ * (ends[i] - starts[i]);
+                best = sum > bestSum ? i : best;
+                bestSum = std::max(sum, bestSum);
             }
             take(best, peak, highest);
         }
         for (int64_t i = std::max(innerLast + 1, from + 1); i < until; ++i)
             take(i, peak, highest);
         return peak;
+    }
+
+    // The first of from, from + step, ... (step 1 or -1) before `end` where
+    // the trace lies below level; end for none.
+    int64_t firstBelow(int64_t from, int64_t end, int step, double level) const {
+        // Inside, where the window is whole, the window's sum is compared.
+        const int64_t innerFirst = half_, innerLast = size_ - half_ - 1;
+        const double limit = (level + polarity_ * baseline_) / inverseWidth_;
+        int64_t j = from;
+        while (j != end) {
+            if (j < innerFirst || j > innerLast) {
+                if ((*this)[j] < level)
+                    return j;
+                j += step;
+                continue;
+            }
+            // A chunk of the inside at a time.
+            const int64_t stop = step > 0 ? std::min({end, innerLast + 1, j + 256})
+                                          : std::max({end, innerFirst - 1, j - 256});
+            const int64_t low = std::min(j, stop - step), high = std::max(j, stop - step);
+            const int64_t* sums = sums_.prepared(low - half_, high + half_ + 1);
+            const int64_t* ends = sums + half_ + 1;
+            const int64_t* starts = sums - half_;
+            for (; j != stop; j += step) {
+                if (static_cast<double>(polarity_ * (ends[j] - starts[j])) < limit)
+                    return j;
+            }
+        }
+        return end;
     }
 
   private:
@@ -170,16 +210,14 @@ LeadingEdge LeadingEdgeOf(const Trace& trace, int64_t start, double amplitude) {
     LeadingEdge edge;
     const double levels[3] = {0.9 * amplitude, 0.5 * amplitude, 0.1 * amplitude};
     std::optional<double>* found[3] = {&edge.at90, &edge.at50, &edge.at10};
-    int next = 0;
-    double after = trace[start];
-    for (int64_t j = start - 1; j >= 0 && next < 3; --j) {
-        const double value = trace[j];
-        while (next < 3 && value < levels[next]) {
-            const double step = after - value;
-            *found[next] = j + (step > 0 ? (levels[next] - value) / step : 0.0);
-            ++next;
-        }
-        after = value;
+    int64_t j = start - 1;
+    for (int next = 0; next < 3; ++next) {
+        j = trace.firstBelow(j, -1, -1, levels[next]);
+        if (j < 0)
+            break;
+        const double value = trace[j], after = trace[j + 1];
+        const double step = after - value;
+        *found[next] = j + (step > 0 ? (levels[next] - value) / step : 0.0);
     }
     return edge;
 }
@@ -188,13 +226,41 @@ LeadingEdge LeadingEdgeOf(const Trace& trace, int64_t start, double amplitude) {
 // when it never did.
 double FallThrough(const Trace& trace, int64_t peak, double level) {
     const int64_t n = trace.size();
-    for (int64_t j = peak + 1; j < n; ++j) {
-        if (trace[j] < level) {
-            const double step = trace[j - 1] - trace[j];
-            return j - 1 + (step > 0 ? (trace[j - 1] - level) / step : 0.0);
-        }
+    const int64_t j = trace.firstBelow(peak + 1, n, 1, level);
+    if (j == n)
+        return static_cast<double>(n - 1);
+    const double step = trace[j - 1] - trace[j];
+    return j - 1 + (step > 0 ? (trace[j - 1] - level) / step : 0.0);
+}
+
+// The sums a least-squares fit over samples first..last needs, with t the
+// place from first on and y the deviation: the sums of t⁰..t⁴ and of y,
+// t y and t² y. The samples' own sums are whole numbers, added exactly.
+struct FitSums {
+    double t[5] = {0, 0, 0, 0, 0};
+    double y[3] = {0, 0, 0};
+};
+FitSums FitSumsOf(std::span<const uint8_t> samples, double baseline, int polarity, int64_t first,
+                  int64_t last) {
+    int64_t x0 = 0, x1 = 0, x2 = 0;
+    for (int64_t i = first; i <= last; ++i) {
+        const int64_t t = i - first, x = samples[static_cast<size_t>(i)];
+        x0 += x;
+        x1 += t * x;
+        x2 += t * t * x;
     }
-    return static_cast<double>(n - 1);
+    FitSums sums;
+    // The sums of the powers of 0..n, by their closed forms.
+    const double n = static_cast<double>(last - first);
+    sums.t[0] = n + 1;
+    sums.t[1] = n * (n + 1) / 2;
+    sums.t[2] = n * (n + 1) * (2 * n + 1) / 6;
+    sums.t[3] = sums.t[1] * sums.t[1];
+    sums.t[4] = n * (n + 1) * (2 * n + 1) * (3 * n * n + 3 * n - 1) / 30;
+    sums.y[0] = polarity * (static_cast<double>(x0) - baseline * sums.t[0]);
+    sums.y[1] = polarity * (static_cast<double>(x1) - baseline * sums.t[1]);
+    sums.y[2] = polarity * (static_cast<double>(x2) - baseline * sums.t[2]);
+    return sums;
 }
 
 struct Line {
@@ -208,15 +274,8 @@ std::optional<Line> FitLine(std::span<const uint8_t> samples, double baseline, i
     const double n = static_cast<double>(last - first + 1);
     if (n < 2)
         return std::nullopt;
-    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
-    for (int64_t i = first; i <= last; ++i) {
-        const double x = static_cast<double>(i - first);
-        const double y = polarity * (samples[i] - baseline);
-        sumX += x;
-        sumY += y;
-        sumXX += x * x;
-        sumXY += x * y;
-    }
+    const FitSums sums = FitSumsOf(samples, baseline, polarity, first, last);
+    const double sumX = sums.t[1], sumXX = sums.t[2], sumY = sums.y[0], sumXY = sums.y[1];
     const double spread = n * sumXX - sumX * sumX;
     if (spread <= 0)
         return std::nullopt;
@@ -236,19 +295,23 @@ std::optional<double> ParabolaFoot(std::span<const uint8_t> samples, double base
     const int64_t count = last - first + 1;
     if (count < 4)
         return std::nullopt;
-    // Centred and scaled for a well-conditioned system.
+    // Centred and scaled for a well-conditioned system: u = t / scale - 1.
     const double centre = 0.5 * static_cast<double>(first + last);
     const double scale = 0.5 * static_cast<double>(last - first);
+    const FitSums sums = FitSumsOf(samples, baseline, polarity, first, last);
+    // The sums over u from those over t, by the binomial expansion of
+    // (t / scale - 1)^k.
+    const double inverseScale = 1 / scale;
+    const double binomial[5][5] = {
+        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
     double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
-    for (int64_t i = first; i <= last; ++i) {
-        const double u = (static_cast<double>(i) - centre) / scale;
-        const double y = polarity * (samples[i] - baseline);
-        double power = 1;
-        for (int k = 0; k < 5; ++k) {
-            s[k] += power;
+    for (int k = 0; k < 5; ++k) {
+        for (int j = 0; j <= k; ++j) {
+            const double factor =
+                binomial[k][j] * std::pow(inverseScale, j) * ((k - j) % 2 == 0 ? 1 : -1);
+            s[k] += factor * sums.t[j];
             if (k < 3)
-                t[k] += power * y;
-            power *= u;
+                t[k] += factor * sums.y[j];
         }
     }
     // Normal equations for y = a + b u + c u², by Cramer's rule.

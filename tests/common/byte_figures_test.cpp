@@ -54,6 +54,36 @@ TEST(ByteFigures, SumsOfSixteensAgreeWithAPlainLoop) {
     }
 }
 
+TEST(ByteFigures, MovingSumsOfSixteenAgreeWithAPlainLoop) {
+    std::vector<uint8_t> bytes = Bytes(64 + 16);
+    bytes[70] = 255;
+    bytes[64] = 1;
+    const uint8_t* run = bytes.data() + 64;
+    for (int width : {1, 2, 5, 16, 63, 64}) {
+        int sums[16];
+        for (int k = 0; k < 16; ++k) {
+            sums[k] = 0;
+            for (int j = 0; j < width; ++j)
+                sums[k] += run[k - j];
+        }
+        const int middle = sums[7];
+        for (int atLeast : {-5, 0, middle, middle + 1, 40000}) {
+            for (int atMost : {-5, 0, middle, middle - 1, 40000}) {
+                const SixteenSums found = MovingSumsOfSixteen(run, width, atLeast, atMost);
+                uint16_t least = 0, most = 0;
+                for (int k = 0; k < 16; ++k) {
+                    least |= static_cast<uint16_t>((sums[k] >= atLeast) << k);
+                    most |= static_cast<uint16_t>((sums[k] <= atMost) << k);
+                }
+                EXPECT_EQ(found.atLeast, least) << width << " " << atLeast;
+                EXPECT_EQ(found.atMost, most) << width << " " << atMost;
+                EXPECT_EQ(found.highest, *std::max_element(sums, sums + 16)) << width;
+                EXPECT_EQ(found.lowest, *std::min_element(sums, sums + 16)) << width;
+            }
+        }
+    }
+}
+
 TEST(ByteFigures, FirstOutsideFindsTheFirstByteBeyondEitherBound) {
     std::vector<uint8_t> bytes(50, 128);
     bytes[3] = 140;
