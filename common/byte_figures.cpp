@@ -89,24 +89,31 @@ void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums) {
     }
 }
 
-SixteenSums MovingSumsOfSixteen(const uint8_t* bytes, int width, int atLeast, int atMost) {
-    SixteenSums result;
+MovingSums MovingSumsOf(const uint8_t* bytes, int count, int width, int atLeast, int atMost) {
+    MovingSums result;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    __m128i low = zero, high = zero;  // the sums of bytes 0..7 and 8..15
-    for (int j = 0; j < width; ++j) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes - j));
-        low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
-        high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
-    }
     // The limits clamped to what a sum can be, so that they fit 16 bits.
     const __m128i least = _mm_set1_epi16(static_cast<int16_t>(std::clamp(atLeast, 0, 32767) - 1));
     const __m128i most = _mm_set1_epi16(static_cast<int16_t>(std::clamp(atMost, -1, 32766) + 1));
-    result.atLeast = static_cast<uint16_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpgt_epi16(low, least), _mm_cmpgt_epi16(high, least))));
-    result.atMost = static_cast<uint16_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmplt_epi16(low, most), _mm_cmplt_epi16(high, most))));
-    __m128i highest = _mm_max_epi16(low, high), lowest = _mm_min_epi16(low, high);
+    __m128i highest = _mm_set1_epi16(-1), lowest = _mm_set1_epi16(32767);
+    for (int group = 0; group < count; group += 16) {
+        const uint8_t* last = bytes + group;
+        __m128i low = zero, high = zero;  // the sums ending at bytes 0..7 and 8..15
+        for (int j = 0; j < width; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last - j));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        const auto atLeastBits = static_cast<uint64_t>(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmpgt_epi16(low, least), _mm_cmpgt_epi16(high, least))));
+        const auto atMostBits = static_cast<uint64_t>(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmplt_epi16(low, most), _mm_cmplt_epi16(high, most))));
+        result.atLeast |= atLeastBits << group;
+        result.atMost |= atMostBits << group;
+        highest = _mm_max_epi16(highest, _mm_max_epi16(low, high));
+        lowest = _mm_min_epi16(lowest, _mm_min_epi16(low, high));
+    }
     highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 8));
     lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 8));
     highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 4));
@@ -118,12 +125,12 @@ SixteenSums MovingSumsOfSixteen(const uint8_t* bytes, int width, int atLeast, in
 #else
     result.highest = -1;
     result.lowest = 1 << 30;
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < count; ++k) {
         int sum = 0;
         for (int j = 0; j < width; ++j)
             sum += bytes[k - j];
-        result.atLeast |= static_cast<uint16_t>((sum >= atLeast ? 1 : 0) << k);
-        result.atMost |= static_cast<uint16_t>((sum <= atMost ? 1 : 0) << k);
+        result.atLeast |= static_cast<uint64_t>(sum >= atLeast ? 1 : 0) << k;
+        result.atMost |= static_cast<uint64_t>(sum <= atMost ? 1 : 0) << k;
         result.highest = std::max(result.highest, sum);
         result.lowest = std::min(result.lowest, sum);
     }

@@ -22,17 +22,17 @@ int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre);
 // for k below blocks.
 void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums);
 
-// Sixteen moving sums: sum k (0..15) of the `width` bytes ending at
-// bytes[k] (bytes[k - width + 1] .. bytes[k], which must all be readable),
-// width 1..64. Bit k of the masks tells whether sum k is at least atLeast,
-// or at most atMost.
-struct SixteenSums {
-    uint16_t atLeast = 0;
-    uint16_t atMost = 0;
+// Moving sums of `width` bytes (1..64), `count` of them (16, 32, 48 or
+// 64): sum k (0..count - 1) of bytes[k - width + 1] .. bytes[k], which must
+// all be readable. Bit k of the masks tells whether sum k is at least
+// atLeast, or at most atMost.
+struct MovingSums {
+    uint64_t atLeast = 0;
+    uint64_t atMost = 0;
     int highest = 0;
     int lowest = 0;
 };
-SixteenSums MovingSumsOfSixteen(const uint8_t* bytes, int width, int atLeast, int atMost);
+MovingSums MovingSumsOf(const uint8_t* bytes, int count, int width, int atLeast, int atMost);
 
 // The first of bytes from..n - 1 that is at least firstAbove or at most
 // lastBelow; n when none is.

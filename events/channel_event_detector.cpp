@@ -211,26 +211,33 @@ void ChannelEventDetector::followSamples(int64_t until) {
     // The first sample of the run back within the level that the current
     // sample ends (one past it when the sample is beyond the level).
     int64_t backSince = belowSince_ < 0 ? seen_ : belowSince_;
-    // Sixteen samples are taken at once where their windows are full, none
-    // of them raises the peak and the event can neither end among them nor
-    // turn out a shift of level: then only where they lie matters.
-    const bool inSixteens = smoothing_ <= 64 && refractorySamples_ > 16;
+    // Runs of up to 64 samples are taken at once where their windows are
+    // full, the end's level stays what it is and the event can neither end
+    // among them nor turn out a shift of level: then only where they lie
+    // matters. A run can hold no whole refractory time.
+    const int64_t longestRun = std::min<int64_t>(64, (refractorySamples_ - 1) / 16 * 16);
+    const bool inRuns = smoothing_ <= 64 && longestRun >= 16;
     int64_t windowFirst = -1;  // of the running sum below; -1: to be summed
     int64_t sum = 0;
+    int64_t oneByOneUntil = seen_;  // after a run that could not be taken at once
     while (seen_ < until) {
-        if (inSixteens && until - seen_ >= 16 && seen_ - smoothing_ + 1 >= eventFirst_ &&
-            seen_ + 15 < last) {
+        const int64_t run = std::min(longestRun, (until - seen_) / 16 * 16);
+        if (inRuns && seen_ >= oneByOneUntil && run >= 16 &&
+            seen_ - smoothing_ + 1 >= eventFirst_ && seen_ + run - 1 < last) {
             const double limit = std::clamp(polarity_ * endSum, -1e5, 1e5);
-            const SixteenSums sums = MovingSumsOfSixteen(
-                &history_[static_cast<size_t>(seen_ - historyBase_)], smoothing_,
-                polarity_ > 0 ? static_cast<int>(std::ceil(limit)) : 1 << 20,
+            const MovingSums sums = MovingSumsOf(
+                &history_[static_cast<size_t>(seen_ - historyBase_)], static_cast<int>(run),
+                smoothing_, polarity_ > 0 ? static_cast<int>(std::ceil(limit)) : 1 << 20,
                 polarity_ > 0 ? -1 : static_cast<int>(std::floor(limit)));
             const double best = polarity_ > 0 ? sums.highest : -sums.lowest;
-            if (!(best > peakSum)) {
-                const unsigned beyond = polarity_ > 0 ? sums.atLeast : sums.atMost;
-                const int firstBeyond = beyond ? std::countr_zero(beyond) : 16;
+            // A higher peak moves the end's level unless it is the threshold
+            // already.
+            const bool levelHolds = !(best > peakSum) || eventPeak_ / 2 >= eventThreshold_;
+            if (levelHolds) {
+                const uint64_t beyond = polarity_ > 0 ? sums.atLeast : sums.atMost;
+                const int firstBeyond = beyond ? std::countr_zero(beyond) : 64;
                 const int64_t closing = backSince + refractorySamples_ - 1;
-                if (closing < seen_ + firstBeyond) {
+                if (closing < seen_ + std::min<int64_t>(firstBeyond, run)) {
                     seen_ = closing + 1;
                     belowSince_ = backSince;
                     closeEvent(belowSince_);
@@ -238,10 +245,15 @@ void ChannelEventDetector::followSamples(int64_t until) {
                 }
                 if (beyond)
                     backSince = seen_ + std::bit_width(beyond);
-                seen_ += 16;
+                if (best > peakSum) {
+                    eventPeak_ = best / smoothing_ - polarity_ * eventBaseline_;
+                    levelsFor(smoothing_, peakSum, endSum);
+                }
+                seen_ += run;
                 windowFirst = -1;
                 continue;
             }
+            oneByOneUntil = seen_ + 16;
         }
         if (windowFirst < 0) {
             windowFirst = std::max(eventFirst_, seen_ - smoothing_ + 1);

@@ -25,15 +25,14 @@ constexpr int kBlockedWidth = 64;
 // first read, so a look at a few places of a long event does not sum it all.
 class SignalSums {
   public:
-    SignalSums(std::span<const uint8_t> samples, const std::vector<int32_t>& blockSums,
+    // blockRunning: the sums of the blocks before each block boundary.
+    SignalSums(std::span<const uint8_t> samples, const std::vector<int64_t>& blockRunning,
                int blockSize)
         : samples_(samples),
           blockSize_(blockSize),
           size_(blockSize == 1 ? static_cast<int64_t>(samples.size())
-                               : static_cast<int64_t>(blockSums.size())) {
-        blockRunning_.resize(blockSums.size() + 1, 0);
-        for (size_t k = 0; k < blockSums.size(); ++k)
-            blockRunning_[k + 1] = blockRunning_[k] + blockSums[k];
+                               : static_cast<int64_t>(blockRunning.size()) - 1),
+          blockRunning_(blockRunning) {
         if (blockSize == 1) {
             sampleRunning_.reset(new int64_t[samples.size() + 1]);
             filled_.assign(samples.size() / kChunk + 1, 0);
@@ -91,7 +90,7 @@ class SignalSums {
     std::span<const uint8_t> samples_;
     int blockSize_;
     int64_t size_;
-    std::vector<int64_t> blockRunning_;
+    const std::vector<int64_t>& blockRunning_;
     mutable std::unique_ptr<int64_t[]> sampleRunning_;
     mutable std::vector<uint8_t> filled_;
 };
@@ -301,14 +300,15 @@ std::optional<double> ParabolaFoot(std::span<const uint8_t> samples, double base
     const FitSums sums = FitSumsOf(samples, baseline, polarity, first, last);
     // The sums over u from those over t, by the binomial expansion of
     // (t / scale - 1)^k.
-    const double inverseScale = 1 / scale;
+    double scalePowers[5] = {1, 0, 0, 0, 0};
+    for (int j = 1; j < 5; ++j)
+        scalePowers[j] = scalePowers[j - 1] / scale;
     const double binomial[5][5] = {
         {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
     double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
     for (int k = 0; k < 5; ++k) {
         for (int j = 0; j <= k; ++j) {
-            const double factor =
-                binomial[k][j] * std::pow(inverseScale, j) * ((k - j) % 2 == 0 ? 1 : -1);
+            const double factor = binomial[k][j] * scalePowers[j] * ((k - j) % 2 == 0 ? 1 : -1);
             s[k] += factor * sums.t[j];
             if (k < 3)
                 t[k] += factor * sums.y[j];
@@ -359,8 +359,11 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
         return std::nullopt;
     std::vector<int32_t> blockSums(samples.size() / kBlock);
     SumsOfSixteens(samples.data(), static_cast<int64_t>(blockSums.size()), blockSums.data());
-    const SignalSums each(samples, blockSums, 1);
-    const SignalSums blocks(samples, blockSums, kBlock);
+    std::vector<int64_t> blockRunning(blockSums.size() + 1, 0);
+    for (size_t k = 0; k < blockSums.size(); ++k)
+        blockRunning[k + 1] = blockRunning[k] + blockSums[k];
+    const SignalSums each(samples, blockRunning, 1);
+    const SignalSums blocks(samples, blockRunning, kBlock);
     const bool longEvent = n - crossing > kLongEvent;
     // A trace over `width` samples, on the blocks where it is wide enough.
     auto traceOver = [&](int width) {

@@ -49,6 +49,17 @@ Status RecordingEventScan::step(int64_t records) {
         if (Status read = reader_->take(nextRecord_, count, records_); !read)
             return read;
         for (int64_t r = 0; r < count; ++r) {
+            // The records were copied in by another thread: the next ones'
+            // samples are fetched into this processor's cache while this one
+            // is examined.
+            if (r + 2 < count) {
+                const RecordingRecord& ahead = records_[static_cast<size_t>(r + 2)];
+                for (int channel : channels_) {
+                    const uint8_t* block = ChannelBlock(ahead, channel).data();
+                    for (int line = 0; line < kBlockLength; line += 64)
+                        __builtin_prefetch(block + line);
+                }
+            }
             const uint8_t* blocks[kChannelCount];
             for (size_t c = 0; c < channels_.size(); ++c)
                 blocks[c] = ChannelBlock(records_[static_cast<size_t>(r)], channels_[c]).data();

@@ -54,31 +54,35 @@ TEST(ByteFigures, SumsOfSixteensAgreeWithAPlainLoop) {
     }
 }
 
-TEST(ByteFigures, MovingSumsOfSixteenAgreeWithAPlainLoop) {
-    std::vector<uint8_t> bytes = Bytes(64 + 16);
+TEST(ByteFigures, MovingSumsAgreeWithAPlainLoop) {
+    std::vector<uint8_t> bytes = Bytes(64 + 64);
     bytes[70] = 255;
     bytes[64] = 1;
+    bytes[120] = 254;
     const uint8_t* run = bytes.data() + 64;
-    for (int width : {1, 2, 5, 16, 63, 64}) {
-        int sums[16];
-        for (int k = 0; k < 16; ++k) {
-            sums[k] = 0;
-            for (int j = 0; j < width; ++j)
-                sums[k] += run[k - j];
-        }
-        const int middle = sums[7];
-        for (int atLeast : {-5, 0, middle, middle + 1, 40000}) {
-            for (int atMost : {-5, 0, middle, middle - 1, 40000}) {
-                const SixteenSums found = MovingSumsOfSixteen(run, width, atLeast, atMost);
-                uint16_t least = 0, most = 0;
-                for (int k = 0; k < 16; ++k) {
-                    least |= static_cast<uint16_t>((sums[k] >= atLeast) << k);
-                    most |= static_cast<uint16_t>((sums[k] <= atMost) << k);
+    for (int count : {16, 32, 64}) {
+        for (int width : {1, 2, 5, 16, 63, 64}) {
+            std::vector<int> sums(static_cast<size_t>(count), 0);
+            for (int k = 0; k < count; ++k) {
+                for (int j = 0; j < width; ++j)
+                    sums[static_cast<size_t>(k)] += run[k - j];
+            }
+            const int middle = sums[7];
+            for (int atLeast : {-5, 0, middle, middle + 1, 40000}) {
+                for (int atMost : {-5, 0, middle, middle - 1, 40000}) {
+                    const MovingSums found = MovingSumsOf(run, count, width, atLeast, atMost);
+                    uint64_t least = 0, most = 0;
+                    for (int k = 0; k < count; ++k) {
+                        least |= static_cast<uint64_t>(sums[static_cast<size_t>(k)] >= atLeast)
+                                 << k;
+                        most |= static_cast<uint64_t>(sums[static_cast<size_t>(k)] <= atMost) << k;
+                    }
+                    SCOPED_TRACE(std::to_string(count) + " sums of " + std::to_string(width));
+                    EXPECT_EQ(found.atLeast, least) << atLeast;
+                    EXPECT_EQ(found.atMost, most) << atMost;
+                    EXPECT_EQ(found.highest, *std::max_element(sums.begin(), sums.end()));
+                    EXPECT_EQ(found.lowest, *std::min_element(sums.begin(), sums.end()));
                 }
-                EXPECT_EQ(found.atLeast, least) << width << " " << atLeast;
-                EXPECT_EQ(found.atMost, most) << width << " " << atMost;
-                EXPECT_EQ(found.highest, *std::max_element(sums, sums + 16)) << width;
-                EXPECT_EQ(found.lowest, *std::min_element(sums, sums + 16)) << width;
             }
         }
     }
