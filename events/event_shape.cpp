@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/byte_figures.h"
+#include "events/window_sums.h"
 
 namespace virelo {
 namespace {
@@ -105,7 +106,8 @@ class Trace {
           polarity_(polarity),
           half_(width / 2),
           size_(sums.size()),
-          inverseWidth_(1.0 / static_cast<double>((2 * half_ + 1) * sums.blockSize())) {}
+          inverseWidth_(1.0 / static_cast<double>((2 * half_ + 1) * sums.blockSize())),
+          narrow_((2 * half_ + 1) * sums.blockSize() * 255 < (int64_t{1} << 31)) {}
 
     const SignalSums& sums() const { return sums_; }
     int64_t size() const { return size_; }
@@ -131,18 +133,17 @@ class Trace {
         const int64_t innerLast = std::min(until, size_ - half_) - 1;
         for (int64_t i = from + 1; i < std::min(innerFirst, until); ++i)
             take(i, peak, highest);
-        if (innerFirst <= innerLast) {
+        if (innerFirst <= innerLast && !narrow_) {
+            for (int64_t i = innerFirst; i <= innerLast; ++i)
+                take(i, peak, highest);
+        } else if (innerFirst <= innerLast) {
             const int64_t* sums = sums_.prepared(innerFirst - half_, innerLast + half_ + 1);
             const int64_t* ends = sums + half_ + 1;
             const int64_t* starts = sums - half_;
-            int64_t best = innerFirst;
-            int64_t bestSum = polarity_ * (ends[innerFirst] - starts[innerFirst]);
-            for (int64_t i = innerFirst + 1; i <= innerLast; ++i) {
-                const int64_t sum = polarity_ * (ends[i] - starts[i]);
-                best = sum > bestSum ? i : best;
-                bestSum = std::max(sum, bestSum);
-            }
-            take(best, peak, highest);
+            // The highest deviation is the highest sum, or the lowest.
+            take(polarity_ > 0 ? FirstHighestWindow(ends, starts, innerFirst, innerLast)
+                               : FirstHighestWindow(starts, ends, innerFirst, innerLast),
+                 peak, highest);
         }
         for (int64_t i = std::max(innerLast + 1, from + 1); i < until; ++i)
             take(i, peak, highest);
@@ -155,9 +156,11 @@ class Trace {
         // Inside, where the window is whole, the window's sum is compared.
         const int64_t innerFirst = half_, innerLast = size_ - half_ - 1;
         const double limit = (level + polarity_ * baseline_) / inverseWidth_;
+        // A whole number is below limit when it is below this.
+        const auto whole = static_cast<int64_t>(std::ceil(std::clamp(limit, -1e15, 1e15)));
         int64_t j = from;
         while (j != end) {
-            if (j < innerFirst || j > innerLast) {
+            if (j < innerFirst || j > innerLast || !narrow_) {
                 if ((*this)[j] < level)
                     return j;
                 j += step;
@@ -170,10 +173,13 @@ class Trace {
             const int64_t* sums = sums_.prepared(low - half_, high + half_ + 1);
             const int64_t* ends = sums + half_ + 1;
             const int64_t* starts = sums - half_;
-            for (; j != stop; j += step) {
-                if (static_cast<double>(polarity_ * (ends[j] - starts[j])) < limit)
-                    return j;
-            }
+            // A deviation below level is a sum below (or above) the limit.
+            const int64_t found = polarity_ > 0
+                                      ? FirstWindowBelow(ends, starts, j, stop, step, whole)
+                                      : FirstWindowBelow(starts, ends, j, stop, step, whole);
+            if (found != stop)
+                return found;
+            j = stop;
         }
         return end;
     }
@@ -193,6 +199,7 @@ class Trace {
     int64_t half_;
     int64_t size_;
     double inverseWidth_;
+    bool narrow_;  // every window's sum fits in 32 bits
 };
 
 int64_t PeakOf(const Trace& trace, int64_t from, int64_t until) {
