@@ -292,29 +292,43 @@ void ChannelEventDetector::followSamples(int64_t until) {
 }
 
 int64_t ChannelEventDetector::firstCrossing(int64_t until) const {
-    // A smoothed sample beyond the threshold needs a sample beyond it in its
-    // window: only the windows around those are summed.
     const double high = baseline_ + threshold_, low = baseline_ - threshold_;
-    const int firstAbove = static_cast<int>(std::floor(high)) + 1;  // a whole x > high
-    const int lastBelow = static_cast<int>(std::ceil(low)) - 1;     // a whole x < low
+    // A whole sample above high or below low, and a whole window's sum.
+    auto whole = [](double value) { return std::clamp(value, -1e6, 1e6); };
+    const int firstAbove = static_cast<int>(std::floor(whole(high))) + 1;
+    const int lastBelow = static_cast<int>(std::ceil(whole(low))) - 1;
+    const int sumAbove = static_cast<int>(std::floor(whole(high * smoothing_))) + 1;
+    const int sumBelow = static_cast<int>(std::ceil(whole(low * smoothing_))) - 1;
     const uint8_t* samples = history_.data();
     const int64_t base = historyBase_;
-    int64_t best = until;
-    for (int64_t p = seen_;; ++p) {
-        p = base + FirstOutside(samples, p - base, until - base, firstAbove, lastBelow);
-        if (p >= best)
+    // A smoothed sample beyond the threshold needs a sample beyond it in
+    // its window: only the windows from such samples on are summed, the
+    // first ones (which may hold samples examined before) whatever they
+    // hold.
+    for (int64_t p = seen_; p < until;) {
+        if (p > seen_)
+            p = base + FirstOutside(samples, p - base, until - base, firstAbove, lastBelow);
+        if (p >= until)
             break;
-        for (int64_t q = p; q < best && q < p + smoothing_; ++q) {
-            const int64_t from = std::max<int64_t>(0, q - smoothing_ + 1);
+        const int64_t run = std::min<int64_t>(64, (until - p) / 16 * 16);
+        if (run >= 16 && smoothing_ <= 64 && p - smoothing_ + 1 >= 0) {
+            const MovingSums sums = MovingSumsOf(samples + (p - base), static_cast<int>(run),
+                                                 smoothing_, sumAbove, sumBelow);
+            if (const uint64_t beyond = sums.atLeast | sums.atMost)
+                return p + std::countr_zero(beyond);
+            p += run;
+            continue;
+        }
+        // Near the restart or the end, window by window.
+        for (const int64_t last = std::min(until, p + smoothing_); p < last; ++p) {
+            const int64_t from = std::max<int64_t>(0, p - smoothing_ + 1);
             const double mean =
-                static_cast<double>(sumOf(from, q + 1)) / static_cast<double>(q + 1 - from);
-            if (mean > high || mean < low) {
-                best = q;
-                break;
-            }
+                static_cast<double>(sumOf(from, p + 1)) / static_cast<double>(p + 1 - from);
+            if (mean > high || mean < low)
+                return p;
         }
     }
-    return best;
+    return until;
 }
 
 void ChannelEventDetector::addToWindow(const uint8_t* samples, int count, int sum) {
