@@ -395,8 +395,9 @@ void ChannelEventDetector::closeEvent(int64_t lastIndex) {
     open_ = false;
     std::span<const uint8_t> samples(&history_[static_cast<size_t>(eventFirst_ - historyBase_)],
                                      static_cast<size_t>(lastIndex - eventFirst_ + 1));
-    const auto shape = MeasureEvent(samples, eventBaseline_, polarity_,
-                                    std::min(eventCrossing_, lastIndex) - eventFirst_, smoothing_);
+    const auto shape =
+        MeasureEvent(samples, eventBaseline_, polarity_,
+                     std::min(eventCrossing_, lastIndex) - eventFirst_, smoothing_, shapeScratch_);
     if (!shape)
         return;
     const double slopeVoltsPerSecond = shape->slope * stepVolts_ * rate_;

@@ -5,6 +5,7 @@
 
 #include "common/byte_figures.h"
 #include "events/detected_event.h"
+#include "events/event_shape.h"
 #include "events/running_median.h"
 
 namespace virelo {
@@ -124,6 +125,7 @@ class ChannelEventDetector {
     double eventPeak_ = 0;
     int64_t belowSince_ = -1;  // where the trace came back
 
+    EventShapeScratch shapeScratch_;
     std::vector<DetectedEvent> found_;
 };
 

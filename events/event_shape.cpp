@@ -26,16 +26,19 @@ constexpr int kBlockedWidth = 64;
 // first read, so a look at a few places of a long event does not sum it all.
 class SignalSums {
   public:
-    // blockRunning: the sums of the blocks before each block boundary.
-    SignalSums(std::span<const uint8_t> samples, const std::vector<int64_t>& blockRunning,
-               int blockSize)
+    // The scratch's blockRunning holds the sums of the blocks before each
+    // block boundary; its sampleRunning and filled are used for samples.
+    SignalSums(std::span<const uint8_t> samples, EventShapeScratch& scratch, int blockSize)
         : samples_(samples),
           blockSize_(blockSize),
           size_(blockSize == 1 ? static_cast<int64_t>(samples.size())
-                               : static_cast<int64_t>(blockRunning.size()) - 1),
-          blockRunning_(blockRunning) {
+                               : static_cast<int64_t>(samples.size()) / kBlock),
+          blockRunning_(scratch.blockRunning.data()),
+          sampleRunning_(scratch.sampleRunning),
+          filled_(scratch.filled) {
         if (blockSize == 1) {
-            sampleRunning_.reset(new int64_t[samples.size() + 1]);
+            if (sampleRunning_.size() < samples.size() + 1)
+                sampleRunning_.resize(samples.size() + 1);
             filled_.assign(samples.size() / kChunk + 1, 0);
         }
     }
@@ -55,13 +58,13 @@ class SignalSums {
     // The sums of values from..to (0..size()) worked out; all of them.
     const int64_t* prepared(int64_t from, int64_t to) const {
         if (blockSize_ != 1)
-            return blockRunning_.data();
+            return blockRunning_;
         for (size_t chunk = static_cast<size_t>(from) / kChunk;
              chunk <= static_cast<size_t>(to) / kChunk; ++chunk) {
             if (!filled_[chunk])
                 fill(chunk);
         }
-        return sampleRunning_.get();
+        return sampleRunning_.data();
     }
     // The sample value `index` (or a place between two) stands for: its
     // block's middle.
@@ -74,7 +77,7 @@ class SignalSums {
     }
 
   private:
-    static constexpr size_t kChunk = 256;  // samples, a whole number of blocks
+    static constexpr size_t kChunk = 64;  // samples, a whole number of blocks
 
     void fill(size_t chunk) const {
         const size_t first = chunk * kChunk;
@@ -91,9 +94,9 @@ class SignalSums {
     std::span<const uint8_t> samples_;
     int blockSize_;
     int64_t size_;
-    const std::vector<int64_t>& blockRunning_;
-    mutable std::unique_ptr<int64_t[]> sampleRunning_;
-    mutable std::vector<uint8_t> filled_;
+    const int64_t* blockRunning_;
+    std::vector<int64_t>& sampleRunning_;
+    std::vector<uint8_t>& filled_;
 };
 
 // The deviations from the baseline, averaged over `width` values centred
@@ -360,17 +363,24 @@ std::optional<double> ParabolaFoot(std::span<const uint8_t> samples, double base
 }  // namespace
 
 std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double baseline,
-                                       int polarity, int64_t crossing, int smoothing) {
+                                       int polarity, int64_t crossing, int smoothing,
+                                       EventShapeScratch& scratch) {
     const int64_t n = static_cast<int64_t>(samples.size());
     if (n < 3 || crossing < 0 || crossing >= n)
         return std::nullopt;
-    std::vector<int32_t> blockSums(samples.size() / kBlock);
-    SumsOfSixteens(samples.data(), static_cast<int64_t>(blockSums.size()), blockSums.data());
-    std::vector<int64_t> blockRunning(blockSums.size() + 1, 0);
-    for (size_t k = 0; k < blockSums.size(); ++k)
+    const size_t blockCount = samples.size() / kBlock;
+    auto& blockSums = scratch.blockSums;
+    auto& blockRunning = scratch.blockRunning;
+    if (blockSums.size() < blockCount) {
+        blockSums.resize(blockCount);
+        blockRunning.resize(blockCount + 1);
+    }
+    SumsOfSixteens(samples.data(), static_cast<int64_t>(blockCount), blockSums.data());
+    blockRunning[0] = 0;
+    for (size_t k = 0; k < blockCount; ++k)
         blockRunning[k + 1] = blockRunning[k] + blockSums[k];
-    const SignalSums each(samples, blockRunning, 1);
-    const SignalSums blocks(samples, blockRunning, kBlock);
+    const SignalSums each(samples, scratch, 1);
+    const SignalSums blocks(samples, scratch, kBlock);
     const bool longEvent = n - crossing > kLongEvent;
     // A trace over `width` samples, on the blocks where it is wide enough.
     auto traceOver = [&](int width) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace virelo {
 
@@ -30,6 +31,16 @@ struct EventShape {
 // hold). Nothing when the samples do not hold the whole leading edge (the
 // event began before them).
 std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double baseline,
-                                       int polarity, int64_t crossing, int smoothing);
+                                       int polarity, int64_t crossing, int smoothing,
+                                       struct EventShapeScratch& scratch);
+
+// Room for measuring events one after another, kept from one to the next
+// so that measuring allocates nothing once it has seen the longest.
+struct EventShapeScratch {
+    std::vector<int32_t> blockSums;
+    std::vector<int64_t> blockRunning;
+    std::vector<int64_t> sampleRunning;
+    std::vector<uint8_t> filled;
+};
 
 }  // namespace virelo
