@@ -89,6 +89,46 @@ void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums) {
     }
 }
 
+ByteMoments MomentsOfBytes(const uint8_t* bytes, int64_t n) {
+    ByteMoments moments;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    // Per block of sixteen at offset o: the sums of x, j x and j² x over its
+    // places j = 0..15, then t = o + j spread out.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i placesLow = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i placesHigh = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i squaresLow = _mm_setr_epi16(0, 1, 4, 9, 16, 25, 36, 49);
+    const __m128i squaresHigh = _mm_setr_epi16(64, 81, 100, 121, 144, 169, 196, 225);
+    auto total = [](__m128i lanes) {  // of four 32-bit lanes
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0x4E));
+        lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, 0xB1));
+        return static_cast<int64_t>(_mm_cvtsi128_si32(lanes));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+        const __m128i halves = _mm_sad_epu8(v, zero);
+        const int64_t sum =
+            _mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_srli_si128(halves, 8));
+        const int64_t placed = total(_mm_add_epi32(_mm_madd_epi16(low, placesLow),
+                                                   _mm_madd_epi16(high, placesHigh)));
+        const int64_t squared = total(_mm_add_epi32(_mm_madd_epi16(low, squaresLow),
+                                                    _mm_madd_epi16(high, squaresHigh)));
+        moments.sum += sum;
+        moments.firstMoment += i * sum + placed;
+        moments.secondMoment += i * i * sum + 2 * i * placed + squared;
+    }
+#endif
+    for (; i < n; ++i) {
+        const int64_t x = bytes[i];
+        moments.sum += x;
+        moments.firstMoment += i * x;
+        moments.secondMoment += i * i * x;
+    }
+    return moments;
+}
+
 MovingSums MovingSumsOf(const uint8_t* bytes, int count, int width, int atLeast, int atMost) {
     MovingSums result;
 #if defined(__SSE2__)

@@ -22,6 +22,15 @@ int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre);
 // for k below blocks.
 void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums);
 
+// The sums over n bytes x_t (t = 0..n - 1) of x_t, t x_t and t² x_t,
+// sixteen at a time where the processor can.
+struct ByteMoments {
+    int64_t sum = 0;
+    int64_t firstMoment = 0;
+    int64_t secondMoment = 0;
+};
+ByteMoments MomentsOfBytes(const uint8_t* bytes, int64_t n);
+
 // Moving sums of `width` bytes (1..64), `count` of them (16, 32, 48 or
 // 64): sum k (0..count - 1) of bytes[k - width + 1] .. bytes[k], which must
 // all be readable. Bit k of the masks tells whether sum k is at least

@@ -88,10 +88,10 @@ void ChannelEventDetector::finish() {
     breakAtGap();
 }
 
-std::vector<DetectedEvent> ChannelEventDetector::takeEvents() {
-    std::vector<DetectedEvent> events;
-    events.swap(found_);
-    return events;
+std::vector<EventCandidate> ChannelEventDetector::takeClosed() {
+    std::vector<EventCandidate> closed;
+    closed.swap(closed_);
+    return closed;
 }
 
 void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
@@ -104,11 +104,11 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
         return;
     }
     const bool wasQuiet = !open_;
-    const size_t eventsBefore = found_.size();
+    const size_t closedBefore = closed_.size();
     const int64_t restartsBefore = restartTick_;
     examine();
     // A stretch the trace left the baseline in is not the baseline's.
-    if (wasQuiet && !open_ && found_.size() == eventsBefore && restartTick_ == restartsBefore)
+    if (wasQuiet && !open_ && closed_.size() == closedBefore && restartTick_ == restartsBefore)
         addToWindow(samples, count, static_cast<int>(figures.sum));
 }
 
@@ -393,30 +393,17 @@ void ChannelEventDetector::openEvent(int64_t crossing) {
 
 void ChannelEventDetector::closeEvent(int64_t lastIndex) {
     open_ = false;
-    std::span<const uint8_t> samples(&history_[static_cast<size_t>(eventFirst_ - historyBase_)],
-                                     static_cast<size_t>(lastIndex - eventFirst_ + 1));
-    const auto shape =
-        MeasureEvent(samples, eventBaseline_, polarity_,
-                     std::min(eventCrossing_, lastIndex) - eventFirst_, smoothing_, shapeScratch_);
-    if (!shape)
-        return;
-    const double slopeVoltsPerSecond = shape->slope * stepVolts_ * rate_;
-    if (slopeVoltsPerSecond < settings_.minSlopeVoltsPerSecond)
-        return;
-    DetectedEvent event;
-    event.channel = channel_;
-    event.onsetTick = restartTick_ + eventFirst_ + std::llround(shape->onset);
-    event.peakTick = restartTick_ + eventFirst_ + shape->peak;
-    event.onsetSeconds = static_cast<double>(event.onsetTick) / rate_;
-    event.peakSeconds = static_cast<double>(event.peakTick) / rate_;
-    event.amplitudeVolts = polarity_ * shape->amplitude * stepVolts_;
-    event.riseSeconds = shape->rise / rate_;
-    event.halfWidthSeconds = shape->halfWidth / rate_;
-    event.kind = event.riseSeconds <= settings_.fastMaxRiseSeconds &&
-                         event.halfWidthSeconds <= settings_.fastMaxHalfWidthSeconds
-                     ? EventKind::Fast
-                     : EventKind::Slow;
-    found_.push_back(event);
+    EventCandidate candidate;
+    candidate.channel = channel_;
+    candidate.firstTick = restartTick_ + eventFirst_;
+    const auto first = history_.begin() + static_cast<std::ptrdiff_t>(eventFirst_ - historyBase_);
+    candidate.samples.assign(first,
+                             first + static_cast<std::ptrdiff_t>(lastIndex - eventFirst_ + 1));
+    candidate.crossing = std::min(eventCrossing_, lastIndex) - eventFirst_;
+    candidate.baseline = eventBaseline_;
+    candidate.polarity = polarity_;
+    candidate.smoothing = smoothing_;
+    closed_.push_back(std::move(candidate));
 }
 
 }  // namespace virelo

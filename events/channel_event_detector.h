@@ -5,7 +5,7 @@
 
 #include "common/byte_figures.h"
 #include "events/detected_event.h"
-#include "events/event_shape.h"
+#include "events/event_candidate.h"
 #include "events/running_median.h"
 
 namespace virelo {
@@ -39,8 +39,9 @@ class ChannelEventDetector {
     // No more samples.
     void finish();
 
-    // The events found since the last call, in onset order.
-    std::vector<DetectedEvent> takeEvents();
+    // The events closed since the last call, in onset order, to be
+    // measured.
+    std::vector<EventCandidate> takeClosed();
 
     // The samples of one stretch: a power of two, an eighth of the
     // baseline's window or less, within these.
@@ -125,8 +126,7 @@ class ChannelEventDetector {
     double eventPeak_ = 0;
     int64_t belowSince_ = -1;  // where the trace came back
 
-    EventShapeScratch shapeScratch_;
-    std::vector<DetectedEvent> found_;
+    std::vector<EventCandidate> closed_;
 };
 
 }  // namespace virelo

@@ -242,34 +242,41 @@ double FallThrough(const Trace& trace, int64_t peak, double level) {
     return j - 1 + (step > 0 ? (trace[j - 1] - level) / step : 0.0);
 }
 
-// The sums a least-squares fit over samples first..last needs, with t the
-// place from first on and y the deviation: the sums of t⁰..t⁴ and of y,
-// t y and t² y. The samples' own sums are whole numbers, added exactly.
+// The sums a least-squares fit over `count` samples needs, with t the
+// place from the first on and y the deviation: the sums of t⁰..t⁴ and of
+// y, t y and t² y.
 struct FitSums {
     double t[5] = {0, 0, 0, 0, 0};
     double y[3] = {0, 0, 0};
 };
-FitSums FitSumsOf(std::span<const uint8_t> samples, double baseline, int polarity, int64_t first,
-                  int64_t last) {
-    int64_t x0 = 0, x1 = 0, x2 = 0;
-    for (int64_t i = first; i <= last; ++i) {
-        const int64_t t = i - first, x = samples[static_cast<size_t>(i)];
-        x0 += x;
-        x1 += t * x;
-        x2 += t * t * x;
-    }
+FitSums FitSumsOf(const ByteMoments& moments, double baseline, int polarity, int64_t count) {
     FitSums sums;
     // The sums of the powers of 0..n, by their closed forms.
-    const double n = static_cast<double>(last - first);
+    const double n = static_cast<double>(count - 1);
     sums.t[0] = n + 1;
     sums.t[1] = n * (n + 1) / 2;
     sums.t[2] = n * (n + 1) * (2 * n + 1) / 6;
     sums.t[3] = sums.t[1] * sums.t[1];
     sums.t[4] = n * (n + 1) * (2 * n + 1) * (3 * n * n + 3 * n - 1) / 30;
-    sums.y[0] = polarity * (static_cast<double>(x0) - baseline * sums.t[0]);
-    sums.y[1] = polarity * (static_cast<double>(x1) - baseline * sums.t[1]);
-    sums.y[2] = polarity * (static_cast<double>(x2) - baseline * sums.t[2]);
+    sums.y[0] = polarity * (static_cast<double>(moments.sum) - baseline * sums.t[0]);
+    sums.y[1] = polarity * (static_cast<double>(moments.firstMoment) - baseline * sums.t[1]);
+    sums.y[2] = polarity * (static_cast<double>(moments.secondMoment) - baseline * sums.t[2]);
     return sums;
+}
+
+// The moments of samples first..last (t from first on), the earlier part
+// first..split - 1 given: the rest is added, moved on to its place.
+ByteMoments MomentsContinued(std::span<const uint8_t> samples, int64_t first, int64_t split,
+                             int64_t last, ByteMoments earlier) {
+    if (last < split)
+        return earlier;
+    const ByteMoments rest = MomentsOfBytes(samples.data() + split, last - split + 1);
+    const int64_t shift = split - first;
+    earlier.sum += rest.sum;
+    earlier.firstMoment += rest.firstMoment + shift * rest.sum;
+    earlier.secondMoment +=
+        rest.secondMoment + 2 * shift * rest.firstMoment + shift * shift * rest.sum;
+    return earlier;
 }
 
 struct Line {
@@ -277,13 +284,14 @@ struct Line {
     double slope = 0;
 };
 
-// The least-squares line through the deviations of samples first..last.
-std::optional<Line> FitLine(std::span<const uint8_t> samples, double baseline, int polarity,
-                            int64_t first, int64_t last) {
-    const double n = static_cast<double>(last - first + 1);
+// The least-squares line through the deviations of `count` samples from
+// first on, from their moments.
+std::optional<Line> FitLine(const ByteMoments& moments, double baseline, int polarity,
+                            int64_t first, int64_t count) {
+    const double n = static_cast<double>(count);
     if (n < 2)
         return std::nullopt;
-    const FitSums sums = FitSumsOf(samples, baseline, polarity, first, last);
+    const FitSums sums = FitSumsOf(moments, baseline, polarity, count);
     const double sumX = sums.t[1], sumXX = sums.t[2], sumY = sums.y[0], sumXY = sums.y[1];
     const double spread = n * sumXX - sumX * sumX;
     if (spread <= 0)
@@ -295,11 +303,12 @@ std::optional<Line> FitLine(std::span<const uint8_t> samples, double baseline, i
 }
 
 // Where the least-squares parabola through the deviations of samples
-// first..last comes down to the baseline before first: a leading edge that
-// starts steep and slows towards its peak meets the baseline there, where a
-// straight line would meet it too early. Nothing when the parabola does not
-// come down to it or bends the other way.
-std::optional<double> ParabolaFoot(std::span<const uint8_t> samples, double baseline, int polarity,
+// first..last (their moments given) comes down to the baseline before
+// first: a leading edge that starts steep and slows towards its peak meets
+// the baseline there, where a straight line would meet it too early.
+// Nothing when the parabola does not come down to it or bends the other
+// way.
+std::optional<double> ParabolaFoot(const ByteMoments& moments, double baseline, int polarity,
                                    int64_t first, int64_t last) {
     const int64_t count = last - first + 1;
     if (count < 4)
@@ -307,7 +316,7 @@ std::optional<double> ParabolaFoot(std::span<const uint8_t> samples, double base
     // Centred and scaled for a well-conditioned system: u = t / scale - 1.
     const double centre = 0.5 * static_cast<double>(first + last);
     const double scale = 0.5 * static_cast<double>(last - first);
-    const FitSums sums = FitSumsOf(samples, baseline, polarity, first, last);
+    const FitSums sums = FitSumsOf(moments, baseline, polarity, count);
     // The sums over u from those over t, by the binomial expansion of
     // (t / scale - 1)^k.
     double scalePowers[5] = {1, 0, 0, 0, 0};
@@ -448,11 +457,16 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     shape.halfWidth =
         timingSums.sampleOf(FallThrough(timingTrace, peak, 0.5 * shape.amplitude)) - at50;
 
-    const auto edge = FitLine(samples, baseline, polarity, static_cast<int64_t>(std::ceil(at10)),
-                              static_cast<int64_t>(std::floor(at50)));
+    // The edge's fits, over 10 % to 50 % and to 90 %, from the raw samples'
+    // moments (the longer from the shorter).
+    const int64_t edgeFirst = static_cast<int64_t>(std::ceil(at10));
+    const int64_t halfLast = std::max(edgeFirst - 1, static_cast<int64_t>(std::floor(at50)));
+    const int64_t edgeLast = std::max(halfLast, static_cast<int64_t>(std::floor(at90)));
+    const ByteMoments toHalf = MomentsOfBytes(samples.data() + edgeFirst, halfLast - edgeFirst + 1);
+    const ByteMoments toHigh = MomentsContinued(samples, edgeFirst, halfLast + 1, edgeLast, toHalf);
+    const auto edge = FitLine(toHalf, baseline, polarity, edgeFirst, halfLast - edgeFirst + 1);
     const auto foot =
-        ParabolaFoot(samples, baseline, polarity, static_cast<int64_t>(std::ceil(at10)),
-                     static_cast<int64_t>(std::floor(at90)));
+        ParabolaFoot(toHigh, baseline, polarity, edgeFirst, static_cast<int64_t>(std::floor(at90)));
     if (edge && edge->slope > 0) {
         shape.slope = edge->slope;
         // A foot far before the edge is the fit's noise, not the event's.

@@ -24,6 +24,7 @@ Status RecordingEventScan::open(const std::string& path, const std::vector<Recor
     timeline_ = SampleTimeline(gaps, source_.totalSamples());
     channels_ = std::move(channels);
     detectors_.clear();
+    measuring_ = std::make_unique<EventMeasuring>(settings, source_.timing().samplesPerSecond);
     for (int channel : channels_) {
         detectors_.push_back(std::make_unique<ChannelEventDetector>(
             channel, source_.timing().samplesPerSecond, settings));
@@ -76,8 +77,7 @@ Status RecordingEventScan::step(int64_t records) {
         }
         for (auto& detector : detectors_) {
             detector->finish();
-            for (DetectedEvent& event : detector->takeEvents())
-                events_.push_back(event);
+            measureClosed(*detector);
         }
         done_ = true;
     }
@@ -102,8 +102,7 @@ void RecordingEventScan::feedBlock(const uint8_t* const* channelSamples, int64_t
             if (gapHere)
                 detectors_[c]->breakAtGap();
             detectors_[c]->feed(channelSamples[c] + done, piece, tick);
-            for (DetectedEvent& event : detectors_[c]->takeEvents())
-                events_.push_back(event);
+            measureClosed(*detectors_[c]);
         }
         if (gapHere)
             ++nextGap_;
@@ -111,7 +110,16 @@ void RecordingEventScan::feedBlock(const uint8_t* const* channelSamples, int64_t
     }
 }
 
-std::vector<DetectedEvent> RecordingEventScan::events() const {
+void RecordingEventScan::measureClosed(ChannelEventDetector& detector) {
+    for (EventCandidate& candidate : detector.takeClosed())
+        measuring_->add(std::move(candidate));
+}
+
+std::vector<DetectedEvent> RecordingEventScan::events() {
+    if (measuring_) {
+        for (DetectedEvent& event : measuring_->takeEvents())
+            events_.push_back(event);
+    }
     std::vector<DetectedEvent> sorted = events_;
     for (DetectedEvent& event : sorted)
         event.onsetRecord = timeline_.sampleAtTick(event.onsetTick) / kBlockLength + 2;

@@ -8,6 +8,7 @@
 #include "common/status.h"
 #include "events/channel_event_detector.h"
 #include "events/detected_event.h"
+#include "events/event_measuring.h"
 #include "export/export_source.h"
 #include "export/record_read_ahead.h"
 #include "export/sample_timeline.h"
@@ -18,8 +19,8 @@ namespace virelo {
 // One run of the detector over a recording, a slice at a time, so that a
 // window can show its progress and stop it: the file is read once, a few
 // hundred records at a time, each channel's samples handed to its detector
-// in pieces split at the recording's gaps; the next slice is read while
-// this one is examined. A recording still being written
+// in pieces split at the recording's gaps; the next slice is read, and
+// the events closed are measured, while this one is examined. A recording still being written
 // is examined up to its last complete record when the scan opened it.
 class RecordingEventScan {
   public:
@@ -37,16 +38,18 @@ class RecordingEventScan {
     double samplesPerSecond() const { return source_.timing().samplesPerSecond; }
     const ExportSource& source() const { return source_; }
     // Every event found so far, by onset, then channel.
-    std::vector<DetectedEvent> events() const;
+    std::vector<DetectedEvent> events();
 
   private:
     void feedBlock(const uint8_t* const* channelSamples, int64_t firstSample, int count);
+    void measureClosed(ChannelEventDetector& detector);
 
     ExportSource source_;
     std::unique_ptr<RecordReadAhead> reader_;  // of source_
     SampleTimeline timeline_;
     std::vector<int> channels_;
     std::vector<std::unique_ptr<ChannelEventDetector>> detectors_;
+    std::unique_ptr<EventMeasuring> measuring_;
     std::vector<DetectedEvent> events_;
     std::vector<RecordingRecord> records_;
     int64_t nextRecord_ = 1;

@@ -88,6 +88,24 @@ TEST(ByteFigures, MovingSumsAgreeWithAPlainLoop) {
     }
 }
 
+TEST(ByteFigures, MomentsAgreeWithAPlainLoop) {
+    std::vector<uint8_t> bytes = Bytes(100);
+    bytes[17] = 255;
+    bytes[99] = 255;
+    for (int64_t n : {0, 1, 15, 16, 17, 33, 64, 100}) {
+        int64_t sum = 0, first = 0, second = 0;
+        for (int64_t t = 0; t < n; ++t) {
+            sum += bytes[static_cast<size_t>(t)];
+            first += t * bytes[static_cast<size_t>(t)];
+            second += t * t * bytes[static_cast<size_t>(t)];
+        }
+        const ByteMoments moments = MomentsOfBytes(bytes.data(), n);
+        EXPECT_EQ(moments.sum, sum) << n;
+        EXPECT_EQ(moments.firstMoment, first) << n;
+        EXPECT_EQ(moments.secondMoment, second) << n;
+    }
+}
+
 TEST(ByteFigures, FirstOutsideFindsTheFirstByteBeyondEitherBound) {
     std::vector<uint8_t> bytes(50, 128);
     bytes[3] = 140;
