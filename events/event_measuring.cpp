@@ -16,21 +16,29 @@ EventMeasuring::~EventMeasuring() {
         measurer_.join();
 }
 
-void EventMeasuring::add(EventCandidate candidate) {
+void EventMeasuring::add(std::vector<EventCandidate>& candidates) {
+    size_t queued = 0;
     {
         std::lock_guard lock(mutex_);
-        if (waiting_.size() < kMostWaiting &&
-            waitingBytes_ + candidate.samples.size() <= kMostWaitingBytes) {
+        for (; queued < candidates.size(); ++queued) {
+            EventCandidate& candidate = candidates[queued];
+            if (waiting_.size() >= kMostWaiting ||
+                waitingBytes_ + candidate.samples.size() > kMostWaitingBytes)
+                break;
             waitingBytes_ += candidate.samples.size();
             waiting_.push_back(std::move(candidate));
+        }
+        if (queued > 0) {
             if (!measurer_.joinable())
                 measurer_ = std::thread([this] { measureInBackground(); });
             else if (measurerWaits_)
                 changed_.notify_all();
-            return;
         }
     }
-    measure(candidate, callerScratch_);
+    // What does not fit is measured here.
+    for (size_t i = queued; i < candidates.size(); ++i)
+        measure(candidates[i], callerScratch_);
+    candidates.clear();
 }
 
 std::vector<DetectedEvent> EventMeasuring::takeEvents() {

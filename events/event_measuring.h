@@ -25,7 +25,8 @@ class EventMeasuring {
     EventMeasuring(const EventMeasuring&) = delete;
     EventMeasuring& operator=(const EventMeasuring&) = delete;
 
-    void add(EventCandidate candidate);
+    // Hands the candidates over (the thread is woken once for them all).
+    void add(std::vector<EventCandidate>& candidates);
     // The events of every candidate added so far, in no particular order;
     // the caller measures what still waits, beside the thread.
     std::vector<DetectedEvent> takeEvents();

@@ -67,6 +67,7 @@ Status RecordingEventScan::step(int64_t records) {
             feedBlock(blocks, (nextRecord_ + r - 1) * kBlockLength, kBlockLength);
         }
         nextRecord_ += count;
+        measuring_->add(closed_);
     }
     if (nextRecord_ > source_.dataRecords()) {
         if (const auto& tail = source_.tail()) {
@@ -79,6 +80,7 @@ Status RecordingEventScan::step(int64_t records) {
             detector->finish();
             measureClosed(*detector);
         }
+        measuring_->add(closed_);
         done_ = true;
     }
     return Status();
@@ -112,7 +114,7 @@ void RecordingEventScan::feedBlock(const uint8_t* const* channelSamples, int64_t
 
 void RecordingEventScan::measureClosed(ChannelEventDetector& detector) {
     for (EventCandidate& candidate : detector.takeClosed())
-        measuring_->add(std::move(candidate));
+        closed_.push_back(std::move(candidate));
 }
 
 std::vector<DetectedEvent> RecordingEventScan::events() {

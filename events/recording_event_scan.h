@@ -50,6 +50,7 @@ class RecordingEventScan {
     std::vector<int> channels_;
     std::vector<std::unique_ptr<ChannelEventDetector>> detectors_;
     std::unique_ptr<EventMeasuring> measuring_;
+    std::vector<EventCandidate> closed_;  // in this step, to be measured
     std::vector<DetectedEvent> events_;
     std::vector<RecordingRecord> records_;
     int64_t nextRecord_ = 1;
