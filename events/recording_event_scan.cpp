@@ -49,21 +49,27 @@ Status RecordingEventScan::step(int64_t records) {
     if (count > 0) {
         if (Status read = reader_->take(nextRecord_, count, records_); !read)
             return read;
+        // Where each channel's samples lie in a record.
+        size_t offsets[kChannelCount];
+        for (size_t c = 0; c < channels_.size(); ++c) {
+            offsets[c] = static_cast<size_t>(ChannelBlock(records_[0], channels_[c]).data() -
+                                             records_[0].bytes.data());
+        }
         for (int64_t r = 0; r < count; ++r) {
             // The records were copied in by another thread: the next ones'
             // samples are fetched into this processor's cache while this one
             // is examined.
             if (r + 2 < count) {
-                const RecordingRecord& ahead = records_[static_cast<size_t>(r + 2)];
-                for (int channel : channels_) {
-                    const uint8_t* block = ChannelBlock(ahead, channel).data();
+                const uint8_t* ahead = records_[static_cast<size_t>(r + 2)].bytes.data();
+                for (size_t c = 0; c < channels_.size(); ++c) {
                     for (int line = 0; line < kBlockLength; line += 64)
-                        __builtin_prefetch(block + line);
+                        __builtin_prefetch(ahead + offsets[c] + line);
                 }
             }
+            const uint8_t* record = records_[static_cast<size_t>(r)].bytes.data();
             const uint8_t* blocks[kChannelCount];
             for (size_t c = 0; c < channels_.size(); ++c)
-                blocks[c] = ChannelBlock(records_[static_cast<size_t>(r)], channels_[c]).data();
+                blocks[c] = record + offsets[c];
             feedBlock(blocks, (nextRecord_ + r - 1) * kBlockLength, kBlockLength);
         }
         nextRecord_ += count;
