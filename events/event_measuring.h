@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "events/detected_event.h"
@@ -13,26 +12,26 @@
 
 namespace virelo {
 
-// Measures the detector's candidates on a thread of its own while the
-// detector goes on through the recording. A candidate that finds that
-// thread too far behind is measured at once by the caller, so the waiting
-// ones never hold more than a few megabytes.
+// The detector's candidates waiting to be measured, measured by whichever
+// thread has time: another thread takes them one at a time while the
+// detector goes on through the recording. A batch that finds too many
+// waiting is measured at once by the caller, so the waiting ones never
+// hold more than a few megabytes.
 class EventMeasuring {
   public:
     EventMeasuring(const DetectorSettings& settings, double samplesPerSecond)
         : settings_(settings), rate_(samplesPerSecond) {}
-    ~EventMeasuring();
-    EventMeasuring(const EventMeasuring&) = delete;
-    EventMeasuring& operator=(const EventMeasuring&) = delete;
 
-    // Hands the candidates over (the thread is woken once for them all).
+    // Takes the candidates (left empty).
     void add(std::vector<EventCandidate>& candidates);
+    // Measures the candidate waiting longest, on another thread than the
+    // caller's of add; false when none waits.
+    bool measureOne();
     // The events of every candidate added so far, in no particular order;
-    // the caller measures what still waits, beside the thread.
+    // the caller measures what still waits.
     std::vector<DetectedEvent> takeEvents();
 
   private:
-    void measureInBackground();
     void measure(const EventCandidate& candidate, EventShapeScratch& scratch);
 
     static constexpr size_t kMostWaiting = 64;
@@ -41,15 +40,12 @@ class EventMeasuring {
     DetectorSettings settings_;
     double rate_;
     EventShapeScratch callerScratch_;
-    std::thread measurer_;
+    EventShapeScratch otherScratch_;  // of the thread calling measureOne
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable measured_;
     std::deque<EventCandidate> waiting_;
     size_t waitingBytes_ = 0;
-    int busy_ = 0;  // candidates being measured
-    bool stopping_ = false;
-    // Who sleeps on changed_: wakes are costly, and only they need one.
-    bool measurerWaits_ = false;
+    bool elsewhere_ = false;  // a candidate is being measured by measureOne
     bool callerWaits_ = false;
     std::vector<DetectedEvent> found_;
 };

@@ -20,11 +20,12 @@ Status RecordingEventScan::open(const std::string& path, const std::vector<Recor
     reader_.reset();
     if (Status opened = source_.open(path); !opened)
         return opened;
-    reader_ = std::make_unique<RecordReadAhead>(source_);
+    measuring_ = std::make_unique<EventMeasuring>(settings, source_.timing().samplesPerSecond);
+    reader_ =
+        std::make_unique<RecordReadAhead>(source_, [this] { return measuring_->measureOne(); });
     timeline_ = SampleTimeline(gaps, source_.totalSamples());
     channels_ = std::move(channels);
     detectors_.clear();
-    measuring_ = std::make_unique<EventMeasuring>(settings, source_.timing().samplesPerSecond);
     for (int channel : channels_) {
         detectors_.push_back(std::make_unique<ChannelEventDetector>(
             channel, source_.timing().samplesPerSecond, settings));
@@ -74,6 +75,7 @@ Status RecordingEventScan::step(int64_t records) {
         }
         nextRecord_ += count;
         measuring_->add(closed_);
+        reader_->offerWork();
     }
     if (nextRecord_ > source_.dataRecords()) {
         if (const auto& tail = source_.tail()) {

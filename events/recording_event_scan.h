@@ -45,11 +45,12 @@ class RecordingEventScan {
     void measureClosed(ChannelEventDetector& detector);
 
     ExportSource source_;
-    std::unique_ptr<RecordReadAhead> reader_;  // of source_
+    std::unique_ptr<EventMeasuring> measuring_;
+    // Of source_; its thread measures events too.
+    std::unique_ptr<RecordReadAhead> reader_;
     SampleTimeline timeline_;
     std::vector<int> channels_;
     std::vector<std::unique_ptr<ChannelEventDetector>> detectors_;
-    std::unique_ptr<EventMeasuring> measuring_;
     std::vector<EventCandidate> closed_;  // in this step, to be measured
     std::vector<DetectedEvent> events_;
     std::vector<RecordingRecord> records_;
