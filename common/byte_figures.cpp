@@ -111,10 +111,10 @@ ByteMoments MomentsOfBytes(const uint8_t* bytes, int64_t n) {
         const __m128i halves = _mm_sad_epu8(v, zero);
         const int64_t sum =
             _mm_cvtsi128_si64(halves) + _mm_cvtsi128_si64(_mm_srli_si128(halves, 8));
-        const int64_t placed = total(_mm_add_epi32(_mm_madd_epi16(low, placesLow),
-                                                   _mm_madd_epi16(high, placesHigh)));
-        const int64_t squared = total(_mm_add_epi32(_mm_madd_epi16(low, squaresLow),
-                                                    _mm_madd_epi16(high, squaresHigh)));
+        const int64_t placed =
+            total(_mm_add_epi32(_mm_madd_epi16(low, placesLow), _mm_madd_epi16(high, placesHigh)));
+        const int64_t squared = total(
+            _mm_add_epi32(_mm_madd_epi16(low, squaresLow), _mm_madd_epi16(high, squaresHigh)));
         moments.sum += sum;
         moments.firstMoment += i * sum + placed;
         moments.secondMoment += i * i * sum + 2 * i * placed + squared;
