@@ -20,13 +20,16 @@ namespace virelo {
 // from its own mean (scaled to a standard deviation): both robust to the
 // events themselves. A stretch that lies within the threshold is passed
 // over whole; where a sample may cross, the smoothed trace is followed to
-// its first crossing, and an event sample by sample. An event opens where the
+// its first crossing, and an open event, 64 smoothed samples at a time
+// (stretches whose samples all stay on one side of its end's level whole,
+// a sample at a time where the level moves). An event opens where the
 // smoothed trace leaves the baseline by more than the threshold and closes
 // where it has stayed back within it (or within half the event's amplitude)
 // for the refractory time, so a double crossing is one event. While it is
 // open the baseline holds still. An event under way at a gap or at the end
-// is not reported (it cannot be measured), nor one whose rise began before
-// the samples did; after a gap the baseline starts anew.
+// is not reported (it cannot be measured); after a gap the baseline starts
+// anew. A closed event is handed over with its samples, to be measured
+// (and dropped there when its rise began before its samples did).
 class ChannelEventDetector {
   public:
     ChannelEventDetector(int channel, double samplesPerSecond, const DetectorSettings& settings);
@@ -67,7 +70,8 @@ class ChannelEventDetector {
     // open event at once where their smoothed values all stay on the side
     // of its end's level they are on; false (nothing taken) otherwise.
     bool takeRun(int64_t until);
-    // Follows the open event sample by sample up to until at most.
+    // Follows the open event up to until at most, 64 smoothed samples at a
+    // time where that holds, else one by one.
     void followSamples(int64_t until);
     // The first of seen_..until - 1 where the smoothed trace lies beyond the
     // threshold; until for none.
