@@ -69,15 +69,27 @@ void ExportSource::close() {
     tail_.reset();
 }
 
-Status ExportSource::read(int64_t first, int64_t count,
-                          std::vector<RecordingRecord>& records) const {
+Status ExportSource::checkRead(int64_t first, int64_t count) const {
     if (!fd_.valid())
         return Status::Failure("Nessuna registrazione aperta");
     if (first < 1 || count < 0 || first + count - 1 > dataRecords_) {
         return Status::Failure("La registrazione " + path_ + " non contiene i record richiesti");
     }
+    return Status();
+}
+
+Status ExportSource::read(int64_t first, int64_t count,
+                          std::vector<RecordingRecord>& records) const {
+    if (Status checked = checkRead(first, count); !checked)
+        return checked;
     records.resize(static_cast<size_t>(count));
-    return ReadAllAt(fd_.get(), records.data(), static_cast<size_t>(count) * kRecordSize,
+    return readInto(first, count, records.data());
+}
+
+Status ExportSource::readInto(int64_t first, int64_t count, RecordingRecord* records) const {
+    if (Status checked = checkRead(first, count); !checked)
+        return checked;
+    return ReadAllAt(fd_.get(), records, static_cast<size_t>(count) * kRecordSize,
                      RecordOffset(first + 1), path_);
 }
 

@@ -39,8 +39,12 @@ class ExportSource {
     // Reads data records first .. first + count - 1 (1 is the first data
     // record, record 2 of the file) into records, resized to count.
     Status read(int64_t first, int64_t count, std::vector<RecordingRecord>& records) const;
+    // The same into records[0..count - 1], which must hold them.
+    Status readInto(int64_t first, int64_t count, RecordingRecord* records) const;
 
   private:
+    Status checkRead(int64_t first, int64_t count) const;
+
     std::string path_;
     UniqueFd fd_;
     RecordingRecord header_;

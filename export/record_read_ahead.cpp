@@ -9,6 +9,8 @@ namespace {
 
 // How long the thread keeps looking for work before it sleeps.
 constexpr auto kKeepLooking = std::chrono::milliseconds(2);
+// Records in a part of a slice.
+constexpr int64_t kPartRecords = 32;
 
 }  // namespace
 
@@ -31,13 +33,16 @@ Status RecordReadAhead::take(int64_t first, int64_t count, std::vector<Recording
         callerWaits_ = false;
     };
     if (aheadCount_ > 0 && aheadFirst_ == first && aheadCount_ == count) {
-        waitFor([this] { return aheadDone_; });
+        while (readPart(lock)) {
+        }
+        waitFor([this] { return aheadDone(); });
         records.swap(ahead_);
         status = aheadStatus_;
     } else {
         // Not the slice read ahead (the first, or the caller skipped):
-        // wait out the one under way, then read here.
-        waitFor([this] { return aheadCount_ == 0 || aheadDone_; });
+        // wait out the parts under way, then read here.
+        partCount_ = partsBegun_;
+        waitFor([this] { return aheadDone(); });
         lock.unlock();
         status = source_.read(first, count, records);
         lock.lock();
@@ -47,10 +52,31 @@ Status RecordReadAhead::take(int64_t first, int64_t count, std::vector<Recording
     if (status && count > 0 && next <= source_.dataRecords()) {
         aheadFirst_ = next;
         aheadCount_ = std::min(count, source_.dataRecords() - next + 1);
-        aheadDone_ = false;
+        partCount_ = (aheadCount_ + kPartRecords - 1) / kPartRecords;
+        partsBegun_ = partsDone_ = 0;
+        aheadStatus_ = Status();
+        ahead_.resize(static_cast<size_t>(aheadCount_));
         startThread();
     }
     return status;
+}
+
+bool RecordReadAhead::readPart(std::unique_lock<std::mutex>& lock) {
+    if (partsBegun_ >= partCount_)
+        return false;
+    const int64_t part = partsBegun_++;
+    const int64_t offset = part * kPartRecords;
+    const int64_t count = std::min(kPartRecords, aheadCount_ - offset);
+    RecordingRecord* into = ahead_.data() + offset;
+    const int64_t first = aheadFirst_ + offset;
+    lock.unlock();
+    Status status = source_.readInto(first, count, into);
+    lock.lock();
+    if (!status && aheadStatus_)
+        aheadStatus_ = std::move(status);
+    if (++partsDone_ == partCount_ && callerWaits_)
+        changed_.notify_all();
+    return true;
 }
 
 void RecordReadAhead::offerWork() {
@@ -75,17 +101,7 @@ void RecordReadAhead::work() {
     for (;;) {
         if (stopping_)
             return;
-        if (aheadCount_ > 0 && !aheadDone_) {
-            const int64_t first = aheadFirst_, count = aheadCount_;
-            std::vector<RecordingRecord> slice = std::move(ahead_);
-            lock.unlock();
-            Status status = source_.read(first, count, slice);
-            lock.lock();
-            ahead_ = std::move(slice);
-            aheadStatus_ = std::move(status);
-            aheadDone_ = true;
-            if (callerWaits_)
-                changed_.notify_all();
+        if (readPart(lock)) {
             lastWork = std::chrono::steady_clock::now();
             continue;
         }
@@ -109,8 +125,7 @@ void RecordReadAhead::work() {
         }
         threadWaits_ = true;
         changed_.wait(lock, [&] {
-            return stopping_ || (aheadCount_ > 0 && !aheadDone_) ||
-                   (idleWork_ && offersSeen != offers_);
+            return stopping_ || partsBegun_ < partCount_ || (idleWork_ && offersSeen != offers_);
         });
         threadWaits_ = false;
         lastWork = std::chrono::steady_clock::now();

@@ -18,7 +18,9 @@ namespace virelo {
 // copying the file in and looking at what was copied then overlap. Between
 // reads the thread can do other work the caller offers; it keeps looking
 // for work a moment before it sleeps, since waking a sleeping thread costs
-// more than many small jobs. The source must stay open while this lives.
+// more than many small jobs. A slice is read in parts; a caller that finds
+// its slice not read yet reads the parts nobody has begun itself. The source
+// must stay open while this lives.
 class RecordReadAhead {
   public:
     // idleWork: done between reads; it returns whether it found work.
@@ -37,17 +39,23 @@ class RecordReadAhead {
   private:
     void work();
     void startThread();
+    // Reads the next part of the slice ahead nobody has begun (the lock held
+    // on entry and on return); false when none is left.
+    bool readPart(std::unique_lock<std::mutex>& lock);
+    bool aheadDone() const { return partsDone_ == partCount_; }
 
     const ExportSource& source_;
     std::function<bool()> idleWork_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    // The slice asked for or being read (count 0: none).
+    // The slice asked for or being read (count 0: none), in parts.
     int64_t aheadFirst_ = 0;
     int64_t aheadCount_ = 0;
-    bool aheadDone_ = false;
-    Status aheadStatus_;
+    int64_t partCount_ = 0;
+    int64_t partsBegun_ = 0;
+    int64_t partsDone_ = 0;
+    Status aheadStatus_;  // the first failure of a part
     std::vector<RecordingRecord> ahead_;
     uint64_t offers_ = 0;
     bool stopping_ = false;

@@ -28,23 +28,24 @@ bool SameRecords(const std::vector<RecordingRecord>& a, const std::vector<Record
 TEST(RecordReadAhead, GivesTheRecordsAsReadingThemDoesWhateverTheSlices) {
     TempFolder folder;
     EventRecordingPlan plan;
-    plan.seconds = 60;  // 11 data records and a tail
+    plan.seconds = 600;  // 117 data records and a tail
     WriteEventRecording(folder / "a.txt", plan);
     ExportSource source;
     ASSERT_TRUE(source.open(folder / "a.txt").ok());
-    ASSERT_GE(source.dataRecords(), 10);
-    // Slices of one, of three (the last shorter), and a caller that skips
-    // ahead and goes back.
+    ASSERT_GE(source.dataRecords(), 110);
+    // Slices of one, of three (the last shorter), of fifty (read in parts by
+    // both threads), and a caller that skips ahead and goes back.
     const std::vector<std::vector<std::pair<int64_t, int64_t>>> takes = {
         {{1, 1}, {2, 1}, {3, 1}, {4, 1}},
-        {{1, 3}, {4, 3}, {7, 3}, {10, source.dataRecords() - 9}},
-        {{1, 2}, {5, 2}, {7, 2}, {2, 3}, {5, 1}},
+        {{1, 3}, {4, 3}, {7, 3}, {10, 3}},
+        {{1, 50}, {51, 50}, {101, source.dataRecords() - 100}},
+        {{1, 2}, {5, 2}, {7, 2}, {2, 3}, {5, 1}, {6, 50}, {56, 50}},
     };
     for (const auto& slices : takes) {
         RecordReadAhead reader(source);
         for (const auto& [first, count] : slices) {
             std::vector<RecordingRecord> ahead, direct;
-            ASSERT_TRUE(reader.take(first, count, ahead).ok());
+            ASSERT_TRUE(reader.take(first, count, ahead).ok()) << first << " +" << count;
             ASSERT_TRUE(source.read(first, count, direct).ok());
             EXPECT_TRUE(SameRecords(ahead, direct)) << first << " +" << count;
         }
