@@ -6,21 +6,22 @@
 #include <cstring>
 
 #include "common/byte_figures.h"
-#include "events/event_shape.h"
 
 namespace virelo {
 namespace {
 
-// A standard deviation of normal noise from its mean absolute deviation.
-constexpr double kDeviationToSigma = 1.2533141373155;
-// The noise is never taken below half a step: a trace that rests on one
-// stored value has no noise to scale by, and a step is all it can move.
-constexpr double kLeastNoise = 0.5;
 // How long the trace is smoothed over to follow it (and measure its edges).
 constexpr double kSmoothingSeconds = 0.05;
 
 int64_t SamplesIn(double seconds, double rate) {
     return std::max<int64_t>(1, std::llround(seconds * rate));
+}
+
+// The window holds eight stretches or more, each of 64 to 512 samples.
+int StretchFor(int64_t windowSamples) {
+    return static_cast<int>(std::clamp<uint64_t>(
+        std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 8))),
+        ChannelEventDetector::kShortestStretch, ChannelEventDetector::kLongestStretch));
 }
 
 }  // namespace
@@ -29,16 +30,8 @@ ChannelEventDetector::ChannelEventDetector(int channel, double samplesPerSecond,
                                            const DetectorSettings& settings)
     : channel_(channel),
       rate_(samplesPerSecond),
-      settings_(settings),
-      stepVolts_(settings.voltRange / 256.0) {
-    // The window holds eight stretches or more, each of 64 to 512 samples.
-    const int64_t windowSamples = SamplesIn(settings.baselineSeconds, rate_);
-    stretch_ = static_cast<int>(std::clamp<uint64_t>(
-        std::bit_floor(static_cast<uint64_t>(std::max<int64_t>(1, windowSamples / 8))),
-        kShortestStretch, kLongestStretch));
-    windowCapacity_ = static_cast<size_t>(std::max<int64_t>(4, windowSamples / stretch_));
-    warmUpStretches_ = std::max<size_t>(4, windowCapacity_ / 4);
-    windowStretches_.reserve(windowCapacity_);
+      stretch_(StretchFor(SamplesIn(settings.baselineSeconds, samplesPerSecond))),
+      window_(settings, SamplesIn(settings.baselineSeconds, samplesPerSecond), stretch_) {
     smoothing_ = static_cast<int>(SamplesIn(kSmoothingSeconds, rate_)) | 1;
     smoothing_ = std::min(smoothing_, 63);
     refractorySamples_ = SamplesIn(settings.refractorySeconds, rate_);
@@ -97,10 +90,11 @@ std::vector<EventCandidate> ChannelEventDetector::takeClosed() {
 void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
     const ByteFigures figures = FiguresOfBytes(samples, count);
     append(samples, count);
-    if (!open_ && ready() && figures.high - baseline_ <= threshold_ &&
-        baseline_ - figures.low <= threshold_) {
+    const double baseline = window_.baseline(), threshold = window_.threshold();
+    if (!open_ && window_.ready() && figures.high - baseline <= threshold &&
+        baseline - figures.low <= threshold) {
         seen_ += count;
-        addToWindow(samples, count, static_cast<int>(figures.sum));
+        window_.add(samples, count, static_cast<int>(figures.sum));
         return;
     }
     const bool wasQuiet = !open_;
@@ -109,7 +103,7 @@ void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
     examine();
     // A stretch the trace left the baseline in is not the baseline's.
     if (wasQuiet && !open_ && closed_.size() == closedBefore && restartTick_ == restartsBefore)
-        addToWindow(samples, count, static_cast<int>(figures.sum));
+        window_.add(samples, count, static_cast<int>(figures.sum));
 }
 
 void ChannelEventDetector::append(const uint8_t* samples, int count) {
@@ -132,7 +126,7 @@ void ChannelEventDetector::examine() {
     while (seen_ < end()) {
         if (open_) {
             followEvent(end());
-        } else if (ready()) {
+        } else if (window_.ready()) {
             seen_ = firstCrossing(end());
             if (seen_ < end())
                 openEvent(seen_++);
@@ -292,7 +286,8 @@ void ChannelEventDetector::followSamples(int64_t until) {
 }
 
 int64_t ChannelEventDetector::firstCrossing(int64_t until) const {
-    const double high = baseline_ + threshold_, low = baseline_ - threshold_;
+    const double high = window_.baseline() + window_.threshold();
+    const double low = window_.baseline() - window_.threshold();
     // A whole sample above high or below low, and a whole window's sum.
     auto whole = [](double value) { return std::clamp(value, -1e6, 1e6); };
     const int firstAbove = static_cast<int>(std::floor(whole(high))) + 1;
@@ -331,43 +326,8 @@ int64_t ChannelEventDetector::firstCrossing(int64_t until) const {
     return until;
 }
 
-void ChannelEventDetector::addToWindow(const uint8_t* samples, int count, int sum) {
-    const int centre = (sum + count / 2) / count;
-    const int deviationSum =
-        static_cast<int>(AbsoluteDeviationSum(samples, count, static_cast<uint8_t>(centre)));
-    Stretch stretch;
-    stretch.mean = static_cast<uint16_t>((sum * 4 + count / 2) / count);
-    stretch.deviation =
-        static_cast<uint16_t>(std::min(1023, (deviationSum * 16 + count / 2) / count));
-    if (windowStretches_.size() < windowCapacity_) {
-        windowStretches_.push_back(stretch);
-    } else {
-        Stretch& oldest = windowStretches_[windowOldest_];
-        means_.remove(oldest.mean);
-        deviations_.remove(oldest.deviation);
-        oldest = stretch;
-        windowOldest_ = (windowOldest_ + 1) % windowCapacity_;
-    }
-    means_.add(stretch.mean);
-    deviations_.add(stretch.deviation);
-    refreshLevels();
-}
-
-void ChannelEventDetector::refreshLevels() {
-    baseline_ = means_.median() / 4;
-    if (settings_.thresholdVolts > 0) {
-        threshold_ = settings_.thresholdVolts / stepVolts_;
-    } else {
-        const double noise = std::max(kLeastNoise, deviations_.median() / 16 * kDeviationToSigma);
-        threshold_ = settings_.thresholdNoise * noise;
-    }
-}
-
 void ChannelEventDetector::restartAt(int64_t index) {
-    windowStretches_.clear();
-    windowOldest_ = 0;
-    means_.clear();
-    deviations_.clear();
+    window_.clear();
     // Sample `index` becomes sample 0.
     const size_t drop = static_cast<size_t>(index - historyBase_);
     history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -378,15 +338,15 @@ void ChannelEventDetector::restartAt(int64_t index) {
 
 void ChannelEventDetector::openEvent(int64_t crossing) {
     open_ = true;
-    eventBaseline_ = baseline_;
-    eventThreshold_ = threshold_;
+    eventBaseline_ = window_.baseline();
+    eventThreshold_ = window_.threshold();
     belowSince_ = -1;
     eventFirst_ = std::max(historyBase_, crossing + 1 - lookbackSamples_);
     eventCrossing_ = crossing;
     const int64_t from = std::max(eventFirst_, crossing - smoothing_ + 1);
     const double deviation =
         static_cast<double>(sumOf(from, crossing + 1)) / static_cast<double>(crossing + 1 - from) -
-        baseline_;
+        eventBaseline_;
     polarity_ = deviation > 0 ? 1 : -1;
     eventPeak_ = polarity_ * deviation;
 }

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/byte_figures.h"
+#include "events/baseline_window.h"
 #include "events/detected_event.h"
 #include "events/event_candidate.h"
-#include "events/running_median.h"
 
 namespace virelo {
 
@@ -14,11 +13,9 @@ namespace virelo {
 // any length; memory stays the same however long the recording is.
 //
 // The samples are taken in stretches, an eighth of the settings' window or
-// less (64 to 512 samples). The baseline is the running median of the
-// stretches' means over the window before each stretch, and the noise the
-// median, over the same window, of each stretch's mean absolute deviation
-// from its own mean (scaled to a standard deviation): both robust to the
-// events themselves. A stretch that lies within the threshold is passed
+// less (64 to 512 samples); the baseline and the threshold come from the
+// quiet stretches before (BaselineWindow). A stretch that lies within the
+// threshold is passed
 // over whole; where a sample may cross, the smoothed trace is followed to
 // its first crossing, and an open event, 64 smoothed samples at a time
 // (stretches whose samples all stay on one side of its end's level whole,
@@ -52,11 +49,6 @@ class ChannelEventDetector {
     static constexpr int kLongestStretch = 512;
 
   private:
-    struct Stretch {
-        uint16_t mean;       // in quarters of a step
-        uint16_t deviation;  // in sixteenths of a step
-    };
-
     // Samples are counted from the last restart of the baseline (the first
     // sample, a gap, a shift of level): index 0 is the restart's first.
     void takeStretch(const uint8_t* samples, int count);
@@ -79,29 +71,15 @@ class ChannelEventDetector {
     uint8_t at(int64_t index) const { return history_[static_cast<size_t>(index - historyBase_)]; }
     // The sum of samples from..to - 1.
     int64_t sumOf(int64_t from, int64_t to) const;
-    void addToWindow(const uint8_t* samples, int count, int sum);
-    void refreshLevels();
     // Starts the baseline anew from sample `index` on.
     void restartAt(int64_t index);
     void openEvent(int64_t crossing);
     void closeEvent(int64_t lastIndex);
-    bool ready() const { return windowStretches_.size() >= warmUpStretches_; }
 
     int channel_;
     double rate_;
-    DetectorSettings settings_;
-    double stepVolts_;
-
     int stretch_ = kShortestStretch;
-    // Window of stretches before the current one.
-    size_t windowCapacity_ = 0;
-    size_t warmUpStretches_ = 0;
-    std::vector<Stretch> windowStretches_;  // a ring once full
-    size_t windowOldest_ = 0;
-    RunningMedian<1024> means_;
-    RunningMedian<1024> deviations_;
-    double baseline_ = 0;   // in steps
-    double threshold_ = 0;  // in steps from the baseline
+    BaselineWindow window_;  // of the stretches before the current one
 
     // The stretch being gathered.
     uint8_t pending_[kLongestStretch] = {};

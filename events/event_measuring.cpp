@@ -24,13 +24,18 @@ void EventMeasuring::add(std::vector<EventCandidate>& candidates) {
     candidates.clear();
 }
 
+EventCandidate EventMeasuring::takeWaiting() {
+    EventCandidate candidate = std::move(waiting_.front());
+    waiting_.pop_front();
+    waitingBytes_ -= candidate.samples.size();
+    return candidate;
+}
+
 bool EventMeasuring::measureOne() {
     std::unique_lock lock(mutex_);
     if (waiting_.empty())
         return false;
-    EventCandidate candidate = std::move(waiting_.front());
-    waiting_.pop_front();
-    waitingBytes_ -= candidate.samples.size();
+    EventCandidate candidate = takeWaiting();
     elsewhere_ = true;
     lock.unlock();
     measure(candidate, otherScratch_);
@@ -44,9 +49,7 @@ bool EventMeasuring::measureOne() {
 std::vector<DetectedEvent> EventMeasuring::takeEvents() {
     std::unique_lock lock(mutex_);
     while (!waiting_.empty()) {
-        EventCandidate candidate = std::move(waiting_.front());
-        waiting_.pop_front();
-        waitingBytes_ -= candidate.samples.size();
+        EventCandidate candidate = takeWaiting();
         lock.unlock();
         measure(candidate, callerScratch_);
         lock.lock();

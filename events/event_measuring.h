@@ -33,6 +33,8 @@ class EventMeasuring {
 
   private:
     void measure(const EventCandidate& candidate, EventShapeScratch& scratch);
+    // The candidate waiting longest, taken from the queue (the lock held).
+    EventCandidate takeWaiting();
 
     static constexpr size_t kMostWaiting = 64;
     static constexpr size_t kMostWaitingBytes = size_t{2} << 20;

@@ -86,7 +86,7 @@ Status RecordingEventScan::step(int64_t records) {
         }
         for (auto& detector : detectors_) {
             detector->finish();
-            measureClosed(*detector);
+            collectClosed(*detector);
         }
         measuring_->add(closed_);
         done_ = true;
@@ -112,7 +112,7 @@ void RecordingEventScan::feedBlock(const uint8_t* const* channelSamples, int64_t
             if (gapHere)
                 detectors_[c]->breakAtGap();
             detectors_[c]->feed(channelSamples[c] + done, piece, tick);
-            measureClosed(*detectors_[c]);
+            collectClosed(*detectors_[c]);
         }
         if (gapHere)
             ++nextGap_;
@@ -120,7 +120,7 @@ void RecordingEventScan::feedBlock(const uint8_t* const* channelSamples, int64_t
     }
 }
 
-void RecordingEventScan::measureClosed(ChannelEventDetector& detector) {
+void RecordingEventScan::collectClosed(ChannelEventDetector& detector) {
     for (EventCandidate& candidate : detector.takeClosed())
         closed_.push_back(std::move(candidate));
 }

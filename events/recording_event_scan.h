@@ -42,7 +42,7 @@ class RecordingEventScan {
 
   private:
     void feedBlock(const uint8_t* const* channelSamples, int64_t firstSample, int count);
-    void measureClosed(ChannelEventDetector& detector);
+    void collectClosed(ChannelEventDetector& detector);
 
     ExportSource source_;
     std::unique_ptr<EventMeasuring> measuring_;
