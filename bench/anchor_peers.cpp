@@ -168,15 +168,6 @@ double CpuSecondsOf(pid_t pid) {
     return seconds;
 }
 
-bool ProcessGone(pid_t pid) {
-    if (kill(pid, 0) != 0)
-        return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidText, name, state;
-    stat >> pidText >> name >> state;
-    return !stat || state == "Z" || state == "X";
-}
-
 void SleepForPeriod(timespec& deadline, long periodNs) {
     deadline.tv_nsec += periodNs;
     while (deadline.tv_nsec >= 1000000000) {

@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/process_state.h"
+
 namespace virelo::bench {
+
+using vx310::ProcessGone;
 
 // A child process that answers on a shared word: spinning, or asleep on a
 // futex until it is woken. The fastest exchanges there are with a peer that
@@ -49,9 +53,6 @@ FutexPairCpu MeasureFutexPair(int exchangesPerSecond, int seconds);
 
 // The processor time a process has used, all its threads, in seconds.
 double CpuSecondsOf(pid_t pid);
-
-// Whether the process has ended (or is a zombie).
-bool ProcessGone(pid_t pid);
 
 // Sleeps until the monotonic clock reaches deadline; deadline then moves on
 // by periodNs.

@@ -1,7 +1,8 @@
 // The recorder library as an outside program meets it: loaded with dlopen
 // by its file name, its six operations bound by name and called as any
 // program would (start, reads back to back, reads paced at 100 and 1,000 a
-// second, stop), with none of the project's own code in the process. Beside
+// second, stop), with none of the library's or the program's code in the
+// process (the benchmark's helpers only tell when a process has ended). Beside
 // it, in the same run: two processes that only spin on a shared word (the
 // fastest exchange there is), and a pair that does one futex round trip per
 // millisecond (the least processor time an exchange at that pace can cost).

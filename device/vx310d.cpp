@@ -15,6 +15,7 @@
 
 #include "device/block_module.h"
 #include "device/handshake.h"
+#include "device/process_state.h"
 #include "device/vx310d_api.h"
 
 #define VX310_EXPORT extern "C" __attribute__((visibility("default")))
@@ -46,23 +47,8 @@ int64_t NowNs() {
 // A server that wrote its process id and whose process is gone (or is a
 // zombie that nobody has reaped yet).
 bool ServerDead(SharedBlock& block) {
-    pid_t pid = block.load(kServerPidSlot);
-    if (pid <= 0)
-        return false;
-    if (kill(pid, 0) != 0)
-        return errno == ESRCH;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    std::FILE* stat = std::fopen(path, "r");
-    if (stat == nullptr)
-        return false;
-    char line[512];
-    size_t n = std::fread(line, 1, sizeof line - 1, stat);
-    std::fclose(stat);
-    line[n] = '\0';
-    // "pid (name) state ...": the state follows the last ')'.
-    const char* end = std::strrchr(line, ')');
-    return end != nullptr && end[1] == ' ' && (end[2] == 'Z' || end[2] == 'X');
+    const pid_t pid = block.load(kServerPidSlot);
+    return pid > 0 && ProcessGone(pid);
 }
 
 enum class Wait { Cleared, TimedOut, ServerDied };

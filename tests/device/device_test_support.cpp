@@ -2,13 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace virelo::testing {
@@ -49,15 +47,6 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limi
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
-}
-
-bool ProcessGone(pid_t pid) {
-    if (kill(pid, 0) != 0)
-        return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidText, name, state;
-    stat >> pidText >> name >> state;
-    return !stat || state == "Z" || state == "X";
 }
 
 bool ShmExists(const std::string& name) {

@@ -11,7 +11,11 @@
 #include "device/handshake.h"
 #include "device/shared_block.h"
 
+#include "device/process_state.h"
+
 namespace virelo::testing {
+
+using vx310::ProcessGone;
 
 // Gives the test its own command block name (tests run side by side) and
 // restores the environment afterwards.
@@ -40,9 +44,6 @@ class ScopedEnv {
 // Polls pred every millisecond until it holds or the time is up.
 bool WaitUntil(const std::function<bool()>& pred,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
-
-// True when the process has ended (gone, or a zombie nobody reaped yet).
-bool ProcessGone(pid_t pid);
 
 bool ShmExists(const std::string& name);
 
