@@ -88,21 +88,25 @@ std::vector<EventCandidate> ChannelEventDetector::takeClosed() {
 }
 
 void ChannelEventDetector::takeStretch(const uint8_t* samples, int count) {
-    const ByteFigures figures = FiguresOfBytes(samples, count);
     append(samples, count);
+    // A stretch that begins inside an event is not the baseline's.
+    if (open_) {
+        examine();
+        return;
+    }
+    const ByteFigures figures = FiguresOfBytes(samples, count);
     const double baseline = window_.baseline(), threshold = window_.threshold();
-    if (!open_ && window_.ready() && figures.high - baseline <= threshold &&
+    if (window_.ready() && figures.high - baseline <= threshold &&
         baseline - figures.low <= threshold) {
         seen_ += count;
         window_.add(samples, count, static_cast<int>(figures.sum));
         return;
     }
-    const bool wasQuiet = !open_;
     const size_t closedBefore = closed_.size();
     const int64_t restartsBefore = restartTick_;
     examine();
-    // A stretch the trace left the baseline in is not the baseline's.
-    if (wasQuiet && !open_ && closed_.size() == closedBefore && restartTick_ == restartsBefore)
+    // Nor one the trace left the baseline in.
+    if (!open_ && closed_.size() == closedBefore && restartTick_ == restartsBefore)
         window_.add(samples, count, static_cast<int>(figures.sum));
 }
 
