@@ -28,6 +28,13 @@ Status RecordReadAhead::take(int64_t first, int64_t count, std::vector<Recording
     std::unique_lock lock(mutex_);
     Status status;
     auto waitFor = [&](auto done) {
+        // Briefly by looking, as the thread does: waking a sleeper costs more.
+        const auto until = std::chrono::steady_clock::now() + kKeepLooking;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
         callerWaits_ = true;
         changed_.wait(lock, done);
         callerWaits_ = false;

@@ -17,7 +17,8 @@ namespace virelo {
 // slice on a thread of its own while the caller works on the one it took:
 // copying the file in and looking at what was copied then overlap. Between
 // reads the thread can do other work the caller offers; it keeps looking
-// for work a moment before it sleeps, since waking a sleeping thread costs
+// for work a moment before it sleeps (and a caller waiting for its slice
+// looks a moment before it sleeps), since waking a sleeping thread costs
 // more than many small jobs. A slice is read in parts; a caller that finds
 // its slice not read yet reads the parts nobody has begun itself. The source
 // must stay open while this lives.
