@@ -10,7 +10,7 @@ namespace {
 // How long the thread keeps looking for work before it sleeps.
 constexpr auto kKeepLooking = std::chrono::milliseconds(2);
 // Records in a part of a slice.
-constexpr int64_t kPartRecords = 128;
+constexpr int64_t kPartRecords = 32;
 
 }  // namespace
 
