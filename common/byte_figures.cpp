@@ -7,6 +7,22 @@
 #endif
 
 namespace virelo {
+namespace {
+
+#if defined(__SSE2__)
+// The lanes of laneBytes (1 or 2) combined in halves into the lowest lane.
+template <typename Combine>
+__m128i FoldedLanes(__m128i lanes, int laneBytes, Combine combine) {
+    lanes = combine(lanes, _mm_srli_si128(lanes, 8));
+    lanes = combine(lanes, _mm_srli_si128(lanes, 4));
+    lanes = combine(lanes, _mm_srli_si128(lanes, 2));
+    if (laneBytes == 1)
+        lanes = combine(lanes, _mm_srli_si128(lanes, 1));
+    return lanes;
+}
+#endif
+
+}  // namespace
 
 ByteFigures FiguresOfBytes(const uint8_t* bytes, int64_t n) {
     ByteFigures figures;
@@ -24,15 +40,8 @@ ByteFigures FiguresOfBytes(const uint8_t* bytes, int64_t n) {
             highs = _mm_max_epu8(highs, v);
         }
         figures.sum = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_srli_si128(sums, 8));
-        // Folded in halves down to one byte.
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 8));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 8));
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 4));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 4));
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 2));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 2));
-        lows = _mm_min_epu8(lows, _mm_srli_si128(lows, 1));
-        highs = _mm_max_epu8(highs, _mm_srli_si128(highs, 1));
+        lows = FoldedLanes(lows, 1, [](__m128i a, __m128i b) { return _mm_min_epu8(a, b); });
+        highs = FoldedLanes(highs, 1, [](__m128i a, __m128i b) { return _mm_max_epu8(a, b); });
         figures.low = static_cast<uint8_t>(_mm_cvtsi128_si32(lows) & 0xFF);
         figures.high = static_cast<uint8_t>(_mm_cvtsi128_si32(highs) & 0xFF);
     }
@@ -154,12 +163,8 @@ MovingSums MovingSumsOf(const uint8_t* bytes, int count, int width, int atLeast,
         highest = _mm_max_epi16(highest, _mm_max_epi16(low, high));
         lowest = _mm_min_epi16(lowest, _mm_min_epi16(low, high));
     }
-    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 8));
-    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 8));
-    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 4));
-    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 4));
-    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 2));
-    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 2));
+    highest = FoldedLanes(highest, 2, [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); });
+    lowest = FoldedLanes(lowest, 2, [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); });
     result.highest = static_cast<int16_t>(_mm_cvtsi128_si32(highest) & 0xFFFF);
     result.lowest = static_cast<int16_t>(_mm_cvtsi128_si32(lowest) & 0xFFFF);
 #else

@@ -19,9 +19,10 @@ namespace virelo {
 // One run of the detector over a recording, a slice at a time, so that a
 // window can show its progress and stop it: the file is read once, a few
 // hundred records at a time, each channel's samples handed to its detector
-// in pieces split at the recording's gaps; the next slice is read, and
-// the events closed are measured, while this one is examined. A recording still being written
-// is examined up to its last complete record when the scan opened it.
+// in pieces split at the recording's gaps; the next slice is read, and the
+// events closed are measured, while this one is examined. A recording still
+// being written is examined up to its last complete record when the scan
+// opened it.
 class RecordingEventScan {
   public:
     // Fails for what ExportSource refuses, for settings the detector cannot

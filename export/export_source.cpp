@@ -83,12 +83,16 @@ Status ExportSource::read(int64_t first, int64_t count,
     if (Status checked = checkRead(first, count); !checked)
         return checked;
     records.resize(static_cast<size_t>(count));
-    return readInto(first, count, records.data());
+    return readChecked(first, count, records.data());
 }
 
 Status ExportSource::readInto(int64_t first, int64_t count, RecordingRecord* records) const {
     if (Status checked = checkRead(first, count); !checked)
         return checked;
+    return readChecked(first, count, records);
+}
+
+Status ExportSource::readChecked(int64_t first, int64_t count, RecordingRecord* records) const {
     return ReadAllAt(fd_.get(), records, static_cast<size_t>(count) * kRecordSize,
                      RecordOffset(first + 1), path_);
 }

@@ -44,6 +44,8 @@ class ExportSource {
 
   private:
     Status checkRead(int64_t first, int64_t count) const;
+    // readInto once the records are known to be there.
+    Status readChecked(int64_t first, int64_t count, RecordingRecord* records) const;
 
     std::string path_;
     UniqueFd fd_;
