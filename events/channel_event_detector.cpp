@@ -231,6 +231,23 @@ void ChannelEventDetector::followSamples(int64_t until) {
             // A higher peak moves the end's level unless it is the threshold
             // already.
             const bool levelHolds = !(best > peakSum) || eventPeak_ / 2 >= eventThreshold_;
+            if (!levelHolds) {
+                // The level rises with the peak, never above its value at
+                // the run's highest: a run that stays beyond that whole
+                // (an edge still rising) has no sample back within it.
+                const double peak = best / smoothing_ - polarity_ * eventBaseline_;
+                const double raisedEnd =
+                    (std::min(eventThreshold_, peak / 2) + polarity_ * eventBaseline_) * smoothing_;
+                const double nearest = polarity_ > 0 ? sums.lowest : -sums.highest;
+                if (nearest >= raisedEnd) {
+                    eventPeak_ = peak;
+                    levelsFor(smoothing_, peakSum, endSum);
+                    backSince = seen_ + run;
+                    seen_ += run;
+                    windowFirst = -1;
+                    continue;
+                }
+            }
             if (levelHolds) {
                 const uint64_t beyond = polarity_ > 0 ? sums.atLeast : sums.atMost;
                 const int firstBeyond = beyond ? std::countr_zero(beyond) : 64;
