@@ -1,36 +1,46 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/status.h"
 #include "events/channel_event_detector.h"
 #include "events/detected_event.h"
-#include "events/event_measuring.h"
+#include "events/event_candidate.h"
 #include "export/export_source.h"
-#include "export/record_read_ahead.h"
+#include "export/record_slice_ring.h"
 #include "export/sample_timeline.h"
 #include "recording/recording_gap.h"
 
 namespace virelo {
 
-// One run of the detector over a recording, a slice at a time, so that a
-// window can show its progress and stop it: the file is read once, a few
-// hundred records at a time, each channel's samples handed to its detector
-// in pieces split at the recording's gaps; the next slice is read, and the
-// events closed are measured, while this one is examined. A recording still
-// being written is examined up to its last complete record when the scan
-// opened it.
+// One run of the detector over a recording, a step at a time, so that a
+// window can show its progress and stop it. The channels are shared
+// between two lanes, the caller's (which goes on in each step) and one on a
+// thread of its own (which goes on meanwhile); each lane hands its
+// channels' samples of every slice of records to their detectors, in
+// pieces split at the recording's gaps, and measures the events they
+// close. The file is read once: each slice by whichever lane comes to it
+// first (RecordSliceRing). A recording still being written is examined up
+// to its last complete record when the scan opened it.
 class RecordingEventScan {
   public:
+    RecordingEventScan() = default;
+    ~RecordingEventScan();
+    RecordingEventScan(const RecordingEventScan&) = delete;
+    RecordingEventScan& operator=(const RecordingEventScan&) = delete;
+
     // Fails for what ExportSource refuses, for settings the detector cannot
     // use and for a channel outside 1..4 (channels empty: all four).
     Status open(const std::string& path, const std::vector<RecordingGap>& gaps,
                 const DetectorSettings& settings, std::vector<int> channels = {});
 
-    // Examines up to `records` more data records (the tail with the last).
+    // Examines up to `records` more data records in the caller's lane (the
+    // tail with the last, and then waits for the other lane).
     Status step(int64_t records);
     bool done() const { return done_; }
     // Of the data records, 0..1.
@@ -38,25 +48,39 @@ class RecordingEventScan {
 
     double samplesPerSecond() const { return source_.timing().samplesPerSecond; }
     const ExportSource& source() const { return source_; }
-    // Every event found so far, by onset, then channel.
-    std::vector<DetectedEvent> events();
+    // Every event found, by onset, then channel: all of them once done.
+    std::vector<DetectedEvent> events() const;
 
   private:
-    void feedBlock(const uint8_t* const* channelSamples, int64_t firstSample, int count);
-    void collectClosed(ChannelEventDetector& detector);
+    struct Lane {
+        std::vector<std::unique_ptr<ChannelEventDetector>> detectors;
+        // Where each detector's channel lies in a record.
+        std::vector<size_t> offsets;
+        std::vector<EventCandidate> closed;
+        std::vector<DetectedEvent> events;
+        EventShapeScratch scratch;
+        size_t nextGap = 0;
+        std::atomic<int64_t> nextSlice = 0;
+        Status status;  // the first failure
+        bool finished = false;
+    };
+
+    // Takes the lane through the next slice; false when it has none left.
+    bool advance(Lane& lane);
+    // The tail, and the end of the lane's channels.
+    void finish(Lane& lane);
+    void feedBlock(Lane& lane, const uint8_t* const* channelSamples, int64_t firstSample,
+                   int count);
+    void measureClosed(Lane& lane);
+    void stopOtherLane();
 
     ExportSource source_;
-    std::unique_ptr<EventMeasuring> measuring_;
-    // Of source_; its thread measures events too.
-    std::unique_ptr<RecordReadAhead> reader_;
+    DetectorSettings settings_;
     SampleTimeline timeline_;
     std::vector<int> channels_;
-    std::vector<std::unique_ptr<ChannelEventDetector>> detectors_;
-    std::vector<EventCandidate> closed_;  // in this step, to be measured
-    std::vector<DetectedEvent> events_;
-    std::vector<RecordingRecord> records_;
-    int64_t nextRecord_ = 1;
-    size_t nextGap_ = 0;
+    std::unique_ptr<RecordSliceRing> ring_;
+    std::unique_ptr<Lane> lanes_[2];
+    std::thread otherLane_;
     bool done_ = false;
 };
 

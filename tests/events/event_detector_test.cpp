@@ -176,5 +176,44 @@ TEST(EventDetector, AThresholdInVoltsAndOneChannelAreTheUsers) {
     EXPECT_FALSE(DetectEvents(path, {}, settings).ok());
 }
 
+// The channels are examined side by side on two threads: each channel's
+// events are those it gives alone, and a run stopped part way ends at once.
+TEST(EventDetector, EachChannelGivesItsOwnEventsWhateverRunsBesideIt) {
+    TempFolder folder;
+    EventRecordingPlan plan;
+    plan.events = KnownEvents(3, 12);
+    plan.seconds = SecondsToHold(plan.events);
+    const std::string path = folder / "canali.txt";
+    WriteEventRecording(path, plan);
+    const RecordingGap gap{40, 100, 3000, "", ""};
+    const auto all = Detect(path, {}, {gap});
+    ASSERT_GT(all.size(), 20u);
+    for (const std::vector<int>& channels :
+         std::vector<std::vector<int>>{{1}, {2}, {3}, {4}, {2, 4}}) {
+        auto alone = DetectEvents(path, {gap}, DetectorSettings{}, channels);
+        ASSERT_TRUE(alone.ok());
+        std::vector<DetectedEvent> expected;
+        for (const DetectedEvent& event : all) {
+            if (std::find(channels.begin(), channels.end(), event.channel) != channels.end())
+                expected.push_back(event);
+        }
+        ASSERT_EQ(alone.value().size(), expected.size()) << channels[0];
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(alone.value()[i].channel, expected[i].channel);
+            EXPECT_EQ(alone.value()[i].onsetTick, expected[i].onsetTick);
+            EXPECT_EQ(alone.value()[i].peakTick, expected[i].peakTick);
+            EXPECT_EQ(alone.value()[i].amplitudeVolts, expected[i].amplitudeVolts);
+        }
+    }
+
+    RecordingEventScan scan;
+    ASSERT_TRUE(scan.open(path, {gap}, DetectorSettings{}).ok());
+    ASSERT_TRUE(scan.step(64).ok());
+    EXPECT_FALSE(scan.done());
+    EXPECT_GT(scan.progress(), 0.0);
+    EXPECT_LT(scan.progress(), 1.0);
+    EXPECT_TRUE(scan.events().empty());
+}
+
 }  // namespace
 }  // namespace virelo::testing
