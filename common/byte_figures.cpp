@@ -73,7 +73,9 @@ int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre) {
     return sum;
 }
 
-void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums) {
+void RunningSumsOfSixteens(const uint8_t* bytes, int64_t blocks, int64_t* running) {
+    int64_t sum = 0;
+    running[0] = 0;
     int64_t k = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -83,18 +85,19 @@ void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums) {
         const __m128i second = _mm_sad_epu8(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k + 16)), zero);
         // Each holds its two halves' sums in its 64-bit lanes: add the lanes
-        // pairwise, the first block's sum in lane 0 and the second's in lane 2.
+        // pairwise, the first block's sum in lane 0 and the second's in lane 1.
         const __m128i both =
-            _mm_add_epi32(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
-        sums[k] = _mm_cvtsi128_si32(both);
-        sums[k + 1] = _mm_cvtsi128_si32(_mm_srli_si128(both, 8));
+            _mm_add_epi64(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
+        sum += _mm_cvtsi128_si64(both);
+        running[k + 1] = sum;
+        sum += _mm_cvtsi128_si64(_mm_srli_si128(both, 8));
+        running[k + 2] = sum;
     }
 #endif
     for (; k < blocks; ++k) {
-        int32_t sum = 0;
         for (int i = 0; i < 16; ++i)
             sum += bytes[16 * k + i];
-        sums[k] = sum;
+        running[k + 1] = sum;
     }
 }
 

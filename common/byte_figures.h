@@ -18,9 +18,9 @@ ByteFigures FiguresOfBytes(const uint8_t* bytes, int64_t n);
 // processor can.
 int64_t AbsoluteDeviationSum(const uint8_t* bytes, int64_t n, uint8_t centre);
 
-// The sum of each run of sixteen bytes: sums[k] of bytes 16k .. 16k + 15,
-// for k below blocks.
-void SumsOfSixteens(const uint8_t* bytes, int64_t blocks, int32_t* sums);
+// The running sums of runs of sixteen bytes: running[k] sums bytes 0 ..
+// 16k - 1, for k from 0 to blocks.
+void RunningSumsOfSixteens(const uint8_t* bytes, int64_t blocks, int64_t* running);
 
 // The sums over n bytes x_t (t = 0..n - 1) of x_t, t x_t and t² x_t,
 // sixteen at a time where the processor can.

@@ -27,16 +27,10 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
     if (n < 3 || crossing < 0 || crossing >= n)
         return std::nullopt;
     const size_t blockCount = samples.size() / kSumBlock;
-    auto& blockSums = scratch.blockSums;
     auto& blockRunning = scratch.blockRunning;
-    if (blockSums.size() < blockCount) {
-        blockSums.resize(blockCount);
+    if (blockRunning.size() < blockCount + 1)
         blockRunning.resize(blockCount + 1);
-    }
-    SumsOfSixteens(samples.data(), static_cast<int64_t>(blockCount), blockSums.data());
-    blockRunning[0] = 0;
-    for (size_t k = 0; k < blockCount; ++k)
-        blockRunning[k + 1] = blockRunning[k] + blockSums[k];
+    RunningSumsOfSixteens(samples.data(), static_cast<int64_t>(blockCount), blockRunning.data());
     const SignalSums each(samples, scratch, 1);
     const SignalSums blocks(samples, scratch, kSumBlock);
     const bool longEvent = n - crossing > kLongEvent;

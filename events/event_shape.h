@@ -37,7 +37,6 @@ std::optional<EventShape> MeasureEvent(std::span<const uint8_t> samples, double 
 // Room for measuring events one after another, kept from one to the next
 // so that measuring allocates nothing once it has seen the longest.
 struct EventShapeScratch {
-    std::vector<int32_t> blockSums;
     std::vector<int64_t> blockRunning;
     std::vector<int64_t> sampleRunning;
     std::vector<uint8_t> filled;

@@ -25,9 +25,9 @@ __m128i FourWindows(const int64_t* ends, const int64_t* starts, int64_t i) {
     return _mm_unpacklo_epi64(_mm_shuffle_epi32(low, 0x08), _mm_shuffle_epi32(high, 0x08));
 }
 
-__m128i Larger(__m128i a, __m128i b) {
-    const __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+// a in the lanes where choose is set, b in the others.
+__m128i Chosen(__m128i choose, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(choose, a), _mm_andnot_si128(choose, b));
 }
 #endif
 
@@ -36,31 +36,43 @@ __m128i Larger(__m128i a, __m128i b) {
 int64_t FirstHighestWindow(const int64_t* ends, const int64_t* starts, int64_t first,
                            int64_t last) {
     int32_t highest = WindowSum(ends, starts, first);
+    int64_t at = first;
     int64_t i = first + 1;
 #if defined(__SSE2__)
-    __m128i highests = _mm_set1_epi32(highest);
-    for (; i + 3 <= last; i += 4)
-        highests = Larger(highests, FourWindows(ends, starts, i));
-    highests = Larger(highests, _mm_shuffle_epi32(highests, 0x4E));
-    highests = Larger(highests, _mm_shuffle_epi32(highests, 0xB1));
-    highest = _mm_cvtsi128_si32(highests);
-#endif
-    for (; i <= last; ++i)
-        highest = std::max(highest, WindowSum(ends, starts, i));
-    // Then where it first is.
-    i = first;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi32(highest);
-    for (; i + 3 <= last; i += 4) {
-        const int lanes = _mm_movemask_ps(
-            _mm_castsi128_ps(_mm_cmpeq_epi32(FourWindows(ends, starts, i), wanted)));
-        if (lanes != 0)
-            return i + std::countr_zero(static_cast<unsigned>(lanes));
+    // In one pass: each lane keeps its highest and where it first met it
+    // (counted from first), then the lanes' first place of their highest.
+    if (i + 3 <= last) {
+        __m128i highests = _mm_set1_epi32(highest);
+        __m128i places = _mm_setzero_si128();
+        __m128i place = _mm_setr_epi32(1, 2, 3, 4);
+        const __m128i four = _mm_set1_epi32(4);
+        for (; i + 3 <= last; i += 4) {
+            const __m128i sums = FourWindows(ends, starts, i);
+            const __m128i greater = _mm_cmpgt_epi32(sums, highests);
+            highests = Chosen(greater, sums, highests);
+            places = Chosen(greater, place, places);
+            place = _mm_add_epi32(place, four);
+        }
+        alignas(16) int32_t laneHighest[4], lanePlace[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(laneHighest), highests);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanePlace), places);
+        for (int lane = 0; lane < 4; ++lane) {
+            if (laneHighest[lane] > highest ||
+                (laneHighest[lane] == highest && first + lanePlace[lane] < at)) {
+                highest = laneHighest[lane];
+                at = first + lanePlace[lane];
+            }
+        }
     }
 #endif
-    for (; i < last && WindowSum(ends, starts, i) != highest; ++i) {
+    for (; i <= last; ++i) {
+        const int32_t sum = WindowSum(ends, starts, i);
+        if (sum > highest) {
+            highest = sum;
+            at = i;
+        }
     }
-    return i;
+    return at;
 }
 
 int64_t FirstWindowBelow(const int64_t* ends, const int64_t* starts, int64_t from, int64_t end,

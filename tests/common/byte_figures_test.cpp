@@ -38,19 +38,20 @@ TEST(ByteFigures, AgreeWithAPlainLoop) {
     }
 }
 
-TEST(ByteFigures, SumsOfSixteensAgreeWithAPlainLoop) {
+TEST(ByteFigures, RunningSumsOfSixteensAgreeWithAPlainLoop) {
     std::vector<uint8_t> bytes = Bytes(16 * 7);
     bytes[5] = 255;
     bytes[16 * 6 + 15] = 255;
     for (int64_t blocks = 0; blocks <= 7; ++blocks) {
-        std::vector<int32_t> sums(static_cast<size_t>(blocks), -1);
-        SumsOfSixteens(bytes.data(), blocks, sums.data());
-        for (int64_t k = 0; k < blocks; ++k) {
-            int32_t sum = 0;
-            for (int i = 0; i < 16; ++i)
+        std::vector<int64_t> running(static_cast<size_t>(blocks) + 2, -1);
+        RunningSumsOfSixteens(bytes.data(), blocks, running.data());
+        int64_t sum = 0;
+        for (int64_t k = 0; k <= blocks; ++k) {
+            EXPECT_EQ(running[static_cast<size_t>(k)], sum) << blocks << " " << k;
+            for (int i = 0; k < blocks && i < 16; ++i)
                 sum += bytes[static_cast<size_t>(16 * k + i)];
-            EXPECT_EQ(sums[static_cast<size_t>(k)], sum) << blocks << " " << k;
         }
+        EXPECT_EQ(running[static_cast<size_t>(blocks) + 1], -1) << blocks;
     }
 }
 
