@@ -19,7 +19,13 @@ RecordSliceRing::RecordSliceRing(const ExportSource& source, int readers, int64_
       readers_(std::max(1, readers)),
       sliceRecords_(std::max<int64_t>(1, sliceRecords)),
       sliceCount_((source.dataRecords() + sliceRecords_ - 1) / sliceRecords_),
-      buffers_(static_cast<size_t>(std::max(1, buffers))) {}
+      records_(static_cast<size_t>(std::min<int64_t>(std::max(1, buffers), sliceCount_) *
+                                   sliceRecords_)),
+      buffers_(static_cast<size_t>(std::max(1, buffers))) {
+    // No more buffers hold records than there are slices.
+    for (size_t b = 0; b < buffers_.size() && b < static_cast<size_t>(sliceCount_); ++b)
+        buffers_[b].records = records_.data() + b * static_cast<size_t>(sliceRecords_);
+}
 
 int64_t RecordSliceRing::recordsOf(int64_t slice) const {
     return std::min(sliceRecords_, source_.dataRecords() - slice * sliceRecords_);
@@ -37,8 +43,8 @@ Status RecordSliceRing::take(int64_t slice, std::span<const RecordingRecord>& re
     }
     if (stopped_)
         return Status::Failure("Lettura fermata");
-    records = std::span<const RecordingRecord>(buffer.records.data(),
-                                               static_cast<size_t>(recordsOf(slice)));
+    records =
+        std::span<const RecordingRecord>(buffer.records, static_cast<size_t>(recordsOf(slice)));
     return buffer.status;
 }
 
@@ -72,11 +78,8 @@ bool RecordSliceRing::readNext(std::unique_lock<std::mutex>& lock) {
     buffer.slice = slice;
     buffer.read = false;
     buffer.givenBack = 0;
-    const int64_t count = recordsOf(slice);
-    if (buffer.records.size() < static_cast<size_t>(count))
-        buffer.records.resize(static_cast<size_t>(sliceRecords_));
     lock.unlock();
-    Status status = source_.readInto(firstRecordOf(slice), count, buffer.records.data());
+    Status status = source_.readInto(firstRecordOf(slice), recordsOf(slice), buffer.records);
     lock.lock();
     buffer.status = std::move(status);
     buffer.read = true;

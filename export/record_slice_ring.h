@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "common/large_page_memory.h"
 #include "common/status.h"
 #include "export/export_source.h"
 #include "recording/recording_record.h"
@@ -47,7 +48,7 @@ class RecordSliceRing {
         bool read = false;
         int givenBack = 0;
         Status status;
-        std::vector<RecordingRecord> records;
+        RecordingRecord* records = nullptr;  // sliceRecords_ of them
     };
 
     int64_t recordsOf(int64_t slice) const;
@@ -67,6 +68,7 @@ class RecordSliceRing {
     const int64_t sliceCount_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    LargePageArray<RecordingRecord> records_;
     std::vector<Buffer> buffers_;
     int64_t nextUnread_ = 0;
     int sleepers_ = 0;
