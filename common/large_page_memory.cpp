@@ -12,7 +12,7 @@ constexpr size_t kLargePage = size_t{2} << 20;
 
 }  // namespace
 
-LargePageMemory::LargePageMemory(size_t bytes) : size_(bytes) {
+LargePageMemory::LargePageMemory(size_t bytes) {
     if (bytes > 0) {
         // Whole large pages, with room to start on one.
         const size_t wanted = (bytes + kLargePage - 1) / kLargePage * kLargePage;

@@ -18,13 +18,11 @@ class LargePageMemory {
     LargePageMemory& operator=(const LargePageMemory&) = delete;
 
     void* data() const { return data_; }
-    size_t size() const { return size_; }
 
   private:
     void* mapping_ = nullptr;  // what was mapped, when it was
     size_t mappedBytes_ = 0;
     void* data_ = nullptr;
-    size_t size_ = 0;
 };
 
 // count objects of T, default-constructed in large pages.

@@ -42,18 +42,17 @@ Status RecordingEventScan::open(const std::string& path, const std::vector<Recor
         return opened;
     settings_ = settings;
     timeline_ = SampleTimeline(gaps, source_.totalSamples());
-    channels_ = std::move(channels);
     // The first half of the channels in the caller's lane, the rest in the
     // other (which for one channel only reads).
-    const size_t half = (channels_.size() + 1) / 2;
+    const size_t half = (channels.size() + 1) / 2;
     RecordingRecord layout;
     for (int l = 0; l < 2; ++l) {
         lanes_[l] = std::make_unique<Lane>();
-        for (size_t c = l == 0 ? 0 : half; c < (l == 0 ? half : channels_.size()); ++c) {
+        for (size_t c = l == 0 ? 0 : half; c < (l == 0 ? half : channels.size()); ++c) {
             lanes_[l]->detectors.push_back(std::make_unique<ChannelEventDetector>(
-                channels_[c], source_.timing().samplesPerSecond, settings));
+                channels[c], source_.timing().samplesPerSecond, settings));
             lanes_[l]->offsets.push_back(static_cast<size_t>(
-                ChannelBlock(layout, channels_[c]).data() - layout.bytes.data()));
+                ChannelBlock(layout, channels[c]).data() - layout.bytes.data()));
         }
     }
     ring_ = std::make_unique<RecordSliceRing>(source_, 2, kSliceRecords, kSlicesHeld);
@@ -140,8 +139,7 @@ void RecordingEventScan::finish(Lane& lane) {
     }
     for (auto& detector : lane.detectors) {
         detector->finish();
-        for (EventCandidate& candidate : detector->takeClosed())
-            lane.closed.push_back(std::move(candidate));
+        collectClosed(lane, *detector);
     }
     measureClosed(lane);
 }
@@ -165,13 +163,17 @@ void RecordingEventScan::feedBlock(Lane& lane, const uint8_t* const* channelSamp
             if (gapHere)
                 detector.breakAtGap();
             detector.feed(channelSamples[c] + done, piece, tick);
-            for (EventCandidate& candidate : detector.takeClosed())
-                lane.closed.push_back(std::move(candidate));
+            collectClosed(lane, detector);
         }
         if (gapHere)
             ++lane.nextGap;
         done += piece;
     }
+}
+
+void RecordingEventScan::collectClosed(Lane& lane, ChannelEventDetector& detector) {
+    for (EventCandidate& candidate : detector.takeClosed())
+        lane.closed.push_back(std::move(candidate));
 }
 
 void RecordingEventScan::measureClosed(Lane& lane) {

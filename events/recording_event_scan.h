@@ -71,13 +71,14 @@ class RecordingEventScan {
     void finish(Lane& lane);
     void feedBlock(Lane& lane, const uint8_t* const* channelSamples, int64_t firstSample,
                    int count);
+    // The events the detector closed, to be measured.
+    static void collectClosed(Lane& lane, ChannelEventDetector& detector);
     void measureClosed(Lane& lane);
     void stopOtherLane();
 
     ExportSource source_;
     DetectorSettings settings_;
     SampleTimeline timeline_;
-    std::vector<int> channels_;
     std::unique_ptr<RecordSliceRing> ring_;
     std::unique_ptr<Lane> lanes_[2];
     std::thread otherLane_;

@@ -33,11 +33,7 @@ class EventsCliTest : public ::testing::Test {
     }
 
     void writeRecording() {
-        testing::EventRecordingPlan plan;
-        plan.seconds = 400;
-        plan.events = testing::KnownEvents(4, 3);
-        plan.seconds = testing::SecondsToHold(plan.events);
-        testing::WriteEventRecording(recording_, plan);
+        testing::WriteEventRecording(recording_, testing::KnownEventsPlan(4, 3));
     }
 
     TempFolder home_;

@@ -44,9 +44,7 @@ std::vector<DetectedEvent> Detect(const std::string& path, const DetectorSetting
 // high over noise of 1.5 (5 to 27 times the noise), up and down.
 TEST(EventDetector, FindsKnownEventsOfBothKindsAndMeasuresThem) {
     TempFolder folder;
-    EventRecordingPlan plan;
-    plan.events = KnownEvents(11, 50);
-    plan.seconds = SecondsToHold(plan.events);
+    const EventRecordingPlan plan = KnownEventsPlan(11, 50);
     const std::string path = folder / "eventi.txt";
     WriteEventRecording(path, plan);
 
@@ -180,9 +178,7 @@ TEST(EventDetector, AThresholdInVoltsAndOneChannelAreTheUsers) {
 // events are those it gives alone, and a run stopped part way ends at once.
 TEST(EventDetector, EachChannelGivesItsOwnEventsWhateverRunsBesideIt) {
     TempFolder folder;
-    EventRecordingPlan plan;
-    plan.events = KnownEvents(3, 12);
-    plan.seconds = SecondsToHold(plan.events);
+    const EventRecordingPlan plan = KnownEventsPlan(3, 12);
     const std::string path = folder / "canali.txt";
     WriteEventRecording(path, plan);
     const RecordingGap gap{40, 100, 3000, "", ""};

@@ -18,6 +18,13 @@ std::vector<vx310::SimulatedEvent> KnownEvents(uint64_t seed, int perChannel) {
     return events;
 }
 
+EventRecordingPlan KnownEventsPlan(uint64_t seed, int perChannel) {
+    EventRecordingPlan plan;
+    plan.events = KnownEvents(seed, perChannel);
+    plan.seconds = SecondsToHold(plan.events);
+    return plan;
+}
+
 double SecondsToHold(const std::vector<vx310::SimulatedEvent>& events) {
     double end = 0;
     for (const auto& event : events)

@@ -24,6 +24,8 @@ struct EventRecordingPlan {
 // quiet minute after.
 std::vector<vx310::SimulatedEvent> KnownEvents(uint64_t seed, int perChannel);
 double SecondsToHold(const std::vector<vx310::SimulatedEvent>& events);
+// A plan of those events, long enough to hold them.
+EventRecordingPlan KnownEventsPlan(uint64_t seed, int perChannel);
 
 // The value of channel 1..4 at sample i of the plan: level, noise and the
 // channel's events, rounded and kept within 0..255.
