@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,13 +213,17 @@ TEST_F(CommandLineTest, AnInterruptedExportLeavesNoFileBehind) {
     const std::string path = files_ / "lunga.txt";
     MakeRecording(path, 1100, "lunga");
     {
-        // Many more data records, copies of the first: a long export.
-        std::string bytes = ReadText(path);
+        // Many more data records, copies of the first: an export whose
+        // records take far longer than the poll below, so that the signal
+        // comes while they are written, not while the finished file is
+        // flushed to a busy disk.
+        const std::string bytes = ReadText(path);
         const std::string record = bytes.substr(4104, 4104);
-        std::string more;
-        for (int i = 0; i < 10000; ++i)
-            more += record;
-        WriteText(path, bytes.substr(0, 2 * 4104) + more);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << bytes.substr(0, 2 * 4104);
+        for (int i = 0; i < 40000; ++i)
+            file << record;
+        ASSERT_TRUE(file.flush().good());
     }
     for (int signal : {SIGTERM, SIGHUP}) {
         for (const char* command : {"export-csv", "export-edf"}) {
